@@ -1,0 +1,26 @@
+#pragma once
+// The program's trace file: lines switched on per level in the store's "Debug"
+// section, plus time marks from a background thread.
+
+#include <string>
+
+enum LineKind {
+    kindError = 0,
+    kindInfo = 1,
+    kindStatus = 2,
+    kindOut = 3,
+    kindIn = 4,
+    kindEnter = 5,
+    kindLeave = 6,
+};
+
+// Reads the switches, the file name and the mark interval, starts the mark thread.
+void TraceInit();
+// Stops the mark thread and forgets the file (tests; the program never calls it).
+void TraceShutdown();
+void Trace(int level, const std::string& tag, const std::string& text, int kind);
+void TraceFormat(int level, const std::string& tag, const char* format, int kind, ...)
+    __attribute__((format(printf, 3, 5)));
+void TraceAppendLine(const std::string& line);
+bool TraceLevelOn(int level);
+std::string TraceFileName();

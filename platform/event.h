@@ -1,0 +1,33 @@
+#pragma once
+// Manual-reset event. Besides Wait(), its file descriptor is readable exactly
+// while the event is set, so a socket wait can poll() it together with a socket.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace platform {
+
+class Event {
+public:
+    explicit Event(bool initiallySet = false);
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void Set();
+    void Reset();
+    bool IsSet() const;
+    // Returns true when the event is (or becomes) set within the time-out.
+    bool Wait(std::chrono::milliseconds timeout) const;
+    // Readable (POLLIN) while the event is set. Never -1 after construction.
+    int Fd() const { return fd_; }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    bool set_ = false;
+    int fd_ = -1;
+};
+
+}  // namespace platform
