@@ -2,12 +2,15 @@
 // Per-download logs: a bounded list of numbered, timed lines, each also traced.
 
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "log/trace.h"
 
+// One line of a log; serial is the log's line counter when it was added (the
+// first line of a log is 1).
 struct CLogLine {
     std::time_t time = 0;
     std::string text;
@@ -15,6 +18,7 @@ struct CLogLine {
     int serial = 0;
 };
 
+// "#" and three digits, from a generator that is safe to use from any thread.
 std::string MakeLogTag();
 
 class CLog {
@@ -24,6 +28,8 @@ public:
     CLog(const CLog&) = delete;
     CLog& operator=(const CLog&) = delete;
 
+    // Cuts text at every CR and LF into lines, dropping empty ones; each line
+    // gets the next serial, is stored (AddLine) and traced; then OnChange(0).
     void AddText(const std::string& text, int kind = kindError);
     void AddTextId(unsigned id, int kind = kindError);
     void AddFormat(const char* format, int kind, ...) __attribute__((format(printf, 2, 4)));
@@ -38,6 +44,10 @@ public:
     virtual CLogLine* GetLine(int index);
     virtual void AddLine(const std::string& text, int kind);
 
+    // BasicLockable, so std::lock_guard<CLog> holds the log's lock.
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
+
     const std::string& GetTag() const { return tag_; }
     int GetTraceLevel() const { return traceLevel_; }
     void SetTraceLevel(int level) { traceLevel_ = level; }
@@ -48,15 +58,22 @@ protected:
     int lineCounter_ = 0;
 };
 
-// A log with a re-entrant lock.
+// A log with a re-entrant lock. A change noted while the lock is held is
+// reported (OnChange) by the outermost Unlock, after the lock is released, so
+// a view is never notified by a thread that holds the line lock.
 class CLockedLog : public CLog {
 public:
-    void Lock() override { mutex_.lock(); }
-    void Unlock() override { mutex_.unlock(); }
-    std::recursive_mutex& Mutex() { return mutex_; }
+    void Lock() override;
+    void Unlock() override;
+
+protected:
+    // Caller holds the lock.
+    void NoteTrimmedUnderLock() { trimPending_ = true; }
 
 private:
     std::recursive_mutex mutex_;
+    int depth_ = 0;             // owner's nesting; touched only with the lock held
+    bool trimPending_ = false;  // a trim to report at the outermost Unlock
 };
 
 class CMemoryLog : public CLockedLog {
@@ -67,13 +84,16 @@ public:
     int GetCount() override;
     CLogLine* GetLine(int index) override;
     void AddLine(const std::string& text, int kind) override;
+    // Keeps the newest n lines once the log holds more than n / 20 + n + 10
+    // (n < 0 counts as 0).
     void SetMaxLines(int n);
     void Trim();
+    int GetMaxLines();
 
 private:
-    std::vector<CLogLine*> lines_;
+    std::vector<std::unique_ptr<CLogLine>> lines_;
     int maxLines_ = 20;
-    int trimThreshold_ = 30;
+    long long trimThreshold_ = 30;
 };
 
 class CDownloadLog;
@@ -92,9 +112,11 @@ public:
 
 class CDownloadLog : public CMemoryLog {
 public:
+    CDownloadLog() = default;
     ~CDownloadLog() override;
     void OnChange(int what) override;
-    // Binds view (nullptr unbinds); a view bound before is unbound first.
+    // Binds view (nullptr unbinds); a view bound before is unbound first. Once
+    // Bind returns, the old view gets no further notice.
     void Bind(ILogView* view);
     ILogView* GetView();
 

@@ -22,5 +22,9 @@ void Trace(int level, const std::string& tag, const std::string& text, int kind)
 void TraceFormat(int level, const std::string& tag, const char* format, int kind, ...)
     __attribute__((format(printf, 3, 5)));
 void TraceAppendLine(const std::string& line);
+// One step of the mark thread, which runs it every second: writes the time mark
+// "*|%H:%M:%S" when the local seconds of the day of platform::GetClock() are a
+// multiple of the mark interval (not 0), at most once per second.
+void TraceMarkStep();
 bool TraceLevelOn(int level);
 std::string TraceFileName();

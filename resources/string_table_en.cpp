@@ -1,0 +1,168 @@
+// The English string table. Data only: a language module carries the same
+// numbers with its own texts. Texts that format a size, an offset or a byte
+// count take long long ("%lld"); callers pass std::int64_t cast to long long.
+
+#include <iterator>
+
+#include "resources/string_table.h"
+
+namespace {
+
+constexpr StringEntry kEnglish[] = {
+    // Status bar panes: the texts size the panes.
+    {102, " 88:88:88 "},
+    {103, "8888888888 b"},
+    {104, "888888/888888 b/s"},
+    // Document template: title, file-type name, filter, extension, registry type.
+    {128, "Halvo\n\nHalvo\nHalvo Files (*.dlq)\n.DLQ\nHalvo.Document\nHalvo Document"},
+    {154, "Open Halvo - %s"},
+
+    // Long names of the download states (500 + state).
+    {500, "Pause"},
+    {501, "Waiting in queue"},
+    {502, "Download"},
+    {503, "Request"},
+    {504, "Error"},
+    {505, "Ok"},
+    {506, "Halvo"},
+    {507, "Stop"},
+    {508, "Waiting"},
+
+    // Download log messages.
+    {1001, "Going to: [%s]"},
+    {1002, "Error [%d] in \"%s\" - %s"},
+    {1005, "Connecting to Internet"},
+    {1007, "Connecting to Internet thru proxy %s"},
+    {1009, "Set username and password"},
+    {1011, "Access denied"},
+    {1012, "Request redirected to %s"},
+    {1013, "Server returned unexpected return code"},
+    {1015, "File already downloaded!"},
+    {1016, "Starting download [%s]. Attempt N %d"},
+    {1017, "Trying to download at %lld b"},
+    {1019, "File already exist, can't download/append it"},
+    {1020, "Unfortunately have to start download from the beginning"},
+    {1021, "Success! This server supports Halvo! Starting Halvo at %lld"},
+    {1023, "Reading MIME header"},
+    {1024, "Download stopped by user"},
+    {1025, "Download succeed"},
+    {1026, "Number of attempts excided limit"},
+    {1027, "By the %s downloaded %lld bytes at speed of %lld b/s"},
+    {1028, "Error while reading data from FTP"},
+    {1029, "File wasn't completely recieved"},
+
+    // Download list column headers.
+    {1030, "File name"},
+    {1031, "Size"},
+    {1032, "Downloaded"},
+    {1033, "Elapsed"},
+    {1034, "Left"},
+    {1035, "Speed"},
+    {1036, "Pause"},
+    {1037, "Attempt"},
+    {1038, "Address"},
+    {1039, "Info"},
+
+    // Dialog captions, file filters, prompts.
+    {1041, "Download settings"},
+    {1043, "Programm options"},
+    {1044, "Select directory for storing downloaded files"},
+    {1045, "URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
+    {1046, "Pause %d sec."},
+    {1047, "Roolback: strip last %lld bytes"},
+    {1048, "Invalid command line"},
+    {1055, "You are sure? This command will delete all selected downloads from queue!"},
+    {1056, "Wildcards (* or ?) not allowed in HTTP URL's"},
+    {1058, "You cannot merge files in old format"},
+    {1059, "Halvo files (*.dlq)|*.dlq|URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
+
+    // Log window.
+    {1501, "Can't open Clipboard"},
+    {1502, "Can't empty Clipboard"},
+    {1503, "Can't set Clipboard"},
+    {1504, "Date        "},
+    {1505, "Time        "},
+    {1506, "Information"},
+
+    // Socket session messages.
+    {1601, "Can't initialize WinSock support"},
+    {1602, "Using %s (%s)"},
+    {1603, "Error [%d %s] in \"%s\""},
+    {1604, "Timeout while reading from socket"},
+    {1605, "Connecting to %s (%d.%d.%d.%d:%d)"},
+    {1606, "Eror: Inbound data in control connection"},
+    {1607, "Server not found"},
+
+    // Socket error texts (text number = error number).
+    {10004, "WSAEINTR - The (blocking) call was canceled using WSACancelBlockingCall"},
+    {10009, "WSAEBADF - Bad file number"},
+    {10013, "WSAEACCES - The requested address is a broadcast address, but the appropriate flagwas not set"},
+    {10014, "WSAEFAULT - Bad address"},
+    {10022, "WSAEINVAL - Invalid argument"},
+    {10024, "WSAEMFILE - Too many open files"},
+    {10035, "WSAEWOULDBLOCK - Operation would block"},
+    {10036, "WSAEINPROGRESS - Operation now in progress"},
+    {10037, "WSAEALREADY - Operation already in progress"},
+    {10038, "WSAENOTSOCK - Socket operation on non-socket"},
+    {10039, "WSAEDESTADDRREQ - Destination address required"},
+    {10040, "WSAEMSGSIZE - Message too long"},
+    {10041, "WSAEPROTOTYPE - Protocol wrong type for socket"},
+    {10042, "WSAENOPROTOOPT - Bad protocol option"},
+    {10043, "WSAEPROTONOSUPPORT - Protocol not supported"},
+    {10044, "WSAESOCKTNOSUPPORT - Socket type not supported"},
+    {10045, "WSAEOPNOTSUPP - Operation not supported on socket"},
+    {10046, "WSAEPFNOSUPPORT - Protocol family not supported"},
+    {10047, "WSAEAFNOSUPPORT - Address family not supported by protocol family"},
+    {10048, "WSAEADDRINUSE - Address already in use"},
+    {10049, "WSAEADDRNOTAVAIL - Can't assign requested address"},
+    {10050, "WSAENETDOWN - Network is down"},
+    {10051, "WSAENETUNREACH - Network is unreachable"},
+    {10052, "WSAENETRESET - Net dropped connection or reset"},
+    {10053, "WSAECONNABORTED - Software caused connection abort"},
+    {10054, "WSAECONNRESET - Connection reset by peer"},
+    {10055, "WSAENOBUFS - No buffer space available"},
+    {10056, "WSAEISCONN - Socket is already connected"},
+    {10057, "WSAENOTCONN - Socket is not connected"},
+    {10058, "WSAESHUTDOWN - Can't send after socket shutdown"},
+    {10059, "WSAETOOMANYREFS - Too many references, can't splice"},
+    {10060, "WSAETIMEDOUT - Connection timed out"},
+    {10061, "WSAECONNREFUSED - Connection refused"},
+    {10062, "WSAELOOP - Too many levels of symbolic links"},
+    {10063, "WSAENAMETOOLONG - File name too long"},
+    {10064, "WSAEHOSTDOWN - Host is down"},
+    {10065, "WSAEHOSTUNREACH - No Route to Host"},
+    {10066, "WSAENOTEMPTY - Directory not empty"},
+    {10067, "WSAEPROCLIM - Too many processes"},
+    {10068, "WSAEUSERS - Too many users"},
+    {10069, "WSAEDQUOT - Disc Quota Exceeded"},
+    {10070, "WSAESTALE - Stale NFS file handle"},
+    {10071, "WSAEREMOTE - Too many levels of remote in path"},
+    {10091, "WSASYSNOTREADY - Network subsystem is unavailable"},
+    {10092, "WSAVERNOTSUPPORTED - WINSOCK DLL Version out of range"},
+    {10093, "WSANOTINITIALISED - Successful WSASTARTUP not yet performed"},
+    {10101, "WSAEDISCON - Graceful shutdown in progress."},
+    {11001, "WSAHOST_NOT_FOUND - Host not found"},
+    {11002, "WSATRY_AGAIN - Non-Authoritative Host not found"},
+    {11003, "WSANO_RECOVERY - Non-Recoverable errors: FORMERR, REFUSED, NOTIMP"},
+    {11004, "WSANO_DATA - Valid name, no data record of requested type"},
+
+    // Toolbar tooltips and status texts of the traffic modes.
+    {40057, "\nSuspended mode (Minimal traffic)"},
+    {40058, "\nCooperative mode (Moderate traffic)"},
+    {40059, "\nHigh priority mode (Maximal traffic)"},
+
+    // Application name and the idle text of the status bar.
+    {57344, "Halvo"},
+    {57345, "For Help, press F1"},
+};
+
+constexpr bool StrictlyAscending() {
+    for (std::size_t i = 1; i < std::size(kEnglish); ++i)
+        if (kEnglish[i - 1].id >= kEnglish[i].id) return false;
+    return true;
+}
+static_assert(StrictlyAscending(), "the string table must be sorted by number, without duplicates");
+
+}  // namespace
+
+std::span<const StringEntry> EnglishStringTable() { return kEnglish; }
