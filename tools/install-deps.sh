@@ -4,7 +4,7 @@
 set -euo pipefail
 what="${1:-build}"
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev)
+build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib)
 
 pkgs=("${build_pkgs[@]}")

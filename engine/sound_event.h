@@ -1,0 +1,75 @@
+#pragma once
+// Event sounds. Each event's sound file is looked up in two levels of the
+// settings store: the user's choice
+//   AppEvents\Schemes\Apps\Halvo\<event>\.current   (the key's default value)
+// and, only when that value is missing, the registered default
+//   AppEvents\Schemes\Apps\Halvo\<event>\.default   (the key's default value)
+// An empty value means no sound. The file is played by the current player,
+// asynchronously.
+//
+// A bare file name (no "/", as the registered defaults "ding.wav" ...) names
+// a file of the program's sounds folder (SoundsFolder()): share/halvo/sounds
+// of the installed program (beside bin/ of the program file), else the source
+// tree's resources/sounds when the program runs from a build. A value with a
+// "/" is a path and is used as it stands.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct ProgramSettings;
+
+// Plays sound files. Implementations must be safe to call from any thread.
+class ISoundPlayer {
+public:
+    virtual ~ISoundPlayer() = default;
+    // Starts playing path and returns at once; a sound still playing is
+    // replaced. Never falls back to another sound. Answers whether it started.
+    virtual bool PlayFile(const std::string& path) = 0;
+};
+
+// The player in force (none at first: then nothing plays). Not owned; it must
+// outlive its use.
+void SetSoundPlayer(ISoundPlayer* player);
+ISoundPlayer* GetSoundPlayer();
+
+struct SoundEventInfo {
+    const char* name;
+    const char* label;         // shown in the desktop's sound settings
+    const char* defaultSound;  // registered default; "" none
+};
+inline constexpr SoundEventInfo kSoundEvents[] = {
+    {"HalvoStart", "Halvo Startup", ""},
+    {"HalvoExit", "Halvo Exit", ""},
+    {"HalvoCompleted", "Queue Completed", "tada.wav"},
+    {"HalvoDlStart", "Download Start", ""},
+    {"HalvoDlEnd", "Download End", "ding.wav"},
+    {"HalvoDlPause", "Download Pause", ""},
+    {"HalvoDlError", "Download Error", "chord.wav"},
+    {"HalvoDlFatalError", "Download Fatal Error", "ringin.wav"},
+    {"HalvoDlClipAdd", "Download Added From Clipboard", ""},
+};
+
+// Folder of the program's own sound files; empty when none is found.
+std::string SoundsFolder();
+// The file that a stored sound value names (see above).
+std::string ResolveSoundFile(const std::string& value);
+
+// Looks the sound of event up and starts it; answers whether a sound was
+// started. Does not look at DisableSounds: callers do (or use the function below).
+bool PlaySoundEvent(const std::string& event);
+// PlaySoundEvent unless program.DisableSounds is on.
+bool PlaySoundEventIfEnabled(const ProgramSettings& program, const std::string& event);
+
+// A player that only records what it was asked, for tests. It answers as a
+// real player would: started only when the file can be read.
+class RecordingSoundPlayer : public ISoundPlayer {
+public:
+    bool PlayFile(const std::string& path) override;
+    std::vector<std::string> Played() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> played_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// HTTP connections: time-out and the User-Agent choice.
+
+#include <string>
+#include <string_view>
+
+struct HttpSettings {
+    static constexpr const char* kSection = "Settings";
+
+    int HttpTimeout = 300;  // seconds
+    // 0 the program's version text, 1 none, 2 "MSIE 3", 3 "MSIE 4",
+    // 4 "Netscape 3", 5 "Netscape 4", 6 UserAgentStr.
+    int UserAgent = 0;
+    std::string UserAgentStr;
+
+    void Load();
+    bool Save() const;
+    bool ParseValue(std::string_view name, std::string_view value);
+    void WriteValues(std::string& out) const;
+
+    bool operator==(const HttpSettings&) const = default;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// A download's address block: where it comes from, where it goes, and the
+// login for its server. Program-wide it only seeds new downloads.
+
+#include <string>
+#include <string_view>
+
+struct UrlSettings {
+    static constexpr const char* kSection = "Settings\\Url";
+
+    std::string Url;
+    std::string Info;     // free text of the list's Info column
+    std::string StoreIn;  // folder of the local file
+    std::string SaveAs;   // local file name; empty: from the URL
+    int Advanced = 0;     // the download uses its own advanced groups
+    int Login = 0;        // send UserName and Password to the server
+    std::string Password;  // protected in the store
+    std::string UserName;
+
+    void Load();
+    bool Save() const;
+    // Url is not taken here: queue text gives the address on its "Url=" line.
+    bool ParseValue(std::string_view name, std::string_view value);
+    void WriteValues(std::string& out) const;
+
+    bool operator==(const UrlSettings&) const = default;
+};

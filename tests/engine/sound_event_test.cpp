@@ -1,0 +1,136 @@
+// Event sounds: the two-level lookup in the store, the default sound files,
+// and DisableSounds.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/sound_event.h"
+#include "net/registry.h"
+#include "platform/files.h"
+#include "platform/settings_store.h"
+#include "settings/program_settings.h"
+#include "tests/platform/temp_env.h"
+
+namespace {
+
+std::string EventKey(const std::string& event, const char* level) {
+    return "AppEvents\\Schemes\\Apps\\Halvo\\" + event + "\\" + level;
+}
+
+class SoundEventTest : public TempEnvTest {
+protected:
+    void SetUp() override {
+        TempEnvTest::SetUp();
+        SetSoundPlayer(&player_);
+        sound_ = root_ + "/mine.wav";
+        std::ofstream(sound_) << "RIFF";
+    }
+    void TearDown() override {
+        SetSoundPlayer(nullptr);
+        TempEnvTest::TearDown();
+    }
+    // nullopt leaves the value out.
+    static void Set(const std::string& event, const char* level, std::optional<std::string> value) {
+        if (value) {
+            ASSERT_EQ(RegWriteString(HkeyCurrentUser(), EventKey(event, level) + "\\", *value), 1);
+        }
+    }
+
+    RecordingSoundPlayer player_;
+    std::string sound_;
+};
+
+TEST_F(SoundEventTest, UserChoiceFirstAndTheDefaultOnlyWhenTheChoiceIsMissing) {
+    const std::string ding = SoundsFolder() + "/ding.wav";
+    struct Case {
+        const char* what;
+        std::optional<std::string> current, byDefault;
+        std::vector<std::string> played;
+        bool started;
+    } cases[] = {
+        {"no choice, default ding", std::nullopt, "ding.wav", {ding}, true},
+        {"empty choice silences", "", "ding.wav", {}, false},
+        {"choice of a missing file, no fallback", "/no/such/file.wav", "ding.wav",
+         {"/no/such/file.wav"}, false},
+        {"neither", std::nullopt, std::nullopt, {}, false},
+        {"no choice, empty default", std::nullopt, "", {}, false},
+        {"own choice", sound_, "ding.wav", {sound_}, true},
+        {"bare name of no file", "nothing.wav", std::nullopt, {SoundsFolder() + "/nothing.wav"}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string event = "Event" + std::to_string(n++);
+        Set(event, ".current", c.current);
+        Set(event, ".default", c.byDefault);
+        player_.Clear();
+        EXPECT_EQ(PlaySoundEvent(event), c.started) << c.what;
+        EXPECT_EQ(player_.Played(), c.played) << c.what;
+    }
+}
+
+TEST_F(SoundEventTest, ChoiceKeyWithoutItsValueFallsBack) {
+    platform::SettingsStore& store = HkeyCurrentUser();
+    ASSERT_TRUE(store.WriteString(EventKey("HalvoDlEnd", ".current"), "Other", sound_));
+    Set("HalvoDlEnd", ".default", sound_);
+    EXPECT_TRUE(PlaySoundEvent("HalvoDlEnd"));
+    EXPECT_EQ(player_.Played(), std::vector<std::string>{sound_});
+}
+
+TEST_F(SoundEventTest, ExpandableChoiceIsExpanded) {
+    setenv("HALVO_TEST_SOUND_DIR", root_.c_str(), 1);
+    ASSERT_EQ(RegWriteExpandString(HkeyCurrentUser(), EventKey("HalvoDlError", ".current") + "\\",
+                                   "$HALVO_TEST_SOUND_DIR/mine.wav"),
+              1);
+    EXPECT_TRUE(PlaySoundEvent("HalvoDlError"));
+    EXPECT_EQ(player_.Played(), std::vector<std::string>{sound_});
+    unsetenv("HALVO_TEST_SOUND_DIR");
+}
+
+TEST_F(SoundEventTest, RegisteredDefaultsPlayOurFilesUnlessSoundsAreDisabled) {
+    for (const SoundEventInfo& e : kSoundEvents) Set(e.name, ".default", e.defaultSound);
+
+    ProgramSettings program;
+    program.DisableSounds = 1;
+    for (const SoundEventInfo& e : kSoundEvents) EXPECT_FALSE(PlaySoundEventIfEnabled(program, e.name));
+    EXPECT_TRUE(player_.Played().empty());
+
+    program.DisableSounds = 0;
+    int withSound = 0;
+    for (const SoundEventInfo& e : kSoundEvents) {
+        const bool has = *e.defaultSound != '\0';
+        withSound += has;
+        EXPECT_EQ(PlaySoundEventIfEnabled(program, e.name), has) << e.name;
+    }
+    EXPECT_EQ(withSound, 4);
+    for (const std::string& file : player_.Played()) {
+        std::ifstream in(file, std::ios::binary);
+        char head[12] = {};
+        in.read(head, sizeof head);
+        EXPECT_EQ(std::string(head, 4), "RIFF") << file;
+        EXPECT_EQ(std::string(head + 8, 4), "WAVE") << file;
+    }
+}
+
+TEST_F(SoundEventTest, WithoutAPlayerNothingStarts) {
+    Set("HalvoDlEnd", ".current", sound_);
+    SetSoundPlayer(nullptr);
+    EXPECT_FALSE(PlaySoundEvent("HalvoDlEnd"));
+}
+
+TEST_F(SoundEventTest, CallableFromManyThreads) {
+    Set("HalvoDlEnd", ".current", sound_);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 50; ++i) PlaySoundEvent("HalvoDlEnd");
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(player_.Played().size(), 200u);
+}
+
+}  // namespace
