@@ -27,7 +27,8 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool set_ = false;
-    int fd_ = -1;
+    int fd_ = -1;       // eventfd, or the read end of a pipe when eventfd is unavailable
+    int writeFd_ = -1;  // the pipe's write end (-1 with an eventfd)
 };
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/settings_store.h"
+
 namespace platform {
 
 inline constexpr const char* kAppRootKey = "Software\\Korvel\\Halvo";
@@ -15,5 +17,16 @@ std::string GetProfileString(const std::string& section, const std::string& entr
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
 bool WriteProfileString(const std::string& section, const std::string& entry,
                         const std::string& value);
+
+// Profile changes made while it lives are written in one rewrite of the store
+// (saving a settings group writes many values).
+class ProfileBatch {
+public:
+    ProfileBatch();
+    bool Commit() { return batch_.Commit(); }
+
+private:
+    SettingsStore::Batch batch_;
+};
 
 }  // namespace platform
