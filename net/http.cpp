@@ -1,0 +1,179 @@
+#include "net/http.h"
+
+#include <strings.h>
+
+#include "log/log.h"
+#include "net/base64.h"
+#include "net/format.h"
+#include "net/url.h"
+#include "net/version.h"
+
+namespace {
+
+std::string BasicCredentials(const std::string& user, const std::string& password) {
+    return "Basic " + EncodeBase64(user + ":" + password);
+}
+
+void AddHeader(std::string& out, const char* name, const std::string& value) {
+    if (value.empty()) return;
+    out += name;
+    out += ": ";
+    out += value;
+    out += "\r\n";
+}
+
+bool StartsWithNoCase(const std::string& text, std::size_t at, const char* prefix) {
+    const std::size_t n = std::char_traits<char>::length(prefix);
+    return text.size() - at >= n && strncasecmp(text.c_str() + at, prefix, n) == 0;
+}
+
+}  // namespace
+
+std::string MaskRequestForLog(const std::string& request) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < request.size()) {
+        std::size_t end = request.find('\n', i);
+        end = end == std::string::npos ? request.size() : end + 1;
+        std::string line = request.substr(i, end - i);
+        if (StartsWithNoCase(line, 0, "Authorization:") ||
+            StartsWithNoCase(line, 0, "Proxy-Authorization:")) {
+            // Keep the name and the scheme word, hide the credentials.
+            std::size_t value = line.find(':') + 1;
+            while (value < line.size() && line[value] == ' ') ++value;
+            std::size_t scheme = line.find(' ', value);
+            std::size_t cut = scheme == std::string::npos ? value : scheme + 1;
+            std::string ending = line.ends_with("\r\n") ? "\r\n" : line.ends_with("\n") ? "\n" : "";
+            line = line.substr(0, cut) + "********" + ending;
+        }
+        out += line;
+        i = end;
+    }
+    return out;
+}
+
+CHttp::CHttp(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
+    : CSession(logTo, stop, timeoutSeconds),
+      userAgent(VersionText()),
+      accept("*/*"),
+      referer(FormatText("%s/%d.%d.%d.%d", kProductName, kVersionMajor, kVersionMinor,
+                         kVersionRelease, kVersionBuild)) {}
+
+void CHttp::SetProxy(const std::string& proxyAddress, const std::string& user,
+                     const std::string& password) {
+    if (proxyAddress.empty()) {
+        proxy.clear();
+        proxyAuthorization.clear();
+        return;
+    }
+    proxy = proxyAddress;
+    if (user.empty()) {
+        proxyAuthorization.clear();
+    } else {
+        proxyAuthorization = BasicCredentials(user, password);
+    }
+}
+
+void CHttp::SetAuthorization(const std::string& user, const std::string& password) {
+    authorization = BasicCredentials(user, password);
+}
+
+void CHttp::SetRange(std::int64_t first, std::int64_t last) {
+    const long long f = first, l = last;
+    if (first == -1 && last == -1) {
+        range.clear();
+    } else if (last == -1) {
+        range = FormatText("bytes=%lld-", f);
+    } else if (first == -1) {
+        range = FormatText("bytes=-%lld", l);
+    } else {
+        range = FormatText("bytes=%lld-%lld", f, l);
+    }
+}
+
+void CHttp::SetCookie(const char* text) {
+    if (text) cookie = text; else cookie.clear();
+}
+
+void CHttp::SetPragma(const char* text) {
+    if (text) pragma = text; else pragma.clear();
+}
+
+void CHttp::SetUserAgent(int choice, const std::string& customText) {
+    switch (choice) {
+        case 0: userAgent = VersionText(); break;
+        case 1: userAgent.clear(); break;
+        case 2: userAgent = "Mozilla/2.0 (compatible; MSIE 3.02; Windows 95)"; break;
+        case 3: userAgent = "Mozilla/4.0 (compatible; MSIE 4.01; Windows 95)"; break;
+        case 4: userAgent = "Mozilla/3.04 (Win95; I)"; break;
+        case 5: userAgent = "Mozilla/4.05 [en] (Win95; I)"; break;
+        case 6: userAgent = customText; break;
+        default: break;
+    }
+}
+
+std::string CHttp::BuildRequest(const std::string& target, const std::string& host,
+                                const std::string& method) {
+    // Plain concatenation: a long URL must not be cut by a formatting buffer.
+    std::string out = method + " " + target + " HTTP/" + std::to_string(version / 1000) + "." +
+                      std::to_string(version % 1000) + "\r\n";
+    AddHeader(out, "Authorization", authorization);
+    AddHeader(out, "User-Agent", userAgent);
+    AddHeader(out, "Accept", accept);
+    AddHeader(out, "Proxy-Authorization", proxyAuthorization);
+    AddHeader(out, "Pragma", pragma);
+    AddHeader(out, "Range", range);
+    AddHeader(out, "Cookie", cookie);
+    AddHeader(out, "Referer", referer);
+    out += "Host: " + host + "\r\n";
+    out += "\r\n";
+    return out;
+}
+
+int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpHeaders& headers) {
+    version = 1000;
+    Reset();
+    CUrl target;
+    std::string requestTarget;
+    int connected;
+    if (proxy.empty()) {
+        target.Parse(url, -1);
+        connected = Connect(target.host, target.port);
+        requestTarget = target.GetRequestPath();
+        // An address without a path asks for the server's root.
+        if (requestTarget.empty()) requestTarget = "/";
+    } else {
+        CUrl server;
+        server.Parse(proxy, CUrl::kHttp);
+        connected = Connect(server.host, server.port);
+        target.Parse(url, -1);
+        requestTarget = url;
+    }
+    if (!connected) return 0;
+
+    const std::string request = BuildRequest(requestTarget, target.host, method);
+    if (log) log->AddText(MaskRequestForLog(request), kindOut);
+    if (!WriteStr(request)) return 0;
+
+    const int code = ReadResponseHeader();
+    if (code == 0) return 0;
+    headers.RemoveAll();
+    headers.Parse(replyText);
+    if (log) log->AddText(replyText, kindIn);
+    return code;
+}
+
+int CHttp::ReadResponseHeader() {
+    if (!ReadStrUntil2LF(replyText)) return 0;
+    int code = 0;
+    const std::size_t blank = replyText.find(' ');
+    if (blank != std::string::npos) {
+        for (std::size_t i = blank + 1; i < blank + 4 && i < replyText.size(); ++i) {
+            const char c = replyText[i];
+            if (c < '0' || c > '9') break;
+            code = code * 10 + (c - '0');
+        }
+    }
+    replyCode = code;
+    return code;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The HTTP/1.0 client of one run of the HTTP download procedure: request
+// headers, one request per connection (direct or through a proxy), and the
+// response header block. The body is read afterwards with ReadData.
+
+#include <cstdint>
+#include <string>
+
+#include "net/http_headers.h"
+#include "net/session.h"
+
+class CHttp : public CSession {
+public:
+    CHttp(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
+
+    // Empty proxyAddress: direct. A user gives Basic proxy authorization.
+    void SetProxy(const std::string& proxyAddress, const std::string& user,
+                  const std::string& password);
+    void SetAuthorization(const std::string& user, const std::string& password);
+    // -1 means absent; both absent clears the range.
+    void SetRange(std::int64_t first, std::int64_t last);
+    void SetCookie(const char* text);  // null clears
+    void SetPragma(const char* text);  // null clears
+    // 0 program, 1 none, 2-5 fixed browser texts, 6 customText; others: no change.
+    void SetUserAgent(int choice, const std::string& customText);
+
+    // One request; the status code, or 0 when it could not be made or read.
+    int SendRequest(const std::string& url, const std::string& method, CHttpHeaders& headers);
+    virtual std::string BuildRequest(const std::string& target, const std::string& host,
+                                     const std::string& method);
+    int ReadResponseHeader();
+
+    unsigned version = 1000;  // major * 1000 + minor
+    std::string proxy;
+    std::string range;
+    std::string authorization;
+    std::string proxyAuthorization;
+    std::string userAgent;
+    std::string accept;
+    std::string cookie;
+    std::string pragma;
+    std::string referer;
+};
+
+// The request text as it may be logged: credentials of the authorization
+// headers replaced by stars.
+std::string MaskRequestForLog(const std::string& request);

@@ -1,0 +1,20 @@
+#pragma once
+// HTTP dates in their three forms (RFC 1123, RFC 850, asctime), read into
+// calendar fields as they stand, without a time-zone conversion.
+
+#include <string_view>
+
+struct SystemTime {
+    int year = 0;
+    int month = 0;  // 1-12
+    int dayOfWeek = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int milliseconds = 0;
+};
+
+// 1 with the fields filled (day of week and milliseconds 0), else 0 and the
+// fields untouched.
+int ParseHttpDate(std::string_view text, SystemTime& out);

@@ -1,0 +1,511 @@
+#include "net/session.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#include "log/log.h"
+#include "net/format.h"
+#include "net/traffic.h"
+#include "platform/clock.h"
+#include "platform/event.h"
+#include "resources/strings.h"
+
+namespace {
+
+thread_local int t_socketError = 0;
+
+constexpr int kPeekSize = 999;  // peeks fill a 1000-byte buffer, room for a zero
+constexpr int kPauseMs = 50;
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int PollOnce(int sock, short events, const platform::Event* stop, int waitMs, bool& sockReady) {
+    sockReady = false;
+    if (sock <= 0) {  // no socket: never poll descriptor 0
+        errno = ENOTSOCK;
+        return -1;
+    }
+    pollfd fds[2] = {{sock, events, 0}, {stop ? stop->Fd() : -1, POLLIN, 0}};
+    int r;
+    do {
+        r = ::poll(fds, stop ? 2 : 1, waitMs);
+    } while (r < 0 && errno == EINTR);
+    sockReady = r > 0 && fds[0].revents != 0;
+    return r;
+}
+
+// The system's text for an error number; the string table's for the numbers of
+// the socket-error range, which the system does not know.
+std::string SocketErrorText(int error) {
+    if (error > 10000 && error < 11999) {
+        std::string text = LoadText(static_cast<unsigned>(error));
+        if (!text.empty()) return text;
+    }
+    char buffer[1000];
+    std::string text = strerror_r(error, buffer, sizeof buffer);
+    if (text.size() > 999) text.resize(999);
+    for (char& c : text) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return text;
+}
+
+// A new socket never takes descriptors 0-2, so 0 can mean "no socket".
+int NewSocket() {
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0) {
+        SetLastSocketError(errno);
+        return kSocketError;
+    }
+    if (s < 3) {
+        int moved = ::fcntl(s, F_DUPFD_CLOEXEC, 3);
+        int saved = errno;
+        ::close(s);
+        if (moved < 0) {
+            SetLastSocketError(saved);
+            return kSocketError;
+        }
+        s = moved;
+    }
+    return s;
+}
+
+// "PASS secret" is logged without its argument.
+std::string MaskCommand(const std::string& command) {
+    if (command.size() >= 5 && strncasecmp(command.c_str(), "PASS ", 5) == 0) {
+        return command.substr(0, 5) + "********";
+    }
+    return command;
+}
+
+}  // namespace
+
+int GetLastSocketError() { return t_socketError; }
+void SetLastSocketError(int error) { t_socketError = error; }
+
+CSession::CSession(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
+    : log(logTo), timeout(timeoutSeconds * 1000u), stopEvent(stop) {
+    Reset();
+    if (log) {
+        utsname u{};
+        std::string status = ::uname(&u) == 0 ? std::string(u.sysname) + " " + u.release
+                                              : std::string("Running");
+        log->AddFormatId(1602, kindInfo, "BSD sockets", status.c_str());
+    }
+}
+
+CSession::~CSession() { CloseSocket(); }
+
+void CSession::CloseSocket() {
+    if (socket > 0) ::close(socket);
+    socket = 0;
+}
+
+void CSession::Reset() {
+    CloseSocket();
+    multiLine = 0;
+    replyText.clear();
+    replyCode = 0;
+    stopReason = 0;
+    lastReceiveTime = lastSendTime = platform::GetClock().Now();
+    bytesReceived = 0;
+    bytesSent = 0;
+}
+
+bool CSession::StopSet() const { return stopEvent && stopEvent->IsSet(); }
+
+bool CSession::CanContinue() {
+    if (stopReason != 0) return false;
+    if (StopSet()) {
+        stopReason = 2;
+        return false;
+    }
+    return true;
+}
+
+int CSession::CheckOk(int ok, const char* place) {
+    if (ok) return ok;
+    if (StopSet()) return 0;  // the user stopped: not an error
+    const int error = GetLastSocketError();
+    if (log) log->AddFormatId(1603, kindError, error, SocketErrorText(error).c_str(), place);
+    return 0;
+}
+
+int CSession::Connect(const std::string& host, int port) {
+    Reset();
+    if (!CanContinue()) return 0;
+    socket = NewSocket();
+    if (port == 0) return 0;
+    if (socket == kSocketError) return CheckOk(0, "CSession::Connect->connect");
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+            if (found) ::freeaddrinfo(found);
+            if (log) log->AddTextId(1607, kindError);
+            SetLastSocketError(10022);
+            return 0;
+        }
+        address.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+        ::freeaddrinfo(found);
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr);
+    if (log) log->AddFormatId(1605, kindInfo, host.c_str(), b[0], b[1], b[2], b[3], port);
+
+    if (!CheckOk(ConnectWithin(socket, &address, sizeof address), "CSession::Connect->connect"))
+        return 0;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        SetLastSocketError(errno);
+        return CheckOk(0, "CSession::Connect->getsockname");
+    }
+    return 1;
+}
+
+// A non-blocking connect, so that the stop event and the time-out break it off.
+int CSession::ConnectWithin(int sock, const void* address, unsigned addressLength) {
+    const int flags = ::fcntl(sock, F_GETFL);
+    ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
+    int r = ::connect(sock, static_cast<const sockaddr*>(address), addressLength);
+    int error = r == 0 ? 0 : errno;
+    if (r != 0 && (error == EINPROGRESS || error == EINTR)) {
+        const std::int64_t start = NowMs();
+        for (;;) {
+            const std::int64_t left = static_cast<std::int64_t>(timeout) - (NowMs() - start);
+            bool ready = false;
+            if (PollOnce(sock, POLLOUT, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0,
+                         ready) < 0) {
+                error = errno;
+                break;
+            }
+            if (!CanContinue()) {
+                error = EINTR;
+                break;
+            }
+            if (ready) {
+                socklen_t length = sizeof error;
+                if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+                break;
+            }
+            if (NowMs() - start > static_cast<std::int64_t>(timeout)) {
+                error = ETIMEDOUT;
+                break;
+            }
+        }
+    }
+    ::fcntl(sock, F_SETFL, flags);
+    if (error != 0) {
+        SetLastSocketError(error);
+        return 0;
+    }
+    return 1;
+}
+
+int CSession::IsReadyToRead(int sock) {
+    bool ready = false;
+    if (PollOnce(sock, POLLIN, nullptr, 0, ready) < 0) {
+        SetLastSocketError(errno);
+        return CheckOk(0, "CFtp::IsReadyToRead");
+    }
+    return ready ? 1 : 0;
+}
+
+int CSession::WaitForData(int sock) {
+    const std::int64_t start = NowMs();
+    bool ready = false;
+    if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
+    for (;;) {
+        const std::int64_t left = static_cast<std::int64_t>(timeout) - (NowMs() - start);
+        if (PollOnce(sock, POLLIN, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
+            0) {
+            SetLastSocketError(errno);
+            return CheckOk(0, "CFtp::IsReadyToRead");
+        }
+        if (!CanContinue()) return 0;
+        if (ready) return 1;
+        if (NowMs() - start > static_cast<std::int64_t>(timeout)) {
+            if (log) log->AddTextId(1604, kindError);
+            stopReason = 1;
+            return 0;
+        }
+    }
+}
+
+int CSession::PauseForMore(std::int64_t sinceMs) {
+    if (stopEvent) {
+        stopEvent->Wait(std::chrono::milliseconds(kPauseMs));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    }
+    if (!CanContinue()) return 0;
+    if (NowMs() - sinceMs > static_cast<std::int64_t>(timeout)) {
+        if (log) log->AddTextId(1604, kindError);
+        stopReason = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int CSession::Recv(int sock, char* buffer, int size, int flags) {
+    // Wait for some allowance rather than for all of size, and take no more
+    // than is allowed: a buffer larger than what a slow limit ever grants
+    // would otherwise wait for good. Peeks consume nothing and are not cut.
+    if (!WaitForTrafficAllowance(1, stopEvent)) {
+        stopReason = 2;
+        return kSocketError;
+    }
+    if (flags == 0) {
+        const std::int64_t allowed = GetTrafficAllowance();
+        if (allowed > 0 && allowed < size) size = static_cast<int>(allowed);
+    }
+    if (sock <= 0) {
+        SetLastSocketError(ENOTSOCK);
+        return kSocketError;
+    }
+    ssize_t r;
+    do {
+        r = ::recv(sock, buffer, static_cast<std::size_t>(size > 0 ? size : 0), flags);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        SetLastSocketError(errno);
+        return kSocketError;
+    }
+    if (flags == 0) {
+        AddTrafficAllowance(-r);
+        CountReceivedBytes(r);
+        bytesReceived += r;
+        lastReceiveTime = platform::GetClock().Now();
+    }
+    return static_cast<int>(r);
+}
+
+int CSession::Peek(int sock, char* buffer, int size, const char* place) {
+    int r = Recv(sock, buffer, size, MSG_PEEK);
+    if (r < 0) {
+        CheckOk(0, place);
+        return -1;
+    }
+    return r;
+}
+
+int CSession::Take(int sock, int n, std::string* append, const char* place) {
+    char buffer[kPeekSize + 1];
+    while (n > 0) {
+        int r = Recv(sock, buffer, n < kPeekSize ? n : kPeekSize, 0);
+        if (r == 0) return 0;
+        if (r < 0) return CheckOk(0, place);
+        if (append) append->append(buffer, static_cast<std::size_t>(r));
+        n -= r;
+    }
+    return 1;
+}
+
+int CSession::ReadReply() {
+    if (!WaitForData(socket)) return 0;
+    char buffer[kPeekSize + 1];
+
+    // The head: three digits and the blank or "-" that says how the reply ends.
+    std::int64_t since = NowMs();
+    int seen = 0;
+    for (;;) {
+        int r = Peek(socket, buffer, 4, "CSession::ReadReply-1");
+        if (r <= 0) return 0;
+        if (r == 4) break;
+        if (r > seen) {
+            seen = r;
+            since = NowMs();
+        }
+        if (!PauseForMore(since)) return 0;
+    }
+    multiLine = buffer[3] == '-';
+    const std::string endMarker = "\r\n" + std::string(buffer, 3) + " ";
+
+    replyText.clear();
+    if (!WaitForData(socket)) return 0;
+    for (;;) {
+        int r = Peek(socket, buffer, kPeekSize, "CSession::ReadReply-2");
+        if (r <= 0) return 0;
+        const std::string_view peeked(buffer, static_cast<std::size_t>(r));
+        // Take one line at most; a CR already taken may pair with this LF.
+        int n = r;
+        if (!replyText.empty() && replyText.back() == '\r' && peeked.front() == '\n') {
+            n = 1;
+        } else if (std::size_t eol = peeked.find("\r\n"); eol != std::string_view::npos) {
+            n = static_cast<int>(eol + 2);
+        }
+        if (!Take(socket, n, &replyText, "CSession::ReadReply-3")) return 0;
+        const bool lineEnded = replyText.size() >= 2 && replyText.ends_with("\r\n");
+        if (multiLine) {
+            if (lineEnded && replyText.find(endMarker) != std::string::npos) break;
+        } else if (lineEnded && replyText.size() > 2) {
+            replyText.resize(replyText.size() - 2);
+            break;
+        }
+        if (!WaitForData(socket)) return 0;
+    }
+
+    if (log) log->AddText(replyText, kindIn);
+    int code = 0;
+    for (std::size_t i = 0; i < 3 && i < replyText.size(); ++i) {
+        if (replyText[i] < '0' || replyText[i] > '9') break;
+        code = code * 10 + (replyText[i] - '0');
+    }
+    replyCode = code;
+    return replyCode;
+}
+
+// Collects peeks until one of the terminators shows up, then takes exactly the
+// bytes up to its end, so whatever follows stays in the socket. The search runs
+// over everything collected, so a terminator split between receives is found;
+// the terminator that ends first wins.
+int CSession::ReadUntilAny(const char* const* terminators, const char* const* places, int count,
+                           const char* peekPlace, const char* restPlace, std::string& out) {
+    out.clear();
+    std::size_t longest = 0;
+    for (int i = 0; i < count; ++i) longest = std::max(longest, std::strlen(terminators[i]));
+    if (longest == 0) return 1;
+    char buffer[kPeekSize + 1];
+    for (;;) {
+        const std::size_t remembered = out.size();
+        if (!WaitForData(socket)) return 0;
+        int r = Peek(socket, buffer, kPeekSize, peekPlace);
+        if (r <= 0) return 0;
+        out.append(buffer, static_cast<std::size_t>(r));
+        const std::size_t from = remembered >= longest - 1 ? remembered - (longest - 1) : 0;
+        std::size_t bestEnd = std::string::npos;
+        const char* bestPlace = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const std::size_t length = std::strlen(terminators[i]);
+            if (length == 0) continue;
+            std::size_t p = out.find(terminators[i], from);
+            if (p != std::string::npos && p + length < bestEnd) {
+                bestEnd = p + length;
+                bestPlace = places[i];
+            }
+        }
+        if (bestEnd == std::string::npos) {
+            if (!Take(socket, r, nullptr, restPlace)) return 0;
+            continue;
+        }
+        if (!Take(socket, static_cast<int>(bestEnd - remembered), nullptr, bestPlace)) return 0;
+        out.resize(bestEnd);
+        return 1;
+    }
+}
+
+int CSession::ReadStrUntil(const std::string& terminator, std::string& out) {
+    const char* terminators[] = {terminator.c_str()};
+    const char* places[] = {"CSession::ReadStrUntil-2"};
+    return ReadUntilAny(terminators, places, 1, "CSession::ReadStrUntil-1",
+                        "CSession::ReadStrUntil-3", out);
+}
+
+int CSession::ReadStrUntil2LF(std::string& out) {
+    const char* terminators[] = {"\r\n\r\n", "\n\n"};
+    const char* places[] = {"CSession::ReadStrUntil2LF-2", "CSession::ReadStrUntil2LF-3"};
+    return ReadUntilAny(terminators, places, 2, "CSession::ReadStrUntil2LF-1",
+                        "CSession::ReadStrUntil2LF-4", out);
+}
+
+int CSession::ReadData(char* buffer, int size, int& count, int sock) {
+    count = 0;
+    if (sock == 0) sock = socket;
+    if (!CanContinue()) return 0;
+    if (sock <= 0) {
+        SetLastSocketError(ENOTSOCK);
+        return CheckOk(0, "CSession::ReadData[1]");
+    }
+    if (!WaitForData(sock)) return 0;
+    count = Recv(sock, buffer, size, 0);
+    return CheckOk(count != kSocketError, "CSession::ReadData[2]");
+}
+
+int CSession::Send(int sock, const char* data, int length, int flags) {
+    if (sock <= 0) {
+        SetLastSocketError(ENOTSOCK);
+        return kSocketError;
+    }
+    ssize_t r;
+    do {
+        r = ::send(sock, data, static_cast<std::size_t>(length > 0 ? length : 0),
+                   flags | MSG_NOSIGNAL);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        SetLastSocketError(errno);
+        return kSocketError;
+    }
+    CountSentBytes(r);
+    bytesSent += r;
+    lastSendTime = platform::GetClock().Now();
+    return static_cast<int>(r);
+}
+
+int CSession::WriteStr(const std::string& text) {
+    // One send call takes the whole text on a blocking socket; should the
+    // system take less, the rest follows rather than being lost.
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const std::size_t left = text.size() - done;
+        int r = Send(socket, text.data() + done, static_cast<int>(left > 1 << 30 ? 1 << 30 : left), 0);
+        if (r <= 0) {
+            if (r == 0) SetLastSocketError(EPIPE);
+            return CheckOk(0, "CSession::WriteStr");
+        }
+        done += static_cast<std::size_t>(r);
+    }
+    return 1;
+}
+
+int CSession::WriteStrFormat(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = FormatTextV(format, args);
+    va_end(args);
+    return WriteStr(text);
+}
+
+int CSession::SendCommand(const std::string& command) {
+    replyText.clear();
+    replyCode = 0;
+    if (log) log->AddText(MaskCommand(command), kindOut);
+    while (IsReadyToRead(socket)) {
+        if (log) log->AddTextId(1606, kindError);
+        if (!ReadReply()) break;
+    }
+    if (!WriteStr(command)) return 0;
+    return ReadReply();
+}
+
+int CSession::SendCommandFormat(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = FormatTextV(format, args);
+    va_end(args);
+    return SendCommand(text);
+}

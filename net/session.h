@@ -1,0 +1,86 @@
+#pragma once
+// One TCP connection of one download, driven by its worker thread. Every wait
+// is bounded by the time-out and broken off by the stop event; every received
+// byte passes through the program-wide traffic allowance (net/traffic.h).
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+class CLog;
+namespace platform {
+class Event;
+}
+
+// The platform's error result of a socket call, and of a failed socket().
+inline constexpr int kSocketError = -1;
+
+// The last socket error of this thread: errno of the failing call, or a number
+// the session sets itself (10022 after a failed host look-up).
+int GetLastSocketError();
+void SetLastSocketError(int error);
+
+class CSession {
+public:
+    CSession(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
+    virtual ~CSession();
+    CSession(const CSession&) = delete;
+    CSession& operator=(const CSession&) = delete;
+
+    void Reset();
+    bool CanContinue();
+
+    int Connect(const std::string& host, int port);
+
+    int IsReadyToRead(int sock);
+    int WaitForData(int sock);
+    int ReadReply();
+    int ReadStrUntil(const std::string& terminator, std::string& out);
+    int ReadStrUntil2LF(std::string& out);
+    // sock 0 reads the session's own socket. count gets the result of the
+    // receive: bytes read, 0 at the end of the stream, kSocketError on failure.
+    int ReadData(char* buffer, int size, int& count, int sock = 0);
+    int Recv(int sock, char* buffer, int size, int flags);
+
+    int WriteStr(const std::string& text);
+    int WriteStrFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int SendCommand(const std::string& command);
+    int SendCommandFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int Send(int sock, const char* data, int length, int flags);
+
+    int CheckOk(int ok, const char* place);
+
+    // 0 when there is no socket (a socket never gets descriptor 0, 1 or 2).
+    int socket = 0;
+    CLog* log = nullptr;
+    int multiLine = 0;
+    // 0 running, 1 a read timed out, 2 the stop event was seen.
+    int stopReason = 0;
+    unsigned timeout = 0;  // milliseconds
+    std::string replyText;
+    int replyCode = 0;
+    std::int64_t bytesReceived = 0;
+    std::int64_t bytesSent = 0;
+    std::time_t lastReceiveTime = 0;
+    std::time_t lastSendTime = 0;
+    platform::Event* stopEvent = nullptr;
+
+protected:
+    // A non-blocking connect of sock that the stop event and the time-out break off;
+    // 1 when connected, else 0 with the socket error set (not reported).
+    int ConnectWithin(int sock, const void* address, unsigned addressLength);
+
+private:
+    void CloseSocket();
+    bool StopSet() const;
+    // Peeks up to size bytes; r > 0 bytes, 0 end of stream, -1 failure (reported).
+    int Peek(int sock, char* buffer, int size, const char* place);
+    // Takes exactly n bytes that a peek has shown to be waiting.
+    int Take(int sock, int n, std::string* append, const char* place);
+    // A 50 ms pause while a partial reply head waits for its rest; 0 on stop
+    // or when nothing new came for the time-out since sinceMs.
+    int PauseForMore(std::int64_t sinceMs);
+    int ReadUntilAny(const char* const* terminators, const char* const* places,
+                     int count, const char* peekPlace, const char* restPlace,
+                     std::string& out);
+};

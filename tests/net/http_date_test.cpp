@@ -1,0 +1,65 @@
+#include "net/http_date.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+void ExpectFields(const SystemTime& t, int y, int mo, int d, int h, int mi, int s) {
+    EXPECT_EQ(t.year, y);
+    EXPECT_EQ(t.month, mo);
+    EXPECT_EQ(t.day, d);
+    EXPECT_EQ(t.hour, h);
+    EXPECT_EQ(t.minute, mi);
+    EXPECT_EQ(t.second, s);
+    EXPECT_EQ(t.dayOfWeek, 0);
+    EXPECT_EQ(t.milliseconds, 0);
+}
+
+TEST(HttpDate, ThreeFormsOfOneInstantGiveTheSameFields) {
+    for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994"}) {
+        SystemTime t;
+        ASSERT_EQ(ParseHttpDate(text, t), 1) << text;
+        ExpectFields(t, 1994, 11, 6, 8, 49, 37);
+    }
+}
+
+TEST(HttpDate, MonthsAndYearsOfEachForm) {
+    SystemTime t;
+    ASSERT_EQ(ParseHttpDate("Thu, 01 Jan 2026 23:59:58 GMT", t), 1);
+    ExpectFields(t, 2026, 1, 1, 23, 59, 58);
+    ASSERT_EQ(ParseHttpDate("Tuesday, 31-Dec-99 00:00:01 GMT", t), 1);
+    ExpectFields(t, 1999, 12, 31, 0, 0, 1);
+    ASSERT_EQ(ParseHttpDate("Wed Feb 29 12:00:00 2012", t), 1);
+    ExpectFields(t, 2012, 2, 29, 12, 0, 0);
+}
+
+TEST(HttpDate, RejectsTextsThatAreNoDate) {
+    for (const char* text : {"", "Sun, 06 xxx 1994 08:49:37 GMT", "06 Nov", "Sun, 06 Nov",
+                             "Sun, 06 Nov 19x4 08:49:37 GMT", "Nov-", "sun, 06 nov 1994 08:49:37"}) {
+        SystemTime t;
+        t.year = 42;
+        EXPECT_EQ(ParseHttpDate(text, t), 0) << text;
+        EXPECT_EQ(t.year, 42) << "fields untouched on failure";
+    }
+}
+
+// Every cut of a valid date sits in an exact-size heap buffer, so any read
+// past the text is caught by the sanitizer build.
+TEST(HttpDate, NeverReadsPastTheText) {
+    for (std::string full : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994", "-Nov", "Nov-94"}) {
+        for (std::size_t n = 0; n <= full.size(); ++n) {
+            auto buffer = std::make_unique<char[]>(n ? n : 1);
+            std::memcpy(buffer.get(), full.data(), n);
+            SystemTime t;
+            ParseHttpDate(std::string_view(buffer.get(), n), t);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "tests/support/ftp_proxy_fixture.h"
+
+#include "tests/support/peer_launch.h"
+#include "tests/support/test_files.h"
+
+namespace testsupport {
+
+FtpUserSiteProxy::FtpUserSiteProxy() = default;
+
+FtpUserSiteProxy::~FtpUserSiteProxy()
+{
+    Stop();
+}
+
+void FtpUserSiteProxy::SetDefaultServer(const std::string& host, int port)
+{
+    defaultHost_ = host;
+    defaultPort_ = port;
+}
+
+testing::AssertionResult FtpUserSiteProxy::Start()
+{
+    if (!dir_.Valid())
+        return testing::AssertionFailure() << "ftp-proxy: cannot create a temporary folder";
+    const std::string program = FindProgram("ftp-proxy");
+    if (program.empty())
+        return testing::AssertionFailure() << "ftp-proxy is not installed (Debian package ftp-proxy)";
+    PeerLaunch peer;
+    peer.name = "ftp-proxy";
+    peer.package = "ftp-proxy";
+    peer.logPath = dir_ / "ftp-proxy.out";
+    peer.prepare = [this, program](int port) {
+        std::string conf;
+        conf += "ServerType standalone\n";
+        conf += "Listen 127.0.0.1\n";
+        conf += "Port " + std::to_string(port) + "\n";
+        conf += "AllowMagicUser yes\n";
+        conf += "DestinationAddress " + defaultHost_ + "\n";
+        conf += "DestinationPort " + std::to_string(defaultPort_) + "\n";
+        conf += "LogDestination " + (dir_ / "ftp-proxy.log") + "\n";
+        conf += "LogLevel DBG\n";
+        conf += "PidFile " + (dir_ / "ftp-proxy.pid") + "\n";
+        conf += "TimeOut 60\n";
+        conf += "WelcomeString Halvo test proxy ready\n";
+        const std::string path = dir_ / "ftp-proxy.conf";
+        WriteFile(path, conf);
+        WriteFile(dir_ / "ftp-proxy.log", "");
+        // -d: standalone, -n: stay in the foreground, so the pid is the listener's.
+        return PeerCommand{program, {"-d", "-n", "-f", path}, {}};
+    };
+    peer.ownLogs = [this] { return Log(); };
+    return LaunchPeer(peer, process_, &port_);
+}
+
+void FtpUserSiteProxy::Stop()
+{
+    process_.Stop();
+}
+
+std::string FtpUserSiteProxy::Log() const
+{
+    return ReadFile(dir_ / "ftp-proxy.log");
+}
+
+}  // namespace testsupport

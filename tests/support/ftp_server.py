@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""FTP server for the tests: pyftpdlib on 127.0.0.1, one user with a password
+and (optionally) anonymous, both rooted in one folder. Every command line is
+appended to a log file as it arrives (the password masked), so tests can see
+REST, RETR, PORT and the rest. Exits when its parent process goes away."""
+
+import argparse
+import logging
+import os
+import sys
+import threading
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def watch_parent(parent):
+    while True:
+        if os.getppid() != parent:
+            os._exit(0)
+        time.sleep(0.5)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--port", type=int, required=True)
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--user", default="")
+    ap.add_argument("--password", default="")
+    ap.add_argument("--anonymous", action="store_true")
+    ap.add_argument("--passive-ports", default="")
+    ap.add_argument("--command-log", required=True)
+    ap.add_argument("--permit-foreign-addresses", action="store_true")
+    ap.add_argument("--permit-privileged-ports", action="store_true")
+    ap.add_argument("--banner", default="Halvo test FTP server ready.")
+    args = ap.parse_args()
+
+    logging.basicConfig(stream=sys.stderr, level=logging.DEBUG,
+                        format="%(asctime)s %(message)s")
+
+    authorizer = DummyAuthorizer()
+    if args.user:
+        authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    if args.anonymous:
+        authorizer.add_anonymous(args.root, perm="elr")
+
+    command_log = open(args.command_log, "a", buffering=1)
+    lock = threading.Lock()
+
+    class LoggingHandler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            text = line
+            if line[:4].upper() == "PASS":
+                text = line[:4] + " ******"
+            with lock:
+                command_log.write(text + "\n")
+                command_log.flush()
+            super().pre_process_command(line, cmd, arg)
+
+    LoggingHandler.authorizer = authorizer
+    LoggingHandler.banner = args.banner
+    LoggingHandler.permit_foreign_addresses = args.permit_foreign_addresses
+    LoggingHandler.permit_privileged_ports = args.permit_privileged_ports
+    if args.passive_ports:
+        first, last = (int(p) for p in args.passive_ports.split("-"))
+        LoggingHandler.passive_ports = range(first, last + 1)
+
+    threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
+    server = FTPServer(("127.0.0.1", args.port), LoggingHandler)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,137 @@
+#include "tests/support/nginx_server.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "tests/support/peer_launch.h"
+#include "tests/support/test_files.h"
+
+namespace testsupport {
+
+NginxServer::NginxServer()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(Docroot(), ec);
+    std::filesystem::create_directories(dir_ / "tmp", ec);
+    std::filesystem::permissions(Docroot(), std::filesystem::perms(0755), ec);
+}
+
+NginxServer::~NginxServer()
+{
+    Stop();
+}
+
+void NginxServer::AddServerConfig(const std::string& text)
+{
+    serverConfig_ += "        " + text + "\n";
+}
+
+void NginxServer::AddHttpConfig(const std::string& text)
+{
+    httpConfig_ += "    " + text + "\n";
+}
+
+void NginxServer::AddBasicAuthLocation(const std::string& location, const std::string& user,
+                                       const std::string& password, const std::string& realm)
+{
+    // nginx reads "{PLAIN}" entries, so no hashing library is needed here.
+    std::string file = dir_ / ("htpasswd" + std::to_string(++htpasswdCount_));
+    WriteFile(file, user + ":{PLAIN}" + password + "\n");
+    AddServerConfig("location " + location + " { auth_basic \"" + realm + "\"; auth_basic_user_file " + file + "; }");
+}
+
+std::string NginxServer::PutFile(const std::string& name, std::string_view content)
+{
+    std::string path = Docroot() + "/" + name;
+    WriteFile(path, content);
+    return path;
+}
+
+std::string NginxServer::PutRandomFile(const std::string& name, std::size_t size, std::uint32_t seed)
+{
+    std::string content = RandomBytes(size, seed);
+    PutFile(name, content);
+    return content;
+}
+
+std::string NginxServer::PutSparseFile(const std::string& name, std::int64_t size,
+                                       const std::vector<std::pair<std::int64_t, std::string>>& patches)
+{
+    std::string path = Docroot() + "/" + name;
+    WriteSparseFile(path, size, patches);
+    return path;
+}
+
+std::string NginxServer::WriteConfig(int port)
+{
+    const std::string d = dir_.Path();
+    std::string conf;
+    conf += "daemon off;\nmaster_process off;\nworker_processes 1;\n";
+    // As root nginx would otherwise look for its usual unprivileged user.
+    if (geteuid() == 0)
+        conf += "user root;\n";
+    conf += "pid " + d + "/nginx.pid;\nerror_log " + d + "/error.log info;\n";
+    conf += "events { worker_connections 128; }\n";
+    conf += "http {\n";
+    conf += "    log_format halvo '$remote_addr \"$request\" $status $body_bytes_sent "
+            "range=\"$http_range\" ua=\"$http_user_agent\" referer=\"$http_referer\"';\n";
+    conf += "    access_log " + d + "/access.log halvo;\n";
+    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+        conf += std::string("    ") + kind + "_temp_path " + d + "/tmp/" + kind + ";\n";
+    conf += "    default_type application/octet-stream;\n";
+    conf += httpConfig_;
+    conf += "    server {\n";
+    conf += "        listen 127.0.0.1:" + std::to_string(port) + ";\n";
+    conf += "        server_name localhost;\n";
+    conf += "        root " + Docroot() + ";\n";
+    conf += serverConfig_;
+    conf += "    }\n}\n";
+    std::string path = dir_ / "nginx.conf";
+    WriteFile(path, conf);
+    WriteFile(dir_ / "error.log", "");
+    return path;
+}
+
+testing::AssertionResult NginxServer::Start()
+{
+    if (!dir_.Valid())
+        return testing::AssertionFailure() << "nginx: cannot create a temporary folder";
+    PeerLaunch peer;
+    peer.name = "nginx";
+    peer.package = "nginx-light";
+    peer.logPath = dir_ / "nginx.out";
+    peer.prepare = [this](int port) {
+        std::string conf = WriteConfig(port);
+        return PeerCommand{"nginx", {"-p", dir_.Path(), "-c", conf, "-e", dir_ / "error.log"}, {}};
+    };
+    peer.ownLogs = [this] { return ErrorLog(); };
+    return LaunchPeer(peer, process_, &port_);
+}
+
+void NginxServer::Stop()
+{
+    process_.Stop();
+}
+
+std::string NginxServer::HostPort() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+std::string NginxServer::Url(const std::string& path) const
+{
+    return "http://" + HostPort() + (path.empty() || path[0] != '/' ? "/" : "") + path;
+}
+
+std::string NginxServer::AccessLog() const
+{
+    return ReadFile(dir_ / "access.log");
+}
+
+std::string NginxServer::ErrorLog() const
+{
+    return ReadFile(dir_ / "error.log");
+}
+
+}  // namespace testsupport
