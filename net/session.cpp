@@ -53,6 +53,13 @@ int PollOnce(int sock, short events, const platform::Event* stop, int waitMs, bo
     return r;
 }
 
+// True when the peer has closed its side: bytes still waiting are all there
+// will ever be.
+bool PeerClosed(int sock) {
+    pollfd fd = {sock, POLLRDHUP, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
 // The system's text for an error number; the string table's for the numbers of
 // the socket-error range, which the system does not know.
 std::string SocketErrorText(int error) {
@@ -337,6 +344,14 @@ int CSession::ReadReply() {
         int r = Peek(socket, buffer, 4, "CSession::ReadReply-1");
         if (r <= 0) return 0;
         if (r == 4) break;
+        // A head cut short by the close would otherwise wait out the time-out.
+        // Peeked again after the close is seen, since the rest may have come
+        // just before it.
+        if (PeerClosed(socket)) {
+            r = Peek(socket, buffer, 4, "CSession::ReadReply-1");
+            if (r == 4) break;
+            return 0;
+        }
         if (r > seen) {
             seen = r;
             since = NowMs();

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -261,6 +267,61 @@ TEST_F(Session, ConnectFailures) {
         << log.Text(kError);
 }
 
+// A loopback port whose accept queue is full: the kernel drops further SYNs,
+// so a connect to it neither succeeds nor fails until the client gives up.
+struct StalledListener {
+    int listener = -1, filler = -1, port = 0;
+    StalledListener() {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(listener, 0) != 0)
+            return;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+        filler = ::socket(AF_INET, SOCK_STREAM, 0);  // takes the one place of the queue
+        if (::connect(filler, reinterpret_cast<sockaddr*>(&a), n) != 0) return;
+        port = ntohs(a.sin_port);
+    }
+    ~StalledListener() {
+        if (filler >= 0) ::close(filler);
+        if (listener >= 0) ::close(listener);
+    }
+};
+
+TEST_F(Session, ConnectIsBrokenOffByStopAndByTimeOut) {
+    StalledListener stalled;
+    ASSERT_NE(stalled.port, 0);
+
+    // Stop while the connect hangs: seen quickly, and no error line.
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(200ms);
+        stop.Set();
+    });
+    auto start = steady_clock::now();
+    EXPECT_EQ(session.Connect("127.0.0.1", stalled.port), 0);
+    const auto stoppedAfter = steady_clock::now() - start;
+    stopper.join();
+    EXPECT_GE(stoppedAfter, 200ms) << "connect did not hang: the kernel accepted beyond the backlog";
+    EXPECT_LT(stoppedAfter, 300ms);
+    EXPECT_EQ(session.stopReason, 2);
+    EXPECT_EQ(ErrorLines(), 0) << log.Text(kError);
+
+    // Without a stop the session's time-out ends it, reported at the connect.
+    stop.Reset();
+    log.ClearLines();
+    CSession quick(&log, &stop, 1);
+    start = steady_clock::now();
+    EXPECT_EQ(quick.Connect("127.0.0.1", stalled.port), 0);
+    const auto timedOutAfter = steady_clock::now() - start;
+    EXPECT_GE(timedOutAfter, 1000ms);
+    EXPECT_LT(timedOutAfter, 2500ms);
+    EXPECT_EQ(GetLastSocketError(), ETIMEDOUT);
+    EXPECT_NE(log.Text(kError).find("] in \"CSession::Connect->connect\""), std::string::npos)
+        << log.Text(kError);
+}
+
 TEST_F(Session, CheckOkReportsUnlessStopped) {
     SetLastSocketError(ECONNRESET);
     EXPECT_EQ(session.CheckOk(7, "Somewhere"), 7);
@@ -325,6 +386,14 @@ TEST_F(Session, EndOfStreamAndClosedPeer) {
     ConnectTo(cut);
     EXPECT_EQ(session.ReadReply(), 0);
     EXPECT_EQ(session.replyText, "220 no line end");
+    // So does one cut before its reply number is whole, at once rather than
+    // after the time-out.
+    ScriptedServer head(Script().Send("22").Close());
+    ConnectTo(head);
+    const auto start = steady_clock::now();
+    EXPECT_EQ(session.ReadReply(), 0);
+    EXPECT_LT(steady_clock::now() - start, 1000ms);
+    EXPECT_EQ(session.stopReason, 0);
     EXPECT_EQ(ErrorLines(), 0);
 }
 
