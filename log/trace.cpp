@@ -16,6 +16,7 @@
 #include "net/format.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/user_dirs.h"
 
@@ -57,18 +58,6 @@ const char* KindMarker(int kind, char (&own)[16]) {
     }
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -194,6 +183,6 @@ void TraceAppendLine(const std::string& line) {
     // program is killed. Private: download lines may carry addresses with logins.
     int fd = ::open(g_fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    WriteAll(fd, whole.data(), whole.size());
+    platform::WriteAll(fd, whole.data(), whole.size());
     ::close(fd);
 }

@@ -97,8 +97,6 @@ std::string ParentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-namespace {
-
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -111,8 +109,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     }
     return true;
 }
-
-}  // namespace
 
 int WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
     if (path.empty() || path.back() == '/') {

@@ -30,6 +30,8 @@ int SetFileTime(const std::string& path, std::time_t t);
 
 // Reads the whole file into out (out is left empty on failure).
 int ReadWholeFile(const std::string& path, std::string& out);
+// Writes all of data to fd, going on after short writes and EINTR.
+bool WriteAll(int fd, const char* data, std::size_t size);
 // Replaces path with bytes so that readers see either the old or the new file,
 // never a part: a temporary file in the same folder is written, synced, given
 // mode and renamed over path.
