@@ -1,0 +1,125 @@
+#include "app/console/command_line.h"
+
+#include <cstring>
+
+namespace {
+
+bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    if (text.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = text[text.size() - n + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+ConsoleInput Classify(const std::string& arg) {
+    if (EndsWithIgnoringCase(arg, ".lst")) return {ConsoleInput::kList, arg};
+    if (EndsWithIgnoringCase(arg, ".dlq")) return {ConsoleInput::kQueue, arg};
+    return {ConsoleInput::kUrl, arg};
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& options,
+                      std::string& error) {
+    options = ConsoleOptions{};
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.inputs.push_back(Classify(arg));
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (arg == "--quiet") {
+            options.quiet = true;
+            continue;
+        }
+        const bool takesValue = arg == "-d" || arg == "-o" || arg == "-q" || arg == "--set" ||
+                                arg == "--mode";
+        if (!takesValue) {
+            error = "unknown option " + arg;
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = "option " + arg + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (arg == "-d") {
+            options.storeIn = value;
+        } else if (arg == "-o") {
+            options.saveAs = value;
+        } else if (arg == "-q") {
+            options.queueFile = value;
+        } else if (arg == "--set") {
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "--set needs NAME=VALUE, not " + value;
+                return false;
+            }
+            options.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else {
+            if (value == "suspended") options.trafficMode = 0;
+            else if (value == "cooperative") options.trafficMode = 1;
+            else if (value == "high") options.trafficMode = 2;
+            else {
+                error = "--mode takes suspended, cooperative or high, not " + value;
+                return false;
+            }
+        }
+    }
+    if (options.help || options.version) return true;
+    if (!options.saveAs.empty()) {
+        int urls = 0;
+        for (const ConsoleInput& in : options.inputs) urls += in.kind == ConsoleInput::kUrl;
+        if (urls != 1) {
+            error = "-o names the file of exactly one URL";
+            return false;
+        }
+        if (options.saveAs.find('/') != std::string::npos) {
+            error = "-o takes a file name; give its folder with -d";
+            return false;
+        }
+    }
+    if (options.inputs.empty() && options.queueFile.empty()) {
+        error = "nothing to download";
+        return false;
+    }
+    return true;
+}
+
+std::string ConsoleUsage() {
+    return "Usage: halvo-get [OPTION]... [URL | LIST.lst | QUEUE.dlq]...\n"
+           "Downloads the URLs given, the addresses of URL lists and the queues of queue\n"
+           "files, resuming partial files, until nothing is active or waiting.\n"
+           "\n"
+           "  -d DIR                 folder of the downloads added (default: the current one)\n"
+           "  -o NAME                file name of the one URL given\n"
+           "  -q FILE                queue file: loaded first when it exists, saved when the\n"
+           "                         queue changes and at exit, so that a second run resumes\n"
+           "  --set NAME=VALUE       a settings value for this run only (repeatable), e.g.\n"
+           "                         --set BlockSize=650000 --set MaxActive=16\n"
+           "  --mode suspended|cooperative|high\n"
+           "                         traffic mode (default high: no limit)\n"
+           "  --quiet                no progress output\n"
+           "  --help                 this text\n"
+           "  --version              the version text\n"
+           "\n"
+           "Exit status: 0 all downloads ok, 1 some ended in error, 2 bad usage or an input\n"
+           "that cannot be read, 130 interrupted (the queue is saved, partial files kept).\n";
+}

@@ -1,0 +1,301 @@
+#include "app/console/console_app.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/console/command_line.h"
+#include "app/console/console_ui.h"
+#include "app/console/console_view.h"
+#include "app/console/progress_printer.h"
+#include "app/console/setting_override.h"
+#include "engine/download.h"
+#include "log/trace.h"
+#include "net/format.h"
+#include "net/traffic.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "queue/halvo_doc.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+// How soon the end of the last download ends the run.
+constexpr std::int64_t kIdleCheckMs = 20;
+
+
+void Error(const std::string& text) { std::fprintf(stderr, "halvo-get: %s\n", text.c_str()); }
+
+std::string AbsoluteFolder(const std::string& dir) {
+    std::string path = dir;
+    if (path.empty() || path[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return std::string();
+        path = std::string(cwd) + (path.empty() ? "" : "/" + path);
+    }
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+// SIGINT and SIGTERM are taken by one thread with sigwait, so the handler is
+// ordinary code that may wake the main loop. They must be blocked before any
+// other thread starts, so that every thread inherits the mask.
+class SignalWatcher {
+public:
+    explicit SignalWatcher(ConsoleView& view) : view_(view) {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        sigaddset(&set_, SIGUSR1);  // our own wake-up to end the thread
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~SignalWatcher() {
+        stopping_ = true;
+        pthread_kill(thread_.native_handle(), SIGUSR1);
+        thread_.join();
+    }
+    // 0, or the first signal received.
+    int Received() const { return received_.load(); }
+
+private:
+    void Run() {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set_, &sig) != 0) continue;
+            if (sig == SIGUSR1 && stopping_) return;
+            if (sig == SIGUSR1) continue;
+            int none = 0;
+            if (received_.compare_exchange_strong(none, sig)) {
+                view_.Wake();
+            } else {
+                // A second interrupt while pausing: stop at once.
+                std::_Exit(128 + sig);
+            }
+        }
+    }
+
+    ConsoleView& view_;
+    sigset_t set_;
+    std::thread thread_;
+    std::atomic<int> received_{0};
+    std::atomic<bool> stopping_{false};
+};
+
+std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
+    std::vector<ProgressRow> rows;
+    for (int i = 0, n = doc.GetCount(); i < n; ++i) {
+        CDownload* d = doc.GetDownload(i);
+        if (!d) break;
+        ProgressRow r;
+        r.id = d;
+        const std::string file = d->GetLocalFileName();
+        const std::size_t slash = file.find_last_of('/');
+        r.name = slash == std::string::npos ? file : file.substr(slash + 1);
+        if (r.name.empty()) r.name = d->GetUrl();
+        r.state = d->GetState();
+        r.active = d->IsActive();
+        r.local = d->Record().GetLocalSize();
+        r.total = d->Record().GetTotalSize();
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+bool QueueIdle(const CHalvoDoc& doc) {
+    if (doc.GetActiveCount() != 0) return false;
+    for (int i = 0, n = doc.GetCount(); i < n; ++i) {
+        CDownload* d = doc.GetDownload(i);
+        if (d && d->GetState() == kStateWaitingInQueue) return false;
+    }
+    return true;
+}
+
+class Session {
+public:
+    Session(const ConsoleOptions& options) : options_(options) {}
+
+    int Run() {
+        ConsoleView view;
+        SignalWatcher signals(view);
+        const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+        ConsoleUserInterface ui(interactive, [&view] { view.Wake(); });
+        ResetTrafficTotals();
+        TraceInit();
+
+        CHalvoDoc doc;
+        doc.SetSaveSettingsOnExit(false);
+        doc.SetView(&view);
+        int status = Prepare(doc);
+        if (status != kExitOk) {
+            doc.SetView(nullptr);
+            TraceShutdown();
+            return status;
+        }
+        if (!doc.GetPathName().empty()) doc.OnSaveDocument(doc.GetPathName());
+
+        const bool terminal = isatty(STDERR_FILENO) != 0;
+        ProgressPrinter printer(terminal);
+        const auto show = [&](std::int64_t elapsedMs) {
+            if (options_.quiet) return;
+            std::string text = printer.Render(Rows(doc), elapsedMs);
+            if (!text.empty()) {
+                std::fputs(text.c_str(), stderr);
+                std::fflush(stderr);
+            }
+        };
+
+        auto& clock = platform::GetClock();
+        std::int64_t lastTick = clock.MonotonicMs();
+        show(0);
+        while (!QueueIdle(doc) && !view.ExitPosted() && !signals.Received()) {
+            // Short slices: a worker's last row update comes just before it
+            // lets go of its download, so the end is seen by looking again.
+            const std::int64_t wait = std::min<std::int64_t>(kIdleCheckMs, lastTick + 1000 - clock.MonotonicMs());
+            if (wait > 0) view.WaitFor(std::chrono::milliseconds(wait));
+            const std::int64_t now = clock.MonotonicMs();
+            if (now - lastTick >= 1000) {
+                doc.TimerProcess();
+                if (doc.IsModified()) doc.AutoSave();
+                show(now - lastTick);
+                lastTick = now;
+            }
+        }
+
+        const int sig = signals.Received();
+        if (sig) Interrupt(doc, view);
+        if (!options_.quiet) {
+            // On a terminal the redrawn block gives way to the outcome of each download.
+            std::string text = printer.Clear();
+            text += terminal ? ProgressPrinter(false).Render(Rows(doc), 0)
+                             : printer.Render(Rows(doc), 0);
+            std::fputs(text.c_str(), stderr);
+        }
+        if (!doc.GetPathName().empty() && doc.IsModified()) doc.OnSaveDocument(doc.GetPathName());
+
+        status = sig ? 128 + sig : Outcome(doc);
+        doc.SetView(nullptr);
+        doc.DeleteContents();
+        TraceShutdown();
+        return status;
+    }
+
+private:
+    int Prepare(CHalvoDoc& doc) {
+        // Before any download exists, so no worker reads them yet.
+        const SettingsGroups groups{doc.m_GeneralSettings, doc.m_UrlSettings,   doc.m_FtpSettings,
+                                    doc.m_ProxySettings,   doc.m_ProgramSettings, doc.m_LogSettings,
+                                    doc.m_LimitSettings,   doc.m_MonitorSettings, doc.m_HttpSettings,
+                                    doc.m_ColumnSettings};
+        for (const auto& [name, value] : options_.settings) {
+            if (!ApplySetting(groups, name, value)) {
+                Error("no settings value is named " + name);
+                return kExitUsage;
+            }
+        }
+        doc.SetTrafficMode(options_.trafficMode);
+
+        const std::string storeIn = AbsoluteFolder(options_.storeIn);
+        if (storeIn.empty() || !platform::CreateFolders(storeIn, 0755)) {
+            Error("cannot use the folder " + (options_.storeIn.empty() ? "." : options_.storeIn));
+            return kExitUsage;
+        }
+        doc.m_UrlSettings.StoreIn = storeIn;
+
+        if (!options_.queueFile.empty()) {
+            if (platform::FileExists(options_.queueFile)) {
+                if (!doc.OnOpenDocument(options_.queueFile)) {
+                    Error("cannot read the queue " + options_.queueFile);
+                    return kExitUsage;
+                }
+            } else {
+                doc.SetPathName(options_.queueFile);
+            }
+        }
+
+        for (const ConsoleInput& in : options_.inputs) {
+            switch (in.kind) {
+            case ConsoleInput::kUrl: {
+                if (doc.FindUrl(in.text) >= 0) break;  // resumed with its queue
+                UrlSettings saved = doc.m_UrlSettings;
+                doc.m_UrlSettings.SaveAs = options_.saveAs;
+                doc.NewDownload(new CDownload(in.text.c_str()));
+                doc.m_UrlSettings = saved;
+                break;
+            }
+            case ConsoleInput::kList:
+                if (!doc.ImportList(in.text)) {
+                    Error("cannot read the list " + in.text);
+                    return kExitUsage;
+                }
+                break;
+            case ConsoleInput::kQueue:
+                if (!doc.MergeFile(in.text)) {
+                    Error("cannot read the queue " + in.text);
+                    return kExitUsage;
+                }
+                break;
+            }
+        }
+        return kExitOk;
+    }
+
+    // Pauses every download, waits for the workers to close their files
+    // (the tick kills one that does not stop in time) and leaves the partial
+    // files for the next run.
+    void Interrupt(CHalvoDoc& doc, ConsoleView& view) {
+        for (int i = 0, n = doc.GetCount(); i < n; ++i) {
+            CDownload* d = doc.GetDownload(i);
+            if (d && (d->IsActive() || d->GetState() == kStateWaitingInQueue)) d->Pause();
+        }
+        auto& clock = platform::GetClock();
+        const std::int64_t deadline = clock.MonotonicMs() + 35000;
+        std::int64_t lastTick = clock.MonotonicMs();
+        while (doc.GetActiveCount() != 0 && clock.MonotonicMs() < deadline) {
+            view.WaitFor(std::chrono::milliseconds(50));
+            if (clock.MonotonicMs() - lastTick >= 1000) {
+                for (int i = 0, n = doc.GetCount(); i < n; ++i)
+                    if (CDownload* d = doc.GetDownload(i)) d->Kill();
+                lastTick = clock.MonotonicMs();
+            }
+        }
+    }
+
+    static int Outcome(const CHalvoDoc& doc) {
+        for (int i = 0, n = doc.GetCount(); i < n; ++i) {
+            CDownload* d = doc.GetDownload(i);
+            if (d && d->GetState() != kStateOk) return kExitFailed;
+        }
+        return kExitOk;
+    }
+
+    const ConsoleOptions& options_;
+};
+
+}  // namespace
+
+int RunHalvoGet(const std::vector<std::string>& args) {
+    ConsoleOptions options;
+    std::string error;
+    if (!ParseCommandLine(args, options, error)) {
+        Error(error);
+        std::fputs("Try 'halvo-get --help' for more information.\n", stderr);
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(ConsoleUsage().c_str(), stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::printf("%s\n", VersionText().c_str());
+        return kExitOk;
+    }
+    return Session(options).Run();
+}

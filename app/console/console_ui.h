@@ -1,0 +1,29 @@
+#pragma once
+// halvo-get's user interface: questions on the terminal, answered No (and
+// Cancel) without one; messages on standard error; every row update wakes
+// the main loop.
+
+#include <functional>
+#include <mutex>
+
+#include "engine/user_interface.h"
+
+class ConsoleUserInterface : public IUserInterface {
+public:
+    // Installs itself as the interface in force until destroyed.
+    ConsoleUserInterface(bool interactive, std::function<void()> wake);
+    ~ConsoleUserInterface() override;
+
+    void PostDownloadUpdate(CDownload* download) override;
+    bool AskYesNo(const std::string& text) override;
+    void ShowMessage(const std::string& text, bool error) override;
+    void AskLogin(std::shared_ptr<LoginQuestion> question) override;
+
+private:
+    // One line from the terminal; false at its end.
+    bool ReadAnswer(std::string& line, bool echo);
+
+    const bool interactive_;
+    std::function<void()> wake_;
+    std::mutex terminalMutex_;  // one question at a time
+};

@@ -1,0 +1,264 @@
+#!/usr/bin/python3
+"""Side-by-side download benchmark on loopback: halvo-get against curl, wget
+and aria2c, all fetching from one nginx started here on 127.0.0.1.
+
+Prints a table of medians (wall time, CPU time, peak memory) with ratios to
+curl. Every figure comes from the same run of this script, so the ratios
+compare like with like on this machine."""
+
+import argparse
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+GIB = 1 << 30
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_port(port, proc, timeout=10.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if proc.poll() is not None:
+            return False
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=0.2):
+                return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+class Nginx:
+    def __init__(self, root):
+        self.root = root
+        self.docroot = os.path.join(root, "docroot")
+        os.makedirs(self.docroot)
+        for d in ("logs", "tmp"):
+            os.makedirs(os.path.join(root, d))
+        os.chmod(root, 0o755)
+        self.port = free_port()
+        self.proc = None
+
+    def start(self):
+        nginx = shutil.which("nginx") or "/usr/sbin/nginx"
+        conf = os.path.join(self.root, "nginx.conf")
+        r = self.root
+        user = "user root;\n" if os.geteuid() == 0 else ""
+        with open(conf, "w") as f:
+            f.write(user + f"""daemon off;
+master_process off;
+worker_processes 1;
+pid {r}/nginx.pid;
+error_log {r}/logs/error.log warn;
+events {{ worker_connections 4096; }}
+http {{
+  access_log off;
+  client_body_temp_path {r}/tmp/body;
+  proxy_temp_path {r}/tmp/proxy;
+  fastcgi_temp_path {r}/tmp/fastcgi;
+  uwsgi_temp_path {r}/tmp/uwsgi;
+  scgi_temp_path {r}/tmp/scgi;
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 100000;
+  default_type application/octet-stream;
+  server {{
+    listen 127.0.0.1:{self.port};
+    root {self.docroot};
+  }}
+}}
+""")
+        self.proc = subprocess.Popen([nginx, "-p", r, "-c", conf],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_port(self.port, self.proc):
+            raise SystemExit("nginx did not start; see " + os.path.join(r, "logs/error.log"))
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}/{path}"
+
+
+def run_measured(cmd, env, timeout):
+    """Wall seconds, CPU seconds (user+system of the child) and peak RSS in MiB."""
+    # GNU time reports the peak memory of the program itself; the rusage of a
+    # child forked from this interpreter would include the interpreter's.
+    fd, rss_file = tempfile.mkstemp(prefix="halvo-bench-rss-")
+    os.close(fd)
+    cmd = ["/usr/bin/time", "-f", "%M", "-o", rss_file] + cmd
+    start = time.monotonic()
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    deadline = start + timeout
+    while True:
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid:
+            break
+        if time.monotonic() > deadline:
+            proc.kill()
+            os.wait4(proc.pid, 0)
+            raise RuntimeError(f"timed out: {' '.join(cmd[5:8])} ...")
+        time.sleep(0.002)
+    wall = time.monotonic() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    err = proc.stderr.read().decode(errors="replace")
+    proc.stderr.close()
+    with open(rss_file) as f:
+        lines = f.read().split()
+    os.unlink(rss_file)
+    if proc.returncode != 0:
+        raise RuntimeError(f"{cmd[5]} exited {proc.returncode}: {err.strip()[:300]}")
+    return wall, usage.ru_utime + usage.ru_stime, int(lines[-1]) / 1024.0
+
+
+def check_files(folder, expected):
+    for name, size in expected.items():
+        p = os.path.join(folder, name)
+        got = os.path.getsize(p) if os.path.exists(p) else -1
+        if got != size:
+            raise RuntimeError(f"{p}: {got} bytes, expected {size}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--halvo-get", required=True)
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--big-mib", type=int, default=1024)
+    ap.add_argument("--small-count", type=int, default=1000)
+    ap.add_argument("--coop-limit", type=int, default=1000000)
+    ap.add_argument("--queue-count", type=int, default=10000)
+    ap.add_argument("--workdir", default=None, help="scratch folder (default: a temporary one)")
+    args = ap.parse_args()
+
+    work = tempfile.mkdtemp(prefix="halvo-bench-", dir=args.workdir)
+    os.chmod(work, 0o755)
+    web = Nginx(os.path.join(work, "web"))
+    big_size = args.big_mib << 20
+    with open(os.path.join(web.docroot, "big.bin"), "wb") as f:
+        block = os.urandom(1 << 20)
+        for _ in range(args.big_mib):
+            f.write(block)
+    small = os.path.join(web.docroot, "small")
+    os.makedirs(small)
+    small_body = os.urandom(10 * 1024)
+    names = [f"f{i:04d}.bin" for i in range(args.small_count)]
+    for n in names:
+        with open(os.path.join(small, n), "wb") as f:
+            f.write(small_body)
+    coop_size = args.coop_limit * 10
+    with open(os.path.join(web.docroot, "coop.bin"), "wb") as f:
+        f.write(os.urandom(coop_size))
+    for root, dirs, files in os.walk(web.docroot):
+        for d in dirs:
+            os.chmod(os.path.join(root, d), 0o755)
+        for fl in files:
+            os.chmod(os.path.join(root, fl), 0o644)
+    web.start()
+
+    out = os.path.join(work, "out")
+    home = os.path.join(work, "home")
+    env = dict(os.environ)
+    # halvo-get reads its settings store and data folder from here, never the user's.
+    env.update(XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"),
+               HALVO_HOME=os.path.join(home, "data", "Halvo"),
+               XDG_RUNTIME_DIR=os.path.join(home, "run"))
+    for d in ("config", "data", "run"):
+        os.makedirs(os.path.join(home, d), mode=0o700, exist_ok=True)
+
+    small_urls = [web.url("small/" + n) for n in names]
+    lst = os.path.join(work, "small.lst")
+    with open(lst, "w") as f:
+        f.write("\n".join(small_urls) + "\n")
+    hg = [args.halvo_get, "--quiet", "--set", "TryDelay=0", "-d", out]
+
+    big = web.url("big.bin")
+    cases = [
+        ("1 GiB file" if args.big_mib == 1024 else f"{args.big_mib} MiB file", [
+            ("curl", ["curl", "-sf", "-o", os.path.join(out, "big.bin"), big]),
+            ("wget", ["wget", "-q", "-O", os.path.join(out, "big.bin"), big]),
+            ("aria2c", ["aria2c", "-q", "--allow-overwrite=true", "--file-allocation=none",
+                        "-d", out, "-o", "big.bin", big]),
+            ("halvo-get BlockSize 1000", hg + [big]),
+            ("halvo-get BlockSize 650000", hg + ["--set", "BlockSize=650000", big]),
+        ], {"big.bin": big_size}),
+        (f"{args.small_count} files of 10 KiB", [
+            ("curl", ["curl", "-sf", "-Z", "--parallel-max", "16", "--output-dir", out,
+                      "--remote-name-all"] + small_urls),
+            ("wget", ["wget", "-q", "-P", out, "-i", lst]),
+            ("aria2c", ["aria2c", "-q", "-j", "16", "--file-allocation=none", "-d", out,
+                        "-i", lst]),
+            ("halvo-get MaxActive 1000", hg + ["--set", f"MaxActive={args.small_count}", lst]),
+        ], {n: len(small_body) for n in names}),
+    ]
+
+    rows = []
+    for title, tools, expected in cases:
+        for tool, cmd in tools:
+            walls, cpus, rss = [], [], []
+            for _ in range(args.runs):
+                shutil.rmtree(out, ignore_errors=True)
+                os.makedirs(out)
+                w, c, m = run_measured(cmd, env, timeout=600)
+                check_files(out, expected)
+                walls.append(w)
+                cpus.append(c)
+                rss.append(m)
+            rows.append((title, tool, statistics.median(walls), statistics.median(cpus),
+                         max(rss)))
+            print(f"  measured {title}: {tool}", file=sys.stderr)
+
+    # Cooperative mode: the achieved rate against its limit.
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    w, c, m = run_measured(hg + ["--mode", "cooperative", "--set",
+                                 f"LimitCooperative={args.coop_limit}", web.url("coop.bin")],
+                           env, timeout=600)
+    check_files(out, {"coop.bin": coop_size})
+    coop_rate = coop_size / w
+
+    # Memory of a large queue: every download complete, so nothing starts and
+    # the run ends after loading.
+    qfile = os.path.join(work, "big-queue.dlq")
+    with open(qfile, "w") as f:
+        f.write("; Created by bench\r\n")
+        for i in range(args.queue_count):
+            f.write(f"\r\nStoreIn={out}/\r\n_IsOk=1\r\nUrl={web.url(f'q/{i:05d}.bin')}\r\n")
+    qw, qc, qm = run_measured([args.halvo_get, "--quiet", "-q", qfile], env, timeout=600)
+
+    web.stop()
+    shutil.rmtree(work, ignore_errors=True)
+
+    print()
+    print("| test | program | wall s | CPU s | peak MiB | wall / curl | CPU / curl |")
+    print("|---|---|---:|---:|---:|---:|---:|")
+    for title, tool, wall, cpu, rss in rows:
+        ref = next(r for r in rows if r[0] == title and r[1] == "curl")
+        cpu_ratio = f"{cpu / ref[3]:.2f}" if ref[3] > 0 else "-"
+        print(f"| {title} | {tool} | {wall:.3f} | {cpu:.3f} | {rss:.1f} | "
+              f"{wall / ref[2]:.2f} | {cpu_ratio} |")
+    print()
+    print(f"| cooperative mode | limit {args.coop_limit} B/s | achieved {coop_rate:.0f} B/s | "
+          f"{(coop_rate / args.coop_limit - 1) * 100:+.1f}% |")
+    print(f"| queue of {args.queue_count} downloads | load and exit {qw:.3f} s | "
+          f"peak {qm:.1f} MiB |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,61 @@
+#include "engine/download.h"
+
+#include "engine/download_document.h"
+#include "engine/user_interface.h"
+#include "net/paths.h"
+
+namespace {
+
+DownloadSettingsBlock ProgramWideBlock() {
+    IDownloadDocument* doc = GetDownloadDocument();
+    if (!doc) return {};
+    return {doc->GetUrlSettings(), doc->GetGeneralSettings(), doc->GetFtpSettings(),
+            doc->GetProxySettings(), doc->GetHttpSettings()};
+}
+
+}  // namespace
+
+CDownload::CDownload(const char* url, const IsOkPair* loaded, const DownloadSettingsBlock* source)
+    : record_(std::make_shared<CDownloadRecord>()) {
+    record_->SetOwner(this);
+    record_->SetSettingsBlock(source ? *source : ProgramWideBlock());
+    if (url && *url) record_->SetUrlText(url);
+    record_->Init();
+    if (!loaded) return;  // state Pause
+    if (loaded->second != 0)
+        record_->SetState(kStateOk);
+    else
+        record_->Queue();
+}
+
+CDownload::CDownload(const CDownloadRecord& parent, const char* url, const char* folder)
+    : record_(std::make_shared<CDownloadRecord>()) {
+    record_->SetOwner(this);
+    record_->SetSettingsBlock(parent.GetSettingsBlock());
+    if (url && *url) record_->SetUrlText(url);
+    if (folder && *folder) record_->SetStoreIn(folder);
+    record_->Init();
+    record_->SetState(kStatePause);
+}
+
+CDownload::~CDownload() {
+    record_->SetOwner(nullptr);
+    record_->Abandon();
+}
+
+int CDownload::Properties() {
+    if (!GetUserInterface().EditDownloadProperties(*this)) return 0;
+    if (!IsActive()) {
+        SetUrl();
+        if (GetGeneral().AutoStart) Queue();
+    }
+    if (IDownloadDocument* doc = GetDownloadDocument()) doc->SetModifiedFlag(1);
+    UpdateView(true);
+    return 1;
+}
+
+void CDownload::ViewLog() { GetUserInterface().ToggleLogWindow(*this); }
+
+void CDownload::OpenFolder() { GetUserInterface().ShellOpen(PathFolder(GetLocalFileName()), "explore"); }
+
+void CDownload::OpenFile() { GetUserInterface().ShellOpen(GetLocalFileName(), "open"); }

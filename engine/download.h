@@ -1,0 +1,79 @@
+#pragma once
+// One queued download, as the queue document owns it. The record's body
+// (engine/download_record.h) is shared with its worker thread; destroying
+// this handle stops a running worker, closes the local file as incomplete and
+// leaves the worker to run out on its own without writing anything more.
+
+#include <memory>
+#include <string>
+
+#include "engine/download_record.h"
+
+class CDownload {
+public:
+    // url may be null. loaded: the pair read back from a queue file (second
+    // member is-ok), or null. source: the settings block to copy, or null for
+    // the program-wide groups of the queue document.
+    explicit CDownload(const char* url, const IsOkPair* loaded = nullptr,
+                       const DownloadSettingsBlock* source = nullptr);
+    // A child of a wildcard or folder expansion: the parent's whole settings
+    // block, then url and folder (each when given and not empty); state Pause.
+    CDownload(const CDownloadRecord& parent, const char* url, const char* folder);
+    CDownload(const CDownload& parent, const char* url, const char* folder)
+        : CDownload(parent.Record(), url, folder) {}
+    ~CDownload();
+    CDownload(const CDownload&) = delete;
+    CDownload& operator=(const CDownload&) = delete;
+
+    CDownloadRecord& Record() { return *record_; }
+    const CDownloadRecord& Record() const { return *record_; }
+
+    int Init() { return record_->Init(); }
+    int SetUrl() { return record_->SetUrl(); }
+    int Start() { return record_->Start(); }
+    int Pause() { return record_->Pause(); }
+    int Queue() { return record_->Queue(); }
+    int Kill() { return record_->Kill(); }
+    int GetState() const { return record_->GetState(); }
+    void SetState(int state) { record_->SetState(state); }
+    void UpdateView(bool resetCache) { record_->UpdateView(resetCache); }
+    IsOkPair GetIsOk() const { return record_->GetIsOk(); }
+    // True while a worker runs (the record's worker pointer is set).
+    bool IsActive() const { return record_->IsActive(); }
+
+    // The property sheet (through the user interface); 1 on OK.
+    int Properties();
+    void ViewLog();
+    void OpenFolder();
+    void OpenFile();
+
+    std::string GetUrl() const { return record_->GetUrl(); }
+    UrlSettings GetUrlSettings() const { return record_->GetUrlSettings(); }
+    DownloadSettingsBlock GetSettingsBlock() const { return record_->GetSettingsBlock(); }
+    void SetSettingsBlock(const DownloadSettingsBlock& block) { record_->SetSettingsBlock(block); }
+    GeneralSettings GetGeneral() const { return record_->GetGeneral(); }
+    FtpSettings GetFtp() const { return record_->GetFtp(); }
+    ProxySettings GetProxy() const { return record_->GetProxy(); }
+    HttpSettings GetHttp() const { return record_->GetHttp(); }
+    std::string GetLocalFileName() { return record_->GetLocalFileName(); }
+    CDownloadLog& Log() { return record_->Log(); }
+
+    void SetSelected(bool on) { record_->SetSelected(on); }
+    bool IsSelected() const { return record_->IsSelected(); }
+
+    bool GetFileNameText(std::string& out, const std::string& empty) { return record_->GetFileNameText(out, empty); }
+    bool GetFileSizeText(std::string& out, const std::string& empty) { return record_->GetFileSizeText(out, empty); }
+    bool GetLocalFileSizeText(std::string& out, const std::string& empty) { return record_->GetLocalFileSizeText(out, empty); }
+    bool GetPercentText(std::string& out, const std::string& empty) { return record_->GetPercentText(out, empty); }
+    bool GetElapsedText(std::string& out, const std::string& empty) { return record_->GetElapsedText(out, empty); }
+    bool GetLeftText(std::string& out, const std::string& empty) { return record_->GetLeftText(out, empty); }
+    bool GetSpeedText(std::string& out, const std::string& empty) { return record_->GetSpeedText(out, empty); }
+    bool GetPauseText(std::string& out, const std::string& empty) { return record_->GetPauseText(out, empty); }
+    bool GetTryText(std::string& out, const std::string& empty) { return record_->GetTryText(out, empty); }
+    bool GetUrlText(std::string& out, const std::string& empty) { return record_->GetUrlText(out, empty); }
+    bool GetInfoText(std::string& out, const std::string& empty) { return record_->GetInfoText(out, empty); }
+    std::string GetStatusText() const { return record_->GetStatusText(); }
+
+private:
+    std::shared_ptr<CDownloadRecord> record_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// What a download needs of the queue document that owns it. The document
+// (queue/) implements this and registers itself; the engine never includes
+// queue/, so it builds and runs headless with any owner, or none.
+//
+// The settings come back as copies taken under the document's own guard: a
+// worker reads them at the moment of use while the options dialog may change
+// them on the user-interface thread.
+
+#include <string_view>
+
+#include "settings/settings_groups.h"
+
+class CDownload;
+
+class IDownloadDocument {
+public:
+    virtual ~IDownloadDocument() = default;
+
+    virtual GeneralSettings GetGeneralSettings() const = 0;
+    virtual UrlSettings GetUrlSettings() const = 0;
+    virtual FtpSettings GetFtpSettings() const = 0;
+    virtual ProxySettings GetProxySettings() const = 0;
+    virtual HttpSettings GetHttpSettings() const = 0;
+    virtual ProgramSettings GetProgramSettings() const = 0;
+    virtual LogSettings GetLogSettings() const = 0;
+    virtual ColumnSettings GetColumnSettings() const = 0;
+
+    // True when one more download may start now (active count below MaxActive).
+    virtual bool CanStart() const = 0;
+    virtual int GetActiveCount() const = 0;
+    virtual void SetModifiedFlag(int modified = 1) = 0;
+    // Appends a download (FTP expansion adds children from a worker thread);
+    // takes ownership. Returns its index.
+    virtual int NewDownload(CDownload* download) = 0;
+    // Index of the first download whose address is exactly url, or -1. FTP
+    // expansion asks it from a worker thread before adding a child.
+    virtual int FindUrl(std::string_view url) const {
+        (void)url;
+        return -1;
+    }
+};
+
+// The process-wide document, or nullptr when none exists.
+IDownloadDocument* GetDownloadDocument();
+// Set by the document when it is created, cleared (nullptr) when it goes.
+void SetDownloadDocument(IDownloadDocument* document);
+
+// Program-wide groups as the engine reads them: the document's, or the
+// defaults when no document exists.
+ProgramSettings ProgramWideProgram();
+ColumnSettings ProgramWideColumns();

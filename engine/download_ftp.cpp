@@ -1,0 +1,152 @@
+// The FTP download procedure: attempts, login, the size and date from the
+// listing, the restart from the local size, the data into the local file.
+#include <algorithm>
+#include <vector>
+
+#include "engine/download_record.h"
+#include "engine/ftp.h"
+
+namespace {
+
+// How one attempt ended.
+enum class Outcome { Retry, Fatal, End };
+
+}  // namespace
+
+void CDownloadRecord::DownloadFtp(std::string&) {
+    CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
+    SetConnection(&ftp);
+    const CUrl url = GetParsedUrl();
+    const std::string fileName = url.GetFileName();
+    const std::string directory = url.GetDirectory(0);
+
+    const UrlSettings login = GetUrlSettings();
+    std::string user = login.Login ? login.UserName : std::string();
+    std::string password = login.Login ? login.Password : std::string();
+    if (user.empty()) {
+        user = url.user;
+        password = url.password;
+    }
+    int entryFlags = 0;
+    std::vector<char> buffer;
+
+    auto attempt = [&]() -> Outcome {
+        BeginRequest();
+        if (!LocalFileOpen()) return Outcome::Fatal;  // reported by LocalFileOpen
+        const FtpSettings ftpSettings = GetFtp();
+        const ProxySettings proxy = GetProxy();
+        ftp.Reset();
+        ftp.SetPassive(ftpSettings.PasvMode);
+        if (proxy.UseFtpProxy)
+            ftp.SetProxy(proxy.FtpProxyType, proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
+        if (!ftp.Connect(url.host, url.port, user, password)) return Outcome::Retry;
+
+        // A new download learns early whether the server resumes.
+        if (GetResumeMode() == kResumeUnknown && GetLocalSize() == 0)
+            SetResumeMode(ftp.ProbeRest() ? kResumeYes : kResumeNo);
+        if (!directory.empty() && !ftp.Cwd(directory)) return Outcome::Retry;
+
+        if (GetTotalSize() == 0) {
+            FtpListEntry entry;
+            if (ftp.FindFile(fileName, entry)) {
+                SetTotalSize(entry.size);
+                SetFileTime(entry.time);
+                entryFlags = entry.flags;
+            }
+        }
+        if (GetTotalSize() == GetLocalSize() && GetTotalSize() != 0) {
+            LogId(1015, kindInfo);
+            PlaySound("HalvoDlEnd");
+            LocalFileClose(true);
+            SetState(kStateOk);
+            return Outcome::End;
+        }
+
+        std::int64_t announced = -1;
+        int restartAccepted = 1;
+        const std::int64_t local = GetLocalSize();
+        if (!ftp.Retr(fileName, local, ftpSettings.AsciiMode, announced, restartAccepted))
+            return Outcome::Retry;
+        // A link is listed with the size of the link, not of its target.
+        if ((GetTotalSize() == 0 || (entryFlags & kFtpEntryLink)) && announced != -1)
+            SetTotalSize(announced);
+
+        if (GetResumeMode() == kResumeUnknown && local > 0)
+            SetResumeMode(restartAccepted ? kResumeYes : kResumeNo);
+        if (local == 0) {
+            SetState(kStateDownload);
+        } else if (restartAccepted) {
+            SetState(kStateHalvo);
+        } else {
+            if (GetGeneral().NoOverWrite) {
+                LogId(1019, kindError);
+                return Outcome::Fatal;
+            }
+            LocalFileTruncate();
+            SetState(kStateDownload);
+        }
+
+        MarkTransferStart();
+        buffer.assign(static_cast<std::size_t>(std::max(1, GetGeneral().BlockSize)), 0);
+        do {
+            const int blockSize = std::max(1, GetGeneral().BlockSize);
+            if (static_cast<std::size_t>(blockSize) != buffer.size())
+                buffer.assign(static_cast<std::size_t>(blockSize), 0);
+            int count = blockSize;
+            if (!ftp.ReadData(buffer.data(), count)) {
+                LogId(1028, kindError);
+                return Outcome::Retry;
+            }
+            if (count <= 0) break;
+            NoteReceive();
+            if (!LocalFileWrite(buffer.data(), count)) {
+                ReportError(0, "LocalFileWrite");
+                return Outcome::Fatal;
+            }
+        } while (GetTotalSize() != GetLocalSize());
+        buffer.clear();
+        LogSummary();
+
+        const bool sendQuit = !GetFtp().NotSendQuit;
+        if (StopRequested()) {
+            LogId(1024, kindInfo);
+            if (sendQuit) {
+                ftp.Abort();
+                ftp.SendCommand("QUIT\r\n");
+            }
+            SetState(kStatePause);
+            PlaySound("HalvoDlPause");
+            LocalFileClose(false);
+            return Outcome::End;
+        }
+        const int transfer = ftp.ReadReply();
+        LogId(transfer == 226 ? 1025 : 1029, kindInfo);
+        if (sendQuit) ftp.SendCommand("QUIT\r\n");
+        if (transfer != 226) return Outcome::Retry;
+        PlaySound("HalvoDlEnd");
+        LocalFileClose(true);
+        SetState(kStateOk);
+        return Outcome::End;
+    };
+
+    for (;;) {
+        if (!BeginAttempt()) {
+            EndStopped();
+            break;
+        }
+        const Outcome outcome = attempt();
+        if (outcome == Outcome::End) break;
+        if (outcome == Outcome::Retry) {
+            if (StopRequested()) {
+                EndStopped();
+                break;
+            }
+            if (NextAttemptAllowed()) continue;
+        }
+        EndFatal();
+        break;
+    }
+    LocalFileClose(false);
+    UpdateView(false);
+    SetConnection(nullptr);
+}

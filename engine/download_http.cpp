@@ -1,0 +1,298 @@
+// The HTTP download procedure: attempts, the request with the resume range,
+// the status rules, the body into the local file, and the login question.
+#include <algorithm>
+#include <strings.h>
+#include <vector>
+
+#include "engine/download_record.h"
+#include "engine/user_interface.h"
+#include "net/http.h"
+#include "net/http_headers.h"
+#include "net/session.h"
+
+namespace {
+
+// How one attempt (or the body it read) ended.
+enum class Outcome { NextAttempt, Retry, Stopped, Fatal, End };
+
+// The browser's cookies for url. Linux browsers keep no store that a program
+// may read, so the text is empty; an answer with Set-Cookie is then asked
+// once more without cookies before its redirect is followed.
+std::string GetBrowserCookies(const std::string&) { return {}; }
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    const std::size_t n = std::char_traits<char>::length(prefix);
+    return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+}  // namespace
+
+int CDownloadRecord::AskLogin(const std::string& resource) {
+    const UrlSettings url = GetUrlSettings();
+    auto question = std::make_shared<LoginQuestion>(url.Url, resource, url.UserName, url.Password);
+    GetUserInterface().AskLogin(question);
+    std::string user;
+    std::string password;
+    if (!question->Wait(StopEvent(), user, password)) return 0;
+    RecordWrite write(*this);
+    if (!write.Allowed()) return 0;
+    url_.UserName = user;
+    url_.Password = password;
+    url_.Login = (!user.empty() || !password.empty()) ? 1 : 0;
+    return 1;
+}
+
+void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
+    SetState(kStateRequest);
+    restart = 0;
+    CHttp http(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetHttp().HttpTimeout)));
+    SetConnection(&http);
+
+    const CUrl parsed = GetParsedUrl();
+    const ProxySettings proxy = GetProxy();
+    if (parsed.scheme == CUrl::kHttp && proxy.UseHttpProxy) {
+        LogFormatId(1007, kindInfo, proxy.HttpProxyAddress.c_str());
+        http.SetProxy(proxy.HttpProxyAddress, proxy.HttpUserName, proxy.HttpPassword);
+    } else if (parsed.scheme == CUrl::kFtp) {
+        LogFormatId(1007, kindInfo, proxy.FtpProxyAddress.c_str());
+        http.SetProxy(proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
+    } else {
+        LogId(1005, kindInfo);
+    }
+    std::string cookie;
+    bool cookieFetched = false;  // the cookie text is filled at most once per call
+    CHttpHeaders headers;
+    std::vector<char> buffer;
+
+    // The answer's body into the local file; status is 200 or 206.
+    auto body = [&](int status) -> Outcome {
+        std::int64_t local = GetLocalSize();
+        std::int64_t total = GetTotalSize();
+        const std::int64_t full = (status == 200 || total == -1) ? total : total + local;
+        if (full == local) {
+            LogId(1015, kindInfo);
+            LocalFileClose(true);
+            PlaySound("HalvoDlEnd");
+            SetState(kStateOk);
+            return Outcome::End;
+        }
+        bool whole = status == 200;
+        if (status == 206) {
+            if (local != 0) LogFormatId(1021, kindInfo, static_cast<long long>(local));
+            if (total != -1) SetTotalSize(total += local);
+            if (StartsWithNoCase(headers.Get("Content-Type"), "multipart/")) {
+                LogId(1023, kindInfo);
+                std::string boundary;
+                std::string block;
+                if (!ReportError(http.ReadStrUntil("\n", boundary), "Session.Read") ||
+                    !ReportError(http.ReadStrUntil2LF(block), "Session.Read"))
+                    return Outcome::Retry;
+                LogText(block, kindIn);
+                CHttpHeaders part;
+                part.Parse("\r\n" + block);  // a part has no status line
+                if (total == -1) SetTotalSize(total = part.GetNumber("Content-Range", 3));
+                if (part.GetNumber("Content-Range", 1) == 0) whole = true;
+            }
+            if (!whole) SetState(local != 0 ? kStateHalvo : kStateDownload);
+        }
+        if (whole) {
+            if (local != 0) {
+                if (GetGeneral().NoOverWrite) {
+                    LogId(1019, kindError);
+                    return Outcome::Fatal;
+                }
+                LogId(1020, kindInfo);
+                LocalFileTruncate();
+            }
+            SetState(kStateDownload);
+        }
+        buffer.assign(static_cast<std::size_t>(std::max(1, GetGeneral().BlockSize)), 0);
+        SystemTime modified;
+        if (headers.GetSystemTime("Last-Modified", modified)) SetFileTime(modified);
+        MarkTransferStart();
+        if (StopRequested()) return Outcome::Stopped;
+
+        bool failed = false;
+        for (;;) {
+            total = GetTotalSize();
+            local = GetLocalSize();
+            std::int64_t want = static_cast<std::int64_t>(buffer.size());
+            if (total != -1) want = std::min(want, total - local);
+            if (want <= 0) break;
+            int got = 0;
+            if (!http.ReadData(buffer.data(), static_cast<int>(want), got)) {
+                failed = true;
+                break;
+            }
+            if (got <= 0) break;
+            NoteReceive();
+            if (StopRequested()) {
+                LogId(1024, kindInfo);
+                LogSummary();
+                LocalFileClose(false);
+                SetState(kStatePause);
+                PlaySound("HalvoDlPause");
+                return Outcome::End;
+            }
+            if (!LocalFileWrite(buffer.data(), got)) {
+                ReportError(0, "LocalFileWrite");
+                return Outcome::Fatal;
+            }
+            const int blockSize = std::max(1, GetGeneral().BlockSize);
+            if (static_cast<std::size_t>(blockSize) != buffer.size())
+                buffer.assign(static_cast<std::size_t>(blockSize), 0);
+        }
+        LogSummary();
+        if (failed) {
+            ReportError(0, "Session.Read", GetLastSocketError());
+            return Outcome::Retry;
+        }
+        total = GetTotalSize();
+        if (total != -1 && total != GetLocalSize()) {
+            ReportError(0, "Invalid EOF", 0);
+            return Outcome::Retry;
+        }
+        LocalFileClose(true);
+        LogId(1025, kindInfo);
+        PlaySound("HalvoDlEnd");
+        SetState(kStateOk);
+        return Outcome::End;
+    };
+
+    // The requests of one attempt (repeated for a cookie or a 416).
+    auto attempt = [&]() -> Outcome {
+        bool repeated416 = false;
+        for (;;) {
+            BeginRequest();
+            if (!LocalFileOpen()) {
+                ReportError(0, "LocalFileOpen");
+                return Outcome::Fatal;
+            }
+            http.SetRange(-1, -1);
+            http.SetCookie(cookie.empty() ? nullptr : cookie.c_str());
+            const HttpSettings httpSettings = GetHttp();
+            http.SetUserAgent(httpSettings.UserAgent, httpSettings.UserAgentStr);
+            http.SetPragma(GetProxy().ForceReload ? "no-cache" : nullptr);
+            const UrlSettings login = GetUrlSettings();
+            std::string user = login.Login ? login.UserName : std::string();
+            std::string password = login.Login ? login.Password : std::string();
+            if (user.empty()) {
+                const CUrl current = GetParsedUrl();
+                user = current.user;
+                password = current.password;
+            }
+            if (!user.empty()) {
+                LogId(1009, kindInfo);
+                http.SetAuthorization(user, password);
+            } else {
+                http.authorization.clear();
+            }
+            const std::int64_t local = GetLocalSize();
+            if (local > 0) {
+                LogFormatId(1017, kindInfo, static_cast<long long>(local));
+                http.SetRange(local, -1);
+            } else if (GetResumeMode() == kResumeUnknown) {
+                http.SetRange(0, -1);
+            }
+            if (StopRequested()) return Outcome::Stopped;
+            headers.RemoveAll();
+            const int status = http.SendRequest(url, "GET", headers);
+            if (!status) {
+                ReportError(0, "SendRequest(GET)", GetLastSocketError());
+                return Outcome::Retry;
+            }
+            if (StopRequested()) return Outcome::Stopped;
+            if (status == 401) {
+                LogId(1011, kindError);
+                if (AskLogin("")) return Outcome::NextAttempt;
+                return StopRequested() ? Outcome::Stopped : Outcome::Fatal;
+            }
+            SetTotalSize(headers.GetNumber("Content-Length", 1));
+            switch (status) {
+            case 200:
+                if (local != 0) SetResumeMode(kResumeNo);
+                return body(200);
+            case 206:
+                SetResumeMode(kResumeYes);
+                return body(206);
+            case 300:
+            case 301:
+            case 302:
+            case 303:
+                if (!headers.Get("Set-Cookie").empty() && cookie.empty() && !cookieFetched) {
+                    cookieFetched = true;
+                    cookie = GetBrowserCookies(url);
+                    continue;
+                }
+                url = headers.Get("Location");
+                LogFormatId(1012, kindInfo, url.c_str());
+                restart = 1;
+                SetResumeMode(kResumeUnknown);
+                SetTotalSize(0);
+                LocalFileClose(false);
+                return Outcome::End;
+            case 404:
+                return Outcome::Fatal;
+            case 407:
+                LogText(http.replyText.find("Basic") == std::string::npos
+                            ? "Halvo support only Basic authentication"
+                            : "Proxy authentication required",
+                        kindError);
+                return Outcome::Fatal;
+            case 416: {
+                // Range not satisfiable. An empty file is asked again at once
+                // without a range (once). A non-empty one is complete when the
+                // answer's "bytes */N" names its length; otherwise the attempt
+                // failed, so the retry rules bound what would else be an
+                // endless repeat of the same request.
+                SetResumeMode(kResumeYes);
+                if (local == 0) {
+                    if (repeated416) return Outcome::Retry;
+                    repeated416 = true;
+                    continue;
+                }
+                const std::int64_t length = headers.GetNumber("Content-Range", 1);
+                if (length == local && headers.Get("Content-Range").find('*') != std::string::npos) {
+                    LogId(1015, kindInfo);
+                    LocalFileClose(true);
+                    PlaySound("HalvoDlEnd");
+                    SetState(kStateOk);
+                    return Outcome::End;
+                }
+                LogId(1013, kindError);
+                return Outcome::Retry;
+            }
+            default:
+                LogId(1013, kindError);
+                return Outcome::Retry;
+            }
+        }
+    };
+
+    for (;;) {
+        if (StopRequested()) {
+            EndStopped();
+            break;
+        }
+        if (!BeginAttempt()) {
+            EndStopped();
+            break;
+        }
+        Outcome outcome = attempt();
+        if (outcome == Outcome::NextAttempt) continue;
+        if (outcome == Outcome::Retry) {
+            if (StopRequested()) {
+                outcome = Outcome::Stopped;
+            } else {
+                LocalFileClose(false);
+                if (NextAttemptAllowed()) continue;
+                outcome = Outcome::Fatal;
+            }
+        }
+        if (outcome == Outcome::Stopped) EndStopped();
+        if (outcome == Outcome::Fatal) EndFatal();
+        break;
+    }
+    UpdateView(false);
+    SetConnection(nullptr);
+}

@@ -1,0 +1,424 @@
+#include "engine/download_record.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <system_error>
+
+#include "engine/download_document.h"
+#include "engine/file_url.h"
+#include "engine/sound_event.h"
+#include "engine/user_interface.h"
+#include "net/format.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "resources/strings.h"
+#include "settings/log_settings.h"
+
+thread_local WorkerRun* CDownloadRecord::currentRun_ = nullptr;
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool EndsWithSeparator(const std::string& folder) {
+    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+}
+
+}  // namespace
+
+CDownloadRecord::CDownloadRecord() {
+    for (auto& entry : cache_) entry = "$$$";
+    killDeadline_ = Now() + kKillDeadlineNone;
+}
+
+CDownloadRecord::~CDownloadRecord() {
+    // The last owner may be the worker itself (a killed worker running out).
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CDownloadRecord::CallerKilled() { return currentRun_ && currentRun_->killed.load(); }
+
+std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
+
+// ---- settings block -------------------------------------------------------
+
+void CDownloadRecord::SetSettingsBlock(const DownloadSettingsBlock& block) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    url_ = block.url;
+    general_ = block.general;
+    ftp_ = block.ftp;
+    proxy_ = block.proxy;
+    http_ = block.http;
+}
+
+DownloadSettingsBlock CDownloadRecord::GetSettingsBlock() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return {url_, general_, ftp_, proxy_, http_};
+}
+
+UrlSettings CDownloadRecord::GetUrlSettings() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return url_;
+}
+
+void CDownloadRecord::SetUrlSettings(const UrlSettings& url) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    url_ = url;
+}
+
+std::string CDownloadRecord::GetUrl() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return url_.Url;
+}
+
+void CDownloadRecord::SetUrlText(const std::string& url) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    url_.Url = url;
+}
+
+void CDownloadRecord::SetStoreIn(const std::string& folder) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    url_.StoreIn = folder;
+}
+
+// The document is asked without the record lock held: it may hold its own
+// lock while it looks at records.
+GeneralSettings CDownloadRecord::GetGeneral() const {
+    IDownloadDocument* doc = GetDownloadDocument();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (url_.Advanced || !doc) return general_;
+    }
+    return doc->GetGeneralSettings();
+}
+
+FtpSettings CDownloadRecord::GetFtp() const {
+    IDownloadDocument* doc = GetDownloadDocument();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (url_.Advanced || !doc) return ftp_;
+    }
+    return doc->GetFtpSettings();
+}
+
+ProxySettings CDownloadRecord::GetProxy() const {
+    IDownloadDocument* doc = GetDownloadDocument();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (url_.Advanced || !doc) return proxy_;
+    }
+    return doc->GetProxySettings();
+}
+
+HttpSettings CDownloadRecord::GetHttp() const {
+    IDownloadDocument* doc = GetDownloadDocument();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (url_.Advanced || !doc) return http_;
+    }
+    return doc->GetHttpSettings();
+}
+
+CUrl CDownloadRecord::GetParsedUrl() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return parsed_;
+}
+
+SystemTime CDownloadRecord::GetFileTime() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return fileTime_;
+}
+
+bool CDownloadRecord::IsFileOpen() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return fd_ >= 0;
+}
+
+// ---- operations -----------------------------------------------------------
+
+int CDownloadRecord::Init() {
+    IDownloadDocument* doc = GetDownloadDocument();
+    log_.SetMaxLines(doc ? doc->GetLogSettings().MaxLogLines : LogSettings{}.MaxLogLines);
+    {
+        RecordWrite write(*this);
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        attempt_ = 0;
+        selected_ = false;
+        resumeMode_ = kResumeUnknown;
+        totalSize_ = 0;
+        killDeadline_ = Now() + kKillDeadlineNone;
+        rowHint_ = 0;
+        updateBudget_ = 0;
+        connection_ = nullptr;
+    }
+    return SetUrl();
+}
+
+int CDownloadRecord::SetUrl() {
+    CUrl parsed;
+    int ok = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const std::string upper = Upper(url_.Url);
+        if (StartsWith(upper, "FTP")) {
+            if (!StartsWith(upper, "FTP://")) url_.Url = "ftp://" + url_.Url;
+        } else if (!StartsWith(upper, "HTTP://")) {
+            url_.Url = "http://" + url_.Url;
+        }
+        if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
+        if (!url_.Url.empty() && url_.Url.back() == '/') url_.Url += "*.*";
+        ok = ParseDownloadUrl(url_.Url, parsed);
+        if (ok) parsed_ = parsed;
+    }
+    if (ok) {
+        const std::time_t now = Now();
+        {
+            RecordWrite write(*this);
+            localSize_ = 0;
+            totalSize_ = 0;
+            transferStartSize_ = 0;
+            transferStartTime_ = now;
+            lastActivity_ = now;
+        }
+        // Measure a partial file without creating one: an empty file found
+        // here is removed, so none is ever left behind.
+        const std::string path = GetLocalFileName();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            const std::int64_t size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? st.st_size : 0;
+            ::close(fd);
+            {
+                RecordWrite write(*this);
+                localSize_ = size;
+            }
+            if (size == 0 && S_ISREG(st.st_mode)) platform::RemoveFile(path);
+        }
+    }
+    UpdateView(false);
+    return ok;
+}
+
+int CDownloadRecord::Start() {
+    std::shared_ptr<WorkerRun> run;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (run_) return 0;
+    }
+    // A worker that ended by itself may still be returning from its entry.
+    if (thread_.joinable()) thread_.join();
+    run = std::make_shared<WorkerRun>();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        run_ = run;
+    }
+    try {
+        thread_ = std::thread(&CDownloadRecord::ThreadProc, shared_from_this(), run);
+    } catch (const std::exception&) {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        run_.reset();
+        LogText("Cannot start the download thread", kindError);
+        return 0;
+    }
+    UpdateView(false);
+    return 1;
+}
+
+int CDownloadRecord::Pause() {
+    std::shared_ptr<WorkerRun> run;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        run = run_;
+    }
+    if (run) {
+        run->stop.Set();
+        SetState(kStateStop);
+        killDeadline_ = Now() + kKillDelay;
+    } else if (GetState() == kStateWaitingInQueue) {
+        SetState(kStatePause);
+    }
+    UpdateView(false);
+    return 1;
+}
+
+int CDownloadRecord::Queue() {
+    if (IsActive()) return 0;
+    IDownloadDocument* doc = GetDownloadDocument();
+    if (!doc || doc->CanStart()) {
+        Start();
+    } else {
+        SetState(kStateWaitingInQueue);
+        UpdateView(false);
+    }
+    return 1;
+}
+
+int CDownloadRecord::Kill() {
+    if (killDeadline_.load() >= Now()) return 0;
+    bool killed = false;
+    {
+        RecordWrite write(*this);
+        if (run_) {
+            // From here on the worker's writes are dropped (RecordWrite), and
+            // its stop stays set so every wait of it ends.
+            run_->killed = true;
+            run_->stop.Set();
+            run_.reset();
+            killed = true;
+        }
+    }
+    if (killed) {
+        if (thread_.joinable()) thread_.detach();
+        LogText("Kill download thread", kindError);
+        LocalFileClose(false);
+        connection_ = nullptr;
+        SetState(kStatePause);
+        PlaySound("HalvoDlPause");
+        UpdateView(false);
+    }
+    killDeadline_ = Now() + kKillDeadlineNone;
+    return 1;
+}
+
+void CDownloadRecord::Abandon() {
+    bool killed = false;
+    {
+        RecordWrite write(*this);
+        if (run_) {
+            run_->killed = true;
+            run_->stop.Set();
+            run_.reset();
+            killed = true;
+        }
+    }
+    if (killed) {
+        if (thread_.joinable()) thread_.detach();
+        LocalFileClose(false);
+        connection_ = nullptr;
+    } else if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+bool CDownloadRecord::IsActive() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return run_ != nullptr;
+}
+
+int CDownloadRecord::GetState() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return state_.load();
+}
+
+void CDownloadRecord::SetState(int state) {
+    {
+        RecordWrite write(*this);
+        if (!write.Allowed() || state_.load() == state) return;
+        state_ = state;
+        log_.AddFormatId(1001, kindStatus, StateLongName(state).c_str());
+    }
+    UpdateView(false);
+    if (IDownloadDocument* doc = GetDownloadDocument()) doc->SetModifiedFlag(1);
+}
+
+void CDownloadRecord::UpdateView(bool resetCache) {
+    if (CallerKilled()) return;
+    if (resetCache)
+        for (auto& entry : cache_) entry = "$$$";
+    painted_ = false;
+    int budget = updateBudget_.load();
+    while (budget > 0 && !updateBudget_.compare_exchange_weak(budget, budget - 1)) {
+    }
+    if (budget > 0) {
+        if (CDownload* owner = owner_.load()) GetUserInterface().PostDownloadUpdate(owner);
+    }
+}
+
+IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 1 : 0}; }
+
+// ---- counters written by the procedures ------------------------------------
+
+void CDownloadRecord::SetAttempt(int n) {
+    RecordWrite write(*this);
+    if (write.Allowed()) attempt_ = n;
+}
+
+void CDownloadRecord::SetResumeMode(int mode) {
+    RecordWrite write(*this);
+    if (write.Allowed()) resumeMode_ = mode;
+}
+
+void CDownloadRecord::SetTotalSize(std::int64_t size) {
+    RecordWrite write(*this);
+    if (write.Allowed()) totalSize_ = size;
+}
+
+void CDownloadRecord::TouchActivity() {
+    RecordWrite write(*this);
+    if (write.Allowed()) lastActivity_ = Now();
+}
+
+void CDownloadRecord::SetFileTime(const SystemTime& t) {
+    RecordWrite write(*this);
+    if (write.Allowed()) fileTime_ = t;
+}
+
+void CDownloadRecord::SetParsedUrl(const CUrl& url) {
+    RecordWrite write(*this);
+    if (write.Allowed()) parsed_ = url;
+}
+
+void CDownloadRecord::SetConnection(CSession* session) {
+    RecordWrite write(*this);
+    if (!write.Allowed()) return;
+    connection_ = session;
+    if (session) lastReceive_ = Now();
+}
+
+void CDownloadRecord::NoteReceive() { lastReceive_ = Now(); }
+
+// ---- log and sounds ---------------------------------------------------------
+
+void CDownloadRecord::LogText(const std::string& text, int kind) {
+    if (CallerKilled()) return;
+    log_.AddText(text, kind);
+}
+
+void CDownloadRecord::LogId(unsigned id, int kind) {
+    if (CallerKilled()) return;
+    log_.AddTextId(id, kind);
+}
+
+void CDownloadRecord::LogFormatId(unsigned id, int kind, ...) {
+    if (CallerKilled()) return;
+    const std::string format = LoadText(id);
+    std::va_list args;
+    va_start(args, kind);
+    const std::string text = FormatTextV(format.c_str(), args);
+    va_end(args);
+    log_.AddText(text, kind);
+}
+
+void CDownloadRecord::PlaySound(const char* event) {
+    if (CallerKilled()) return;
+    if (ProgramWideProgram().DisableSounds) return;
+    PlaySoundEvent(event);
+}

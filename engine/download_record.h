@@ -1,0 +1,281 @@
+#pragma once
+// The body of one queued download: its settings block, parsed address, live
+// counters, state, log and worker. `CDownload` (engine/download.h) is the
+// owning handle the queue holds; this body is shared with the worker thread,
+// so a worker that is killed and left to run out never touches freed memory.
+//
+// Threads. The user-interface thread creates, starts, pauses, kills and
+// destroys, and computes the display texts; the worker writes the counters
+// and most states. Each change takes the record lock, then the log's lock.
+// Counters are atomics so the display texts may read them without a lock.
+// A killed worker writes nothing more: every write checks, under the record
+// lock, whether the calling thread is a killed worker.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "engine/download_state.h"
+#include "log/log.h"
+#include "net/http_date.h"
+#include "net/url.h"
+#include "platform/event.h"
+#include "settings/ftp_settings.h"
+#include "settings/general_settings.h"
+#include "settings/http_settings.h"
+#include "settings/proxy_settings.h"
+#include "settings/url_settings.h"
+
+class CDownload;
+class CSession;
+
+// The settings that travel with a download.
+struct DownloadSettingsBlock {
+    UrlSettings url;
+    GeneralSettings general;
+    FtpSettings ftp;
+    ProxySettings proxy;
+    HttpSettings http;
+
+    bool operator==(const DownloadSettingsBlock&) const = default;
+};
+
+// What GetIsOk gives and a queue file gives back: the second member is is-ok.
+using IsOkPair = std::pair<int, int>;
+
+// One run of a worker thread: its own stop event, so a killed worker that
+// still runs keeps seeing its stop even after the next Start.
+struct WorkerRun {
+    platform::Event stop;
+    std::atomic<bool> killed{false};
+};
+
+// Display columns, in the order of the display cache.
+enum DisplayColumn {
+    kColFileName, kColFileSize, kColLocalFileSize, kColPercent, kColElapsed, kColLeft,
+    kColSpeed, kColPause, kColTry, kColUrl, kColInfo, kDisplayColumns
+};
+
+inline constexpr std::int64_t kKillDeadlineNone = 100000000;  // seconds ahead
+inline constexpr std::int64_t kKillDelay = 30;                // seconds after Pause
+
+class CDownloadRecord : public std::enable_shared_from_this<CDownloadRecord> {
+public:
+    CDownloadRecord();
+    ~CDownloadRecord();
+    CDownloadRecord(const CDownloadRecord&) = delete;
+    CDownloadRecord& operator=(const CDownloadRecord&) = delete;
+
+    // ---- creation (called by CDownload)
+    void SetOwner(CDownload* owner) { owner_.store(owner); }
+    CDownload* GetOwner() const { return owner_.load(); }
+    // Copies the block in (all of it: url settings and the four groups).
+    void SetSettingsBlock(const DownloadSettingsBlock& block);
+    DownloadSettingsBlock GetSettingsBlock() const;
+    UrlSettings GetUrlSettings() const;
+    void SetUrlSettings(const UrlSettings& url);
+    std::string GetUrl() const;
+    void SetUrlText(const std::string& url);
+    void SetStoreIn(const std::string& folder);
+
+    // ---- operations of the user-interface thread (1 done, 0 refused)
+    int Init();
+    int SetUrl();
+    int Start();
+    int Pause();
+    int Queue();
+    int Kill();
+    // The destruction steps: a live worker is stopped, killed and left to run
+    // out; the local file is closed incomplete.
+    void Abandon();
+    int GetState() const;
+    void SetState(int state);
+    void UpdateView(bool resetCache);
+    IsOkPair GetIsOk() const;
+    bool IsActive() const;
+
+    // Effective settings, read at the moment of use.
+    GeneralSettings GetGeneral() const;
+    FtpSettings GetFtp() const;
+    ProxySettings GetProxy() const;
+    HttpSettings GetHttp() const;
+
+    // ---- display texts: true when the text differs from the cached one
+    bool GetFileNameText(std::string& out, const std::string& empty);
+    bool GetFileSizeText(std::string& out, const std::string& empty);
+    bool GetLocalFileSizeText(std::string& out, const std::string& empty);
+    bool GetPercentText(std::string& out, const std::string& empty);
+    bool GetElapsedText(std::string& out, const std::string& empty);
+    bool GetLeftText(std::string& out, const std::string& empty);
+    bool GetSpeedText(std::string& out, const std::string& empty);
+    bool GetPauseText(std::string& out, const std::string& empty);
+    bool GetTryText(std::string& out, const std::string& empty);
+    bool GetUrlText(std::string& out, const std::string& empty);
+    bool GetInfoText(std::string& out, const std::string& empty);
+    std::string GetStatusText() const;
+
+    // ---- list view bookkeeping
+    void SetSelected(bool on) { selected_.store(on); }
+    bool IsSelected() const { return selected_.load(); }
+    void SetPainted(bool on) { painted_.store(on); }
+    bool IsPainted() const { return painted_.load(); }
+    void SetUpdateBudget(int n) { updateBudget_.store(n); }
+    int GetUpdateBudget() const { return updateBudget_.load(); }
+    void SetRowHint(int row) { rowHint_.store(row); }
+    int GetRowHint() const { return rowHint_.load(); }
+
+    // ---- counters (read anywhere)
+    std::int64_t GetLocalSize() const { return localSize_.load(); }
+    std::int64_t GetTotalSize() const { return totalSize_.load(); }
+    std::int64_t GetTransferStartSize() const { return transferStartSize_.load(); }
+    std::time_t GetTransferStartTime() const { return transferStartTime_.load(); }
+    std::time_t GetLastActivityTime() const { return lastActivity_.load(); }
+    std::time_t GetKillDeadline() const { return killDeadline_.load(); }
+    int GetAttempt() const { return attempt_.load(); }
+    int GetResumeMode() const { return resumeMode_.load(); }
+    CUrl GetParsedUrl() const;
+    SystemTime GetFileTime() const;
+    bool IsFileOpen() const;
+    CDownloadLog& Log() { return log_; }
+
+    // ---- worker (engine/worker.cpp)
+    static void ThreadProc(std::shared_ptr<CDownloadRecord> record,
+                           std::shared_ptr<WorkerRun> run);
+    void Run();
+    // value when not 0; else logs 1002 with the error number (errno when
+    // error is -1) and its text unless a stop was requested; returns 0.
+    int ReportError(int value, const char* tag, int error = -1);
+
+    // Attempt rules shared by the procedures.
+    // Rule 1-3: raises the counter, waits TryDelay before all but the first
+    // (state Waiting), logs 1016. 0 when a stop ended the wait.
+    int BeginAttempt();
+    // Rule 4 after a failed attempt (stop already checked by the caller):
+    // 1 when another attempt follows ("HalvoDlError"); else logs 1026 and
+    // gives 0 (the caller ends with EndFatal).
+    int NextAttemptAllowed();
+    // Each request of an attempt: activity, state Request, "HalvoDlStart".
+    void BeginRequest();
+    // Rule 5: closes the file incomplete, 1024, state Pause, "HalvoDlPause".
+    void EndStopped();
+    // A final failure: closes the file incomplete, state Error, "HalvoDlFatalError".
+    void EndFatal();
+    // The worker's stop: set when a stop was requested of the calling worker.
+    bool StopRequested() const;
+    const platform::Event* StopEvent() const;
+    platform::Event* StopEventForSession();
+    // Sound unless DisableSounds; nothing from a killed worker.
+    void PlaySound(const char* event);
+    // Log lines; nothing from a killed worker.
+    void LogText(const std::string& text, int kind);
+    void LogId(unsigned id, int kind);
+    void LogFormatId(unsigned id, int kind, ...);
+
+    // Counter writes of the procedures (each under both locks).
+    void SetAttempt(int n);
+    void SetResumeMode(int mode);
+    void SetTotalSize(std::int64_t size);
+    void TouchActivity();
+    void SetFileTime(const SystemTime& t);
+    void SetParsedUrl(const CUrl& url);
+    void SetConnection(CSession* session);
+    void NoteReceive();
+
+    // ---- procedures
+    // restart: set to 1 when a redirect replaced url (engine/download_http.cpp).
+    void DownloadHttp(int& restart, std::string& url);
+    // 1 on OK with the new login stored.
+    int AskLogin(const std::string& resource);
+    void DownloadFtp(std::string& url);  // engine/download_ftp.cpp
+    void ExpandFtp(std::string& url);    // engine/expand_ftp.cpp
+
+    // ---- local file (engine/local_file.cpp)
+    std::string GetLocalFileName();
+    int LocalFileOpen();
+    int LocalFileTruncate();
+    int LocalFileWrite(const char* data, int count);
+    int LocalFileClose(bool complete);
+    void MarkTransferStart();
+    void LogSummary();
+
+private:
+    friend class RecordWrite;
+    // The run of the worker thread that is calling, null on other threads.
+    static thread_local WorkerRun* currentRun_;
+    static bool CallerKilled();
+    std::time_t Now() const;
+    bool ChangeCache(int column, const std::string& text, std::string& out);
+    std::time_t DisplayNow() const;
+    std::int64_t Elapsed() const;
+    int OpenLocalPath(const std::string& path);
+    void CloseFileLocked(bool complete, const ProxySettings& proxy, bool setTime);
+    void EndOfWorker(const std::shared_ptr<WorkerRun>& run);
+
+    std::atomic<CDownload*> owner_{nullptr};
+
+    mutable std::recursive_mutex mutex_;  // the record lock
+    CDownloadLog log_;
+
+    // Settings block (record lock).
+    UrlSettings url_;
+    GeneralSettings general_;
+    FtpSettings ftp_;
+    ProxySettings proxy_;
+    HttpSettings http_;
+
+    CUrl parsed_;          // record lock
+    SystemTime fileTime_;  // record lock
+    int fd_ = -1;          // record lock: the local file, -1 when closed
+    std::string openPath_;  // path fd_ was opened with
+
+    std::atomic<int> state_{kStatePause};
+    std::atomic<int> attempt_{0};
+    std::atomic<int> resumeMode_{kResumeUnknown};
+    std::atomic<int> updateBudget_{0};
+    std::atomic<int> rowHint_{0};
+    std::atomic<bool> selected_{false};
+    std::atomic<bool> painted_{false};
+    std::atomic<std::int64_t> localSize_{0};
+    std::atomic<std::int64_t> totalSize_{0};
+    std::atomic<std::int64_t> transferStartSize_{-1};
+    std::atomic<std::time_t> lastActivity_{0};
+    std::atomic<std::time_t> transferStartTime_{0};
+    std::atomic<std::time_t> killDeadline_{0};
+    std::atomic<std::time_t> lastReopen_{0};
+    std::atomic<std::time_t> lastReceive_{0};
+    std::atomic<CSession*> connection_{nullptr};
+
+    // The worker: run_ is set from Start until the worker ends or is killed
+    // (record lock); thread_ is touched only by the user-interface thread.
+    std::shared_ptr<WorkerRun> run_;
+    std::thread thread_;
+    platform::Event idleStop_;  // stop event of calls made outside a worker
+
+    std::array<std::string, kDisplayColumns> cache_;  // user-interface thread
+};
+
+// Locks the record, then its log: the order every change of the counters uses.
+class RecordWrite {
+public:
+    explicit RecordWrite(const CDownloadRecord& r) : r_(const_cast<CDownloadRecord&>(r)) {
+        r_.mutex_.lock();
+        r_.log_.Lock();
+    }
+    ~RecordWrite() {
+        r_.log_.Unlock();
+        r_.mutex_.unlock();
+    }
+    RecordWrite(const RecordWrite&) = delete;
+    RecordWrite& operator=(const RecordWrite&) = delete;
+    // False when the caller is a killed worker: it must write nothing.
+    bool Allowed() const { return !CDownloadRecord::CallerKilled(); }
+
+private:
+    CDownloadRecord& r_;
+};

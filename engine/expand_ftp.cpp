@@ -1,0 +1,120 @@
+// FTP wildcard and folder expansion: one child download per matching file of
+// the listing and, when asked, one wildcard child per subdirectory.
+#include <algorithm>
+#include <mutex>
+
+#include "engine/download.h"
+#include "engine/download_document.h"
+#include "engine/download_record.h"
+#include "engine/ftp.h"
+#include "net/paths.h"
+
+namespace {
+
+// Expansions of several workers would otherwise both find a child missing
+// and both add it.
+std::mutex g_addChild;
+
+// A listed name as it goes into a child's address: the characters that the
+// address parser would take for an escape, a query or a fragment are escaped.
+std::string AddressName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '#')
+            out += "%23";
+        else if (c == '?')
+            out += "%3F";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A name that would leave the listed folder (in the address or, with
+// CreateDirs, on the local disk) is not a child of it.
+bool UsableName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+}  // namespace
+
+void CDownloadRecord::ExpandFtp(std::string&) {
+    CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
+    SetConnection(&ftp);
+    const CUrl url = GetParsedUrl();
+    const std::string pattern = url.GetFileName();
+    const std::string directory = url.GetDirectory(0);
+    const std::string base = url.GetServerUrl() + url.GetDirectory(1);
+
+    const UrlSettings login = GetUrlSettings();
+    std::string user = login.Login ? login.UserName : std::string();
+    std::string password = login.Login ? login.Password : std::string();
+    if (user.empty()) {
+        user = url.user;
+        password = url.password;
+    }
+
+    // 1 when the folder was listed and its children added.
+    auto attempt = [&]() -> int {
+        BeginRequest();
+        const ProxySettings proxy = GetProxy();
+        ftp.Reset();
+        ftp.SetPassive(GetFtp().PasvMode);
+        if (proxy.UseFtpProxy)
+            ftp.SetProxy(proxy.FtpProxyType, proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
+        if (!ftp.Connect(url.host, url.port, user, password)) return 0;
+        if (!directory.empty() && !ftp.Cwd(directory)) return 0;
+        std::string listing;
+        if (!ftp.ListDirectory("", listing)) return 0;
+
+        IDownloadDocument* doc = GetDownloadDocument();
+        const FtpSettings ftpSettings = GetFtp();
+        const UrlSettings self = GetUrlSettings();
+        std::string storeIn = self.StoreIn;
+        if (!storeIn.empty() && storeIn.back() != '/' && storeIn.back() != '\\') storeIn += '/';
+        std::size_t position = 0;
+        FtpListEntry entry;
+        while (doc && ftp.NextListEntry(listing, position, entry)) {
+            if (!UsableName(entry.name)) continue;
+            std::lock_guard<std::mutex> adding(g_addChild);
+            if (entry.flags & kFtpEntryDirectory) {
+                if (!ftpSettings.IncludeSubdirs) continue;
+                const std::string child = base + AddressName(entry.name) + "/" + pattern;
+                if (doc->FindUrl(child) != -1) continue;
+                const std::string folder = ftpSettings.CreateDirs ? storeIn + entry.name + "/" : std::string();
+                doc->NewDownload(new CDownload(*this, child.c_str(), folder.c_str()));
+            } else if (MatchFileMask(pattern, entry.name)) {
+                const std::string child = base + AddressName(entry.name);
+                if (doc->FindUrl(child) != -1) continue;
+                auto* download = new CDownload(*this, child.c_str(), nullptr);
+                download->SetUrl();
+                download->Record().SetTotalSize(entry.size);
+                doc->NewDownload(download);
+            }
+        }
+        if (!ftpSettings.NotSendQuit) ftp.SendCommand("QUIT\r\n");
+        PlaySound("HalvoDlEnd");
+        SetState(kStateOk);
+        return 1;
+    };
+
+    for (;;) {
+        if (!BeginAttempt()) {
+            EndStopped();
+            break;
+        }
+        if (attempt()) break;
+        if (StopRequested()) {
+            EndStopped();
+            break;
+        }
+        if (NextAttemptAllowed()) continue;
+        EndFatal();
+        break;
+    }
+    UpdateView(false);
+    SetConnection(nullptr);
+}

@@ -1,0 +1,375 @@
+#include "engine/ftp.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "log/log.h"
+#include "net/tokens.h"
+#include "net/url.h"
+
+namespace {
+
+struct ServerKindRow {
+    const char* fragment;
+    int kind;
+};
+constexpr ServerKindRow kServerKinds[] = {{"Baikonur", 1}, {"WAR-FTPD", 6}};
+
+constexpr int kListReceiveSize = 999;
+constexpr std::size_t kMaxArgument = 900;  // leaves room for the command word and CR LF
+
+// Descriptors 0-2 are never used for sockets, so 0 can stand for "none".
+int NewTcpSocket() {
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0) {
+        SetLastSocketError(errno);
+        return 0;
+    }
+    if (s < 3) {
+        const int moved = ::fcntl(s, F_DUPFD_CLOEXEC, 3);
+        const int saved = errno;
+        ::close(s);
+        if (moved < 0) {
+            SetLastSocketError(saved);
+            return 0;
+        }
+        s = moved;
+    }
+    return s;
+}
+
+void CloseFd(int& fd) {
+    if (fd > 0) ::close(fd);
+    fd = 0;
+}
+
+bool IsPositive(int code) { return code >= 100 && code < 200; }
+
+}  // namespace
+
+CFtp::CFtp(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
+    : CSession(logTo, stop, timeoutSeconds) {
+    Reset();
+}
+
+CFtp::~CFtp() { CloseDataSockets(); }
+
+void CFtp::CloseDataSockets() {
+    CloseFd(dataSocket);
+    CloseFd(listenSocket);
+}
+
+void CFtp::Reset() {
+    CSession::Reset();
+    CloseDataSockets();
+    greeting.clear();
+    systemType.clear();
+    serverKind = 0;
+    proxyAddress.clear();
+    proxyUserName.clear();
+    proxyPassword.clear();
+    proxyGreeting.clear();
+    passive = 0;
+    proxyType = kProxyNone;
+}
+
+void CFtp::SetPassive(int on) { passive = on ? 1 : 0; }
+
+void CFtp::SetProxy(int type, const std::string& address, const std::string& userName,
+                    const std::string& password) {
+    proxyType = type;
+    proxyAddress = address;
+    proxyUserName = userName;
+    proxyPassword = password;
+}
+
+int CFtp::ServerKindOf(const std::string& text) {
+    for (const ServerKindRow& row : kServerKinds) {
+        if (text.find(row.fragment) != std::string::npos) return row.kind;
+    }
+    return 0;
+}
+
+int CFtp::CheckArgument(const std::string& argument, const char* place) {
+    if (argument.size() <= kMaxArgument && argument.find_first_of(std::string("\r\n\0", 3)) == std::string::npos)
+        return 1;
+    SetLastSocketError(EINVAL);
+    return CheckOk(0, place);
+}
+
+int CFtp::Connect(const std::string& host, int port, std::string user, std::string password) {
+    if (!CanContinue()) return 0;
+    if (user.empty()) user = "anonymous";
+    if (password.empty()) password = anonymousPassword_;
+
+    if (proxyType == kProxyNone) {
+        if (!CSession::Connect(host, port)) return 0;
+        if (!WaitForData(socket)) return 0;
+        const int code = ReadReply();
+        greeting = replyText;
+        if (code != 220) return 0;
+    } else if (proxyType == kProxyUserAtSite) {
+        CUrl proxy;
+        proxy.Parse(proxyAddress, CUrl::kFtp);
+        if (proxy.scheme == CUrl::kNone || proxy.host.empty()) {
+            SetLastSocketError(10022);
+            return CheckOk(0, "CFtp::Connect->Parse");
+        }
+        const int proxyPort = proxy.port != 0 ? proxy.port : 21;
+        if (!CSession::Connect(proxy.host, proxyPort)) return 0;
+        if (!WaitForData(socket)) return 0;
+        const int code = ReadReply();
+        proxyGreeting = replyText;
+        greeting = "OverProxy";
+        if (code != 220) return 0;
+        user += "@" + host;
+        if (port != 21) user += ":" + std::to_string(port);
+    }
+
+    if (!CheckArgument(user, "CFtp::Connect - USER") ||
+        !CheckArgument(password, "CFtp::Connect - PASS"))
+        return 0;
+    int code = SendCommandFormat("USER %s\r\n", user.c_str());
+    if (code == 331) code = SendCommandFormat("PASS %s\r\n", password.c_str());
+    if (code != 230) return 0;
+
+    SendCommand("SYST\r\n");
+    systemType = replyText;
+    serverKind = ServerKindOf(greeting);
+    return 1;
+}
+
+int CFtp::ProbeRest() {
+    if (!CanContinue()) return 0;
+    // Servers may refuse a restart in ASCII mode, the type a session starts in,
+    // which would make every such server look unable to resume.
+    SendCommand("TYPE I\r\n");
+    const int first = SendCommand("REST 100\r\n");
+    SendCommand("REST 0\r\n");
+    return first == 350 ? 1 : 0;
+}
+
+int CFtp::Cwd(const std::string& directory) {
+    if (!CanContinue() || !CheckArgument(directory, "CFtp::Cwd")) return 0;
+    return SendCommandFormat("CWD %s\r\n", directory.c_str()) == 250 ? 1 : 0;
+}
+
+int CFtp::OpenDataConnection(int ascii) {
+    if (!CanContinue()) return 0;
+    if (!(passive ? Pasv() : Port())) return 0;
+    return SendCommand(ascii ? "TYPE A\r\n" : "TYPE I\r\n") == 200 ? 1 : 0;
+}
+
+int CFtp::Port() {
+    if (!CanContinue()) return 0;
+    if (passive) {
+        SetLastSocketError(EINVAL);
+        return CheckOk(0, "CFtp::Port - No support in PASV mode");
+    }
+    CloseDataSockets();
+
+    // The local address of the control connection is the one the PORT command
+    // names; listening on it alone keeps the socket off other interfaces.
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        SetLastSocketError(errno);
+        return CheckOk(0, "CFtp::Port-getsockname 2");
+    }
+    listenSocket = NewTcpSocket();
+    if (listenSocket == 0) return CheckOk(0, "CFtp::Port-Bind");
+    sockaddr_in any = local;
+    any.sin_port = 0;
+    if (::bind(listenSocket, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
+        SetLastSocketError(errno);
+        return CheckOk(0, "CFtp::Port-Bind");
+    }
+    if (::listen(listenSocket, 3) != 0) {
+        SetLastSocketError(errno);
+        return CheckOk(0, "CFtp::Connect-Listen");
+    }
+    sockaddr_in bound{};
+    length = sizeof bound;
+    if (::getsockname(listenSocket, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        SetLastSocketError(errno);
+        return CheckOk(0, "CFtp::Port-getsockname");
+    }
+    const auto* a = reinterpret_cast<const unsigned char*>(&local.sin_addr);
+    const unsigned p = ntohs(bound.sin_port);
+    const int code = SendCommandFormat("PORT %d,%d,%d,%d,%d,%d\r\n", a[0], a[1], a[2], a[3],
+                                       static_cast<int>(p >> 8), static_cast<int>(p & 0xff));
+    return code == 200 || code == 220 ? 1 : 0;
+}
+
+int CFtp::Pasv() {
+    if (!CanContinue()) return 0;
+    CloseDataSockets();
+    if (SendCommand("PASV\r\n") != 227) return 0;
+    std::int64_t n[7] = {};
+    if (ExtractNumbers(replyText, n, 7) != 7) return 0;
+    for (int i = 1; i < 7; ++i) {
+        if (n[i] > 255) return 0;
+    }
+    // Only the port of the reply is used: the data connection goes to the peer
+    // of the control connection, so a server cannot point it at another host.
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+        SetLastSocketError(errno);
+        return CheckOk(0, "CFtp::Pasv->connect");
+    }
+    peer.sin_port = htons(static_cast<std::uint16_t>(n[5] * 256 + n[6]));
+    dataSocket = NewTcpSocket();
+    if (dataSocket == 0) return CheckOk(0, "CFtp::Pasv->connect");
+    if (!ConnectWithin(dataSocket, &peer, sizeof peer)) {
+        CloseFd(dataSocket);
+        return CheckOk(0, "CFtp::Pasv->connect");
+    }
+    return 1;
+}
+
+int CFtp::StartReadData() {
+    if (passive) return 1;
+    if (!CanContinue()) return 0;
+    if (!WaitForData(listenSocket)) return 0;
+    int accepted;
+    do {
+        accepted = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (accepted < 0 && errno == EINTR);
+    if (accepted < 0) {
+        SetLastSocketError(errno);
+        return CheckOk(0, "CFtp::StartReadData->accept");
+    }
+    if (accepted < 3) {
+        const int moved = ::fcntl(accepted, F_DUPFD_CLOEXEC, 3);
+        ::close(accepted);
+        if (moved < 0) {
+            SetLastSocketError(errno);
+            return CheckOk(0, "CFtp::StartReadData->accept");
+        }
+        accepted = moved;
+    }
+    CloseFd(dataSocket);
+    dataSocket = accepted;
+    CloseFd(listenSocket);
+    return 1;
+}
+
+int CFtp::Retr(const std::string& name, std::int64_t offset, int ascii,
+               std::int64_t& announcedSize, int& restartAccepted) {
+    announcedSize = -1;
+    restartAccepted = 1;
+    if (!CanContinue() || !CheckArgument(name, "CFtp::Retr")) return 0;
+    if (!OpenDataConnection(ascii)) return 0;
+    if (offset != 0)
+        restartAccepted = SendCommandFormat("REST %lld\r\n", static_cast<long long>(offset)) == 350;
+    if (!IsPositive(SendCommandFormat("RETR %s\r\n", name.c_str()))) return 0;
+    const std::string reply = replyText;
+    StartReadData();  // a failed accept shows in the first read
+
+    // "150 Opening BINARY mode data connection for f (4096 bytes)."
+    const std::size_t open = reply.rfind('(');
+    if (open != std::string::npos) {
+        std::size_t i = open;
+        while (i < reply.size() && (reply[i] < '0' || reply[i] > '9')) ++i;
+        if (i < reply.size()) {
+            std::int64_t size = 0;
+            for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i) {
+                const int digit = reply[i] - '0';
+                if (size > (INT64_MAX - digit) / 10) break;
+                size = size * 10 + digit;
+            }
+            announcedSize = size;
+        }
+    }
+    return 1;
+}
+
+int CFtp::ReadData(char* buffer, int& count) {
+    const int wanted = count;
+    return CSession::ReadData(buffer, wanted, count, dataSocket);
+}
+
+// Used when the user stopped a transfer, so it does not ask CanContinue: the
+// server is told even then, and the replies are not waited for.
+int CFtp::Abort() {
+    if (socket <= 0) return 0;
+    // Telnet "interrupt process", then "data mark" as urgent data (the Synch).
+    static const char kInterrupt[] = {'\xff', '\xf4'};
+    static const char kDataMark[] = {'\xff', '\xf2'};
+    Send(socket, kInterrupt, 2, 0);
+    Send(socket, kDataMark, 2, MSG_OOB);
+    int result = 0;
+    const int code = SendCommand("ABOR\r\n");
+    if (code == 225) {
+        result = ReadReply() == 426;
+    } else if (code == 426) {
+        result = ReadReply() == 226;
+    }
+    CloseDataSockets();
+    return result;
+}
+
+int CFtp::ListDirectory(const std::string& path, std::string& listing) {
+    listing.clear();
+    if (!CanContinue() || !CheckArgument(path, "CFtp::ListDirectory")) return 0;
+    if (!OpenDataConnection(1)) return 0;
+    int code = serverKind != 0 ? SendCommandFormat("LIST %s\r\n", path.c_str())
+                               : SendCommandFormat("LIST -la %s\r\n", path.c_str());
+    // Some servers take "-la name" (or a bare "-la ") as a path and refuse
+    // it: ask once more without the option.
+    if (code >= 500 && serverKind == 0 && CanContinue()) {
+        if (!OpenDataConnection(1)) return 0;
+        code = SendCommandFormat("LIST %s\r\n", path.c_str());
+    }
+    if (!IsPositive(code)) return 0;
+    if (!ReadDataToBuffer(listing)) return 0;
+    if (log) log->AddText(listing, kindInfo);
+    return 1;
+}
+
+int CFtp::ReadDataToBuffer(std::string& text) {
+    text.clear();
+    if (!StartReadData()) return 0;
+    if (!WaitForData(dataSocket)) return 0;
+    char buffer[kListReceiveSize + 1];
+    for (;;) {
+        const int r = Recv(dataSocket, buffer, kListReceiveSize, 0);
+        if (r == 0) {
+            CloseFd(dataSocket);
+            return ReadReply() == 226 ? 1 : 0;
+        }
+        if (r < 0) return CheckOk(0, "CFtp::ReadDataToBuffer");
+        text.append(buffer, static_cast<std::size_t>(r));
+        if (!WaitForData(dataSocket)) return 0;
+    }
+}
+
+int CFtp::NextListEntry(const std::string& listing, std::size_t& position, FtpListEntry& entry) {
+    for (;;) {
+        if (position >= listing.size()) return 0;
+        const std::size_t cr = listing.find('\r', position);
+        if (cr == std::string::npos) return 0;
+        const std::string line = listing.substr(position, cr - position);
+        position = cr + 2 < listing.size() ? cr + 2 : listing.size();
+        if (ParseListLine(line, entry)) return 1;
+    }
+}
+
+int CFtp::FindFile(const std::string& name, FtpListEntry& entry) {
+    std::string listing;
+    if (!ListDirectory(name, listing)) return 0;
+    std::size_t position = 0;
+    const std::size_t found = name.empty() ? std::string::npos : listing.find(name);
+    if (found != std::string::npos) {
+        const std::size_t lineEnd = listing.find_last_of("\r\n", found);
+        position = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    }
+    return NextListEntry(listing, position, entry);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The FTP client of the FTP procedures: one control connection (the socket of
+// CSession), logged in directly or through a "user@site" proxy, and at most one
+// data connection at a time, active (PORT) or passive (PASV).
+
+#include <cstdint>
+#include <string>
+
+#include "engine/ftp_list.h"
+#include "net/session.h"
+
+// Password of anonymous logins unless the settings give another.
+inline constexpr const char* kDefaultAnonymousPassword = "user-1-3-0-157@halvo.invalid";
+
+class CFtp : public CSession {
+public:
+    static constexpr int kProxyNone = -1;
+    static constexpr int kProxyUserAtSite = 1;
+
+    CFtp(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
+    ~CFtp() override;
+
+    void Reset();
+    void SetPassive(int passive);
+    void SetProxy(int type, const std::string& address, const std::string& userName,
+                  const std::string& password);
+    // Used for logins whose password is empty (kDefaultAnonymousPassword until set).
+    void SetAnonymousPassword(const std::string& password) { anonymousPassword_ = password; }
+
+    int Connect(const std::string& host, int port, std::string user, std::string password);
+    int ProbeRest();
+    int Cwd(const std::string& directory);
+
+    int OpenDataConnection(int ascii);
+    int Port();
+    int Pasv();
+    int StartReadData();
+    int Retr(const std::string& name, std::int64_t offset, int ascii, std::int64_t& announcedSize,
+             int& restartAccepted);
+    // count: in the bytes wanted, out the bytes received (0 at the end of the data).
+    int ReadData(char* buffer, int& count);
+    using CSession::ReadData;
+    int Abort();
+
+    int ListDirectory(const std::string& path, std::string& listing);
+    int ReadDataToBuffer(std::string& text);
+    int NextListEntry(const std::string& listing, std::size_t& position, FtpListEntry& entry);
+    int FindFile(const std::string& name, FtpListEntry& entry);
+
+    // Kind of server told by its greeting: 0 ordinary, 1 "Baikonur", 6 "WAR-FTPD".
+    static int ServerKindOf(const std::string& greeting);
+
+    int dataSocket = 0;    // 0: none
+    int listenSocket = 0;  // 0: none
+    std::string greeting;  // "OverProxy" when logged in through a proxy
+    std::string systemType;
+    int serverKind = 0;
+    std::string proxyAddress;
+    std::string proxyUserName;
+    std::string proxyPassword;
+    std::string proxyGreeting;
+    int proxyType = kProxyNone;
+    int passive = 0;
+
+private:
+    void CloseDataSockets();
+    // Refuses an argument that would end the command line early or be cut by
+    // the 1000-byte format buffer (an address must not smuggle in commands).
+    int CheckArgument(const std::string& argument, const char* place);
+
+    std::string anonymousPassword_ = kDefaultAnonymousPassword;
+};

@@ -1,0 +1,132 @@
+#include "engine/ftp_list.h"
+
+#include <cstdint>
+#include <ctime>
+
+#include "net/paths.h"
+#include "platform/clock.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::size_t SkipSpace(const std::string& text, std::size_t pos) {
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    return pos;
+}
+
+std::size_t SkipField(const std::string& text, std::size_t pos) {
+    while (pos < text.size() && !IsSpace(text[pos])) ++pos;
+    return pos;
+}
+
+int CurrentLocalYear() {
+    std::time_t now = platform::GetClock().Now();
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+// Two-digit years 0-35 are 2000-2035, 36-99 are 1936-1999.
+std::int64_t NormaliseYear(std::int64_t year) {
+    if (year <= 1970) year += 100 * ((2070 - year) / 100);
+    if (year >= 2036) year -= 100 * ((year - 1936) / 100);
+    return year;
+}
+
+void FillTime(std::int64_t year, int month, std::int64_t day, std::int64_t hour, std::int64_t minute,
+              SystemTime& out) {
+    // Out-of-range fields are clamped before mktime so that its int fields cannot
+    // overflow; mktime then rolls over what is left (31 Feb is 3 March).
+    auto clamp = [](std::int64_t v, std::int64_t hi) { return static_cast<int>(v > hi ? hi : v); };
+    std::tm t{};
+    t.tm_year = clamp(year, 100000) - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = clamp(day, 10000);
+    t.tm_hour = clamp(hour, 10000);
+    t.tm_min = clamp(minute, 10000);
+    t.tm_sec = 0;
+    t.tm_isdst = -1;
+    if (std::mktime(&t) == static_cast<std::time_t>(-1)) {
+        // Not representable: keep the fields as they were read.
+        t.tm_year = clamp(year, 100000) - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = clamp(day, 10000);
+        t.tm_hour = clamp(hour, 10000);
+        t.tm_min = clamp(minute, 10000);
+        t.tm_wday = 0;
+    }
+    out = SystemTime{};
+    out.year = t.tm_year + 1900;
+    out.month = t.tm_mon + 1;
+    out.dayOfWeek = t.tm_wday;
+    out.day = t.tm_mday;
+    out.hour = t.tm_hour;
+    out.minute = t.tm_min;
+}
+
+}  // namespace
+
+std::int64_t NumberAt(const std::string& text, std::size_t position) {
+    if (position >= text.size()) return 0;
+    std::size_t start = position;
+    if (IsDigit(text[start])) {
+        while (start > 0 && IsDigit(text[start - 1])) --start;
+    } else {
+        ++start;
+        if (start >= text.size() || !IsDigit(text[start])) return 0;
+    }
+    std::int64_t value = 0;
+    for (std::size_t i = start; i < text.size() && IsDigit(text[i]); ++i) {
+        const int digit = text[i] - '0';
+        if (value > (INT64_MAX - digit) / 10) return INT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int ParseListLine(const std::string& line, FtpListEntry& entry) {
+    static const char* const kMonths[12] = {" JAN ", " FEB ", " MAR ", " APR ", " MAY ", " JUN ",
+                                            " JUL ", " AUG ", " SEP ", " OCT ", " NOV ", " DEC "};
+    entry = FtpListEntry{};
+    if (!line.empty() && line[0] == 'd') entry.flags |= kFtpEntryDirectory;
+    if (!line.empty() && line[0] == 'l') entry.flags |= kFtpEntryLink;
+
+    const std::string upper = UpperCopy(line);
+    std::size_t monthAt = std::string::npos;
+    for (int m = 0; m < 12 && monthAt == std::string::npos; ++m) {
+        const std::size_t p = upper.find(kMonths[m]);
+        if (p == std::string::npos) continue;
+
+        std::size_t pos = SkipSpace(line, p + 4);
+        const std::int64_t day = NumberAt(line, pos);
+        pos = SkipSpace(line, SkipField(line, pos));
+
+        std::int64_t year, hour = 0, minute = 0;
+        if ((pos + 1 < line.size() && line[pos + 1] == ':') ||
+            (pos + 2 < line.size() && line[pos + 2] == ':')) {
+            hour = NumberAt(line, pos);
+            std::size_t colon = pos;
+            while (colon < line.size() && IsDigit(line[colon])) ++colon;
+            minute = colon + 1 < line.size() ? NumberAt(line, colon + 1) : 0;
+            year = CurrentLocalYear();
+        } else {
+            year = NumberAt(line, pos);
+        }
+        pos = SkipSpace(line, SkipField(line, pos));
+
+        if (year == 0 || day == 0) continue;
+        std::size_t end = line.size();
+        while (end > pos && IsSpace(line[end - 1])) --end;
+        entry.name = line.substr(pos, end - pos);
+        FillTime(NormaliseYear(year), m + 1, day, hour, minute, entry.time);
+        monthAt = p;
+    }
+    if (monthAt == std::string::npos || entry.name.empty()) return 0;
+
+    std::size_t pos = monthAt;
+    while (pos > 0 && IsSpace(line[pos])) --pos;
+    entry.size = NumberAt(line, pos);
+    return 1;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The core's way to the user interface. The wx layer implements it by
+// marshalling to the UI thread; the console front end and tests have their
+// own. Nothing here may block a worker for long: a question a worker asks is
+// answered through a LoginQuestion it waits on, so a stop request ends the wait.
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/event.h"
+
+class CDownload;
+
+// One login question of a worker ("Access denied" dialog). The UI fills in the
+// answer from any thread; the first answer counts.
+class LoginQuestion {
+public:
+    LoginQuestion(std::string url, std::string resource, std::string user, std::string password);
+
+    const std::string& Url() const { return url_; }
+    const std::string& Resource() const { return resource_; }
+    std::string User() const;
+    std::string Password() const;
+
+    // ok: the user pressed OK with these values.
+    void Answer(bool ok, const std::string& user, const std::string& password);
+    // True once the worker no longer waits (answered, stopped): a dialog still
+    // open may close itself.
+    bool Abandoned() const;
+
+    // Worker side: 1 with the answer on OK; 0 on Cancel or as soon as stop is set.
+    int Wait(const platform::Event* stop, std::string& user, std::string& password);
+
+private:
+    const std::string url_;
+    const std::string resource_;
+    mutable std::mutex mutex_;
+    std::string user_;
+    std::string password_;
+    bool answered_ = false;
+    bool ok_ = false;
+    bool abandoned_ = false;
+    platform::Event done_;
+};
+
+class IUserInterface {
+public:
+    virtual ~IUserInterface() = default;
+
+    // A row needs repainting (posted; called from any thread, must only queue).
+    // The pointer may be gone by the time the notice is handled: look it up in
+    // the document's list before use.
+    virtual void PostDownloadUpdate(CDownload* download) = 0;
+    // Yes/No question with a numbered text already loaded; true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& text, bool error) = 0;
+    // Shows the login dialog for the question and answers it (now or later).
+    virtual void AskLogin(std::shared_ptr<LoginQuestion> question) = 0;
+
+    // The per-download property sheet; 1 on OK (the sheet stored its values).
+    virtual int EditDownloadProperties(CDownload& download);
+    // Opens or closes the download's log window.
+    virtual void ToggleLogWindow(CDownload& download);
+    // The desktop's handler: verb "open" (a file) or "explore" (a folder).
+    virtual void ShellOpen(const std::string& path, const std::string& verb);
+};
+
+// Answers No and Cancel, shows nothing, posts nothing.
+class HeadlessUserInterface : public IUserInterface {
+public:
+    void PostDownloadUpdate(CDownload*) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+    void ShowMessage(const std::string&, bool) override {}
+    void AskLogin(std::shared_ptr<LoginQuestion> question) override;
+};
+
+// The interface in force: the headless one until another is set. Not owned;
+// nullptr restores the headless one.
+IUserInterface& GetUserInterface();
+void SetUserInterface(IUserInterface* ui);
+
+// Shorthands through the current interface.
+bool AskYesNo(const std::string& text);
+void ShowMessage(const std::string& text, bool error);

@@ -1,0 +1,132 @@
+// The worker thread of a download: its entry, the body that picks the
+// procedure and follows redirects, error reporting and the attempt rules.
+#include <cerrno>
+
+#include "engine/download_record.h"
+#include "engine/file_url.h"
+#include "net/format.h"
+#include "net/wait.h"
+#include "platform/files.h"
+
+void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
+                                 std::shared_ptr<WorkerRun> run) {
+    currentRun_ = run.get();
+    record->Run();
+    record->UpdateView(false);
+    record->EndOfWorker(run);
+    currentRun_ = nullptr;
+}
+
+void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
+    RecordWrite write(*this);
+    // A killed worker is no longer the record's: Kill already cleared it.
+    if (run_ != run) return;
+    killDeadline_ = Now() + kKillDeadlineNone;
+    connection_ = nullptr;
+    run_.reset();
+}
+
+void CDownloadRecord::Run() {
+    {
+        RecordWrite write(*this);
+        if (!write.Allowed()) return;
+        transferStartTime_ = Now();
+        transferStartSize_ = -1;
+    }
+    std::string url = GetUrl();
+    for (;;) {
+        SetAttempt(0);
+        SetResumeMode(kResumeUnknown);
+        if (StopRequested()) break;
+        CUrl parsed;
+        if (!ParseDownloadUrl(url, parsed)) {
+            ReportError(0, "Parse URL", EINVAL);
+            break;
+        }
+        SetParsedUrl(parsed);
+        const ProxySettings proxy = GetProxy();
+        if (parsed.scheme == CUrl::kHttp || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
+            if (HasWildcards(url)) {
+                LogId(1056, kindError);
+                SetState(kStateError);
+                PlaySound("HalvoDlFatalError");
+                break;
+            }
+            int restart = 0;
+            DownloadHttp(restart, url);
+            if (restart) continue;
+            break;
+        }
+        if (HasWildcards(url))
+            ExpandFtp(url);
+        else
+            DownloadFtp(url);
+        break;
+    }
+    // Each run has a stop event of its own, so there is nothing to reset here.
+}
+
+int CDownloadRecord::ReportError(int value, const char* tag, int error) {
+    const int err = error == -1 ? errno : error;
+    if (value != 0) return value;
+    if (StopRequested()) return 0;  // the failure came from a stop request
+    std::string text = err != 0 ? platform::LastErrorText(err) : std::string();
+    if (text.size() > 1023) text.resize(1023);
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    LogFormatId(1002, kindError, err, tag, text.c_str());
+    return 0;
+}
+
+bool CDownloadRecord::StopRequested() const { return currentRun_ && currentRun_->stop.IsSet(); }
+
+const platform::Event* CDownloadRecord::StopEvent() const {
+    return currentRun_ ? &currentRun_->stop : &idleStop_;
+}
+
+platform::Event* CDownloadRecord::StopEventForSession() {
+    return currentRun_ ? &currentRun_->stop : &idleStop_;
+}
+
+int CDownloadRecord::BeginAttempt() {
+    const int attempt = attempt_.load() + 1;
+    SetAttempt(attempt);
+    TouchActivity();
+    const GeneralSettings general = GetGeneral();
+    if (attempt != 1 && general.TryDelay != 0) {
+        LogFormatId(1046, kindInfo, general.TryDelay);
+        SetState(kStateWaiting);
+        if (!WaitForDelay(static_cast<std::int64_t>(general.TryDelay) * 1000, StopEvent())) return 0;
+    }
+    LogFormatId(1016, kindInfo, GetUrl().c_str(), attempt);
+    return 1;
+}
+
+void CDownloadRecord::BeginRequest() {
+    TouchActivity();
+    SetState(kStateRequest);
+    PlaySound("HalvoDlStart");
+}
+
+int CDownloadRecord::NextAttemptAllowed() {
+    const GeneralSettings general = GetGeneral();
+    if (general.AutoRestart && (general.TryCount == 0 || attempt_.load() < general.TryCount)) {
+        PlaySound("HalvoDlError");
+        return 1;
+    }
+    LogId(1026, kindError);
+    return 0;
+}
+
+void CDownloadRecord::EndStopped() {
+    LocalFileClose(false);
+    LogId(1024, kindInfo);
+    SetState(kStatePause);
+    PlaySound("HalvoDlPause");
+}
+
+void CDownloadRecord::EndFatal() {
+    LocalFileClose(false);
+    SetState(kStateError);
+    PlaySound("HalvoDlFatalError");
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The queue document: the ordered list of downloads with the program-wide
+// settings, the commands on the selection, the one-second scheduler tick and
+// the queue files. Exactly one exists while the program runs (GetHalvoDoc).
+//
+// Threads: everything runs on the thread that owns the document (the UI
+// thread, or halvo-get's main loop), except that workers may append downloads
+// (FTP expansion), ask CanStart and set the modified flag. The list is
+// guarded for that; only the owning thread removes downloads, so a pointer it
+// reads from the list stays valid until it removes that download itself.
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/download_document.h"
+#include "queue/queue_text.h"
+#include "settings/settings_groups.h"
+
+class CDownload;
+class IQueueView;
+
+class CHalvoDoc : public IDownloadDocument {
+public:
+    // Sets the process-wide pointer, loads the ten groups, sets the allowance.
+    CHalvoDoc();
+    // Saves the ten groups (unless switched off), plays "HalvoExit", destroys
+    // every download, clears the pointer.
+    ~CHalvoDoc() override;
+    CHalvoDoc(const CHalvoDoc&) = delete;
+    CHalvoDoc& operator=(const CHalvoDoc&) = delete;
+
+    // The program-wide settings, also the initial values of new downloads.
+    // Read freely on the document's thread; changed there only inside
+    // ChangeSettings, since workers read copies at any time.
+    GeneralSettings m_GeneralSettings;
+    UrlSettings m_UrlSettings;
+    FtpSettings m_FtpSettings;
+    ProxySettings m_ProxySettings;
+    ProgramSettings m_ProgramSettings;
+    LogSettings m_LogSettings;
+    LimitSettings m_LimitSettings;
+    MonitorSettings m_MonitorSettings;
+    HttpSettings m_HttpSettings;
+    ColumnSettings m_ColumnSettings;
+    template <class F>
+    void ChangeSettings(F change) {
+        std::lock_guard<std::mutex> lock(settingsMutex_);
+        change();
+    }
+    void SaveAllSettings() const;
+    // halvo-get runs with values of its own and leaves the user's store alone.
+    void SetSaveSettingsOnExit(bool on) { saveSettingsOnExit_ = on; }
+    // The five travelling groups, as a new download or a queue block starts from.
+    DownloadSettingsBlock ProgramWideBlock() const;
+
+    // --- what a download reads of its document (copies, under the guard)
+    GeneralSettings GetGeneralSettings() const override;
+    UrlSettings GetUrlSettings() const override;
+    FtpSettings GetFtpSettings() const override;
+    ProxySettings GetProxySettings() const override;
+    HttpSettings GetHttpSettings() const override;
+    ProgramSettings GetProgramSettings() const override;
+    LogSettings GetLogSettings() const override;
+    ColumnSettings GetColumnSettings() const override;
+
+    // --- the list
+    int GetCount() const;
+    // The download at index, or nullptr past the end.
+    CDownload* GetDownload(int index) const;
+    int NewDownload(const char* url);
+    int NewDownload(CDownload* download) override;  // takes ownership
+    int FindUrl(std::string_view url) const;
+    void DeleteDownload(int index);
+    void DeleteContents();
+    int GetActiveCount() const override;
+    bool CanStart() const override;
+
+    // --- commands: flag 0 counts, flag 1 acts; both give the count
+    void GetStates();
+    int Start(int flag, bool controlHeld);
+    int Pause(int flag);
+    int Delete(int flag, bool shiftHeld);
+    int DeleteSuccessful(int flag, bool shiftHeld);
+    int Setup(int flag);
+    int ViewLog(int flag);
+    int DownloadOpen(int flag);
+    int DownloadGoto(int flag);
+    CDownload* GetFocused() const { return focused_; }
+
+    // --- the scheduler tick, once a second
+    int TimerProcess();
+    int GetTrafficMode() const { return trafficMode_; }
+    void SetTrafficMode(int mode) { trafficMode_ = mode; }
+    // Bytes received during the last tick (the current speed).
+    std::int64_t GetLastTickBytes() const { return lastTickBytes_; }
+
+    // --- queue files
+    bool LoadQueue(std::string_view text);
+    // The queue text of the whole list.
+    std::string SaveQueue();
+    bool OnOpenDocument(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
+    // Merges a queue file into the open queue; false when it could not be read.
+    bool MergeFile(const std::string& path);
+    bool ImportList(const std::string& path);
+    void AutoSave();
+    // Auto-saves when asked to; true when nothing unsaved is left (otherwise
+    // the frame asks the user).
+    bool CanCloseFrame();
+    bool OnNewDocument();
+
+    // --- document state
+    int IsModified() const { return modified_.load(std::memory_order_relaxed); }
+    void SetModifiedFlag(int modified = 1) override { modified_.store(modified, std::memory_order_relaxed); }
+    const std::string& GetPathName() const { return pathName_; }
+    void SetPathName(const std::string& path) { pathName_ = path; }
+    const std::string& GetTitle() const { return title_; }
+    void SetTitle(const std::string& title);
+    std::time_t GetLastSaveTime() const { return lastSaveTime_; }
+
+    // The view and tray of the window; null before it exists and after.
+    void SetView(IQueueView* view) { view_ = view; }
+    IQueueView* GetView() const { return view_; }
+
+private:
+    std::unique_ptr<CDownload> TakeDownload(int index);
+    int DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful);
+    void ExitRule(const char* traceText);
+    void StopWorkers();
+
+    mutable std::mutex settingsMutex_;
+    mutable std::recursive_mutex listMutex_;
+    std::vector<std::unique_ptr<CDownload>> downloads_;
+
+    CDownload* focused_ = nullptr;
+    IQueueView* view_ = nullptr;
+    int trafficMode_ = 2;
+    std::time_t lastSaveTime_ = 0;
+    std::time_t lastActiveTime_ = 0;
+    int previousActiveCount_ = 0;
+    std::int64_t totalAtPreviousTick_ = 0;
+    std::int64_t lastTickBytes_ = 0;
+    std::atomic<int> modified_{1};
+    std::string pathName_;
+    std::string title_;
+    bool saveSettingsOnExit_ = true;
+};
+
+// The process-wide document, or nullptr when none exists.
+CHalvoDoc* GetHalvoDoc();

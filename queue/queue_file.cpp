@@ -1,0 +1,99 @@
+// Queue files and URL lists of the queue document.
+#include <cerrno>
+
+#include "engine/download.h"
+#include "engine/user_interface.h"
+#include "net/format.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "queue/doc_trace.h"
+#include "queue/halvo_doc.h"
+#include "resources/strings.h"
+
+namespace {
+
+// Queue files hold passwords in plain form by their format.
+constexpr mode_t kQueueFileMode = 0600;
+
+// Adds the blocks of a queue text to the document, skipping addresses it has.
+class DocumentSink : public QueueTextSink {
+public:
+    explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {}
+    void OnQueueDownload(const std::string& url, int isOk,
+                         const DownloadSettingsBlock& settings) override {
+        if (doc_.FindUrl(url) >= 0) return;
+        const IsOkPair loaded{0, isOk};
+        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
+    }
+    bool OnInvalidQueueLine(const std::string& line) override {
+        return AskYesNo(FormatRuntime("Invalid string [%s] - ignored.\nContinue load this file?",
+                                      line.c_str()));
+    }
+
+private:
+    CHalvoDoc& doc_;
+};
+
+}  // namespace
+
+bool CHalvoDoc::LoadQueue(std::string_view text) {
+    DocumentSink sink(*this);
+    return ReadQueueText(text, ProgramWideBlock(), sink);
+}
+
+std::string CHalvoDoc::SaveQueue() {
+    std::string text;
+    WriteQueueHeader(text);
+    for (int i = 0, n = GetCount(); i < n; ++i) {
+        CDownload* d = GetDownload(i);
+        if (!d) break;
+        WriteQueueEntry(text, d->GetUrl(), d->GetSettingsBlock(), d->GetIsOk().second != 0);
+    }
+    lastSaveTime_ = platform::GetClock().Now();
+    return text;
+}
+
+bool CHalvoDoc::OnOpenDocument(const std::string& path) {
+    DeleteContents();
+    // Until the open succeeds nothing may be saved over the file: an old or
+    // half-read queue would be lost.
+    pathName_.clear();
+    std::string text;
+    if (!platform::ReadWholeFile(path, text)) return false;
+    if (IsOldQueueFormat(text)) {
+        ShowMessage("This version not support old file format", false);
+        SetModifiedFlag(0);
+        return false;
+    }
+    if (!LoadQueue(text)) return false;
+    pathName_ = path;
+    return true;
+}
+
+bool CHalvoDoc::OnSaveDocument(const std::string& path) {
+    if (!platform::WriteFileAtomically(path, SaveQueue(), kQueueFileMode)) return false;
+    SetModifiedFlag(0);
+    return true;
+}
+
+bool CHalvoDoc::MergeFile(const std::string& path) {
+    std::string text;
+    if (!platform::ReadWholeFile(path, text)) return false;
+    if (IsOldQueueFormat(text)) {
+        ShowMessage(LoadText(1058), true);
+        return false;
+    }
+    return LoadQueue(text);
+}
+
+bool CHalvoDoc::ImportList(const std::string& path) {
+    DocTraceScope trace(8, "CHalvoDoc::ImportList");
+    TraceFormat(1, kDocTraceTag, "Import list %s", kindInfo, path.c_str());
+    std::string text;
+    if (!platform::ReadWholeFile(path, text)) {
+        const int err = errno;
+        ShowMessage(FormatText("%s\n%s", path.c_str(), platform::LastErrorText(err).c_str()), true);
+        return false;
+    }
+    return LoadQueue(text);
+}

@@ -1,0 +1,143 @@
+#include "queue/queue_text.h"
+
+#include <array>
+
+#include "net/format.h"
+#include "settings/value_table.h"
+#include "settings/value_text.h"
+
+namespace {
+
+bool IsQueueSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Program-wide values that a queue text may carry but never changes.
+constexpr std::array<std::string_view, 15> kIgnoredNames = {
+    "AutoSave",       "AutoSaveInterval", "MaxActive",        "AutoStartAtLoad",
+    "ExitNoActive",   "ExitNoActiveTime", "ExitNoData",       "ExitNoDataTime",
+    "MonitorClipboard", "PasteConfirm",   "IgnoreExt",        "DisableSounds",
+    "MaxLogLines",    "LimitCooperative", "LimitSuspend",
+};
+
+bool IsIgnoredName(std::string_view name) {
+    for (std::string_view n : kIgnoredNames)
+        if (EqualsIgnoringAsciiCase(name, n)) return true;
+    return false;
+}
+
+bool OfferToGroups(DownloadSettingsBlock& s, std::string_view name, std::string_view value) {
+    return s.http.ParseValue(name, value) || s.url.ParseValue(name, value) ||
+           s.general.ParseValue(name, value) || s.ftp.ParseValue(name, value) ||
+           s.proxy.ParseValue(name, value);
+}
+
+class Reader {
+public:
+    Reader(const DownloadSettingsBlock& programWide, QueueTextSink& sink)
+        : programWide_(programWide), sink_(sink), block_(programWide) {}
+
+    // false: stop reading.
+    bool Line(std::string_view line) {
+        if (line.empty() || line.front() == ';') return true;
+
+        std::string_view name = line, value;
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos) {
+            name = line.substr(0, eq);
+            value = line.substr(eq + 1);
+            if (OfferToGroups(block_, name, value)) return true;
+            if (EqualsIgnoringAsciiCase(name, "_IsOk")) {
+                isOk_ = ParseIntValue(value);
+                return true;
+            }
+        }
+        if (StartsWithIgnoringCase(line, "ftp://") || StartsWithIgnoringCase(line, "http://")) {
+            name = "URL";
+            value = line;
+        }
+        if (!EqualsIgnoringAsciiCase(name, "URL")) {
+            if (IsIgnoredName(name)) return true;
+            return sink_.OnInvalidQueueLine(std::string(line));
+        }
+        if (EqualsIgnoringAsciiCase(value, "{DEFAULT}")) return true;
+        // A block closed by an empty address would add a download of nothing.
+        if (value.empty()) return sink_.OnInvalidQueueLine(std::string(line));
+
+        if (!block_.url.Password.empty() || !block_.url.UserName.empty()) block_.url.Login = 1;
+        sink_.OnQueueDownload(std::string(value), isOk_, block_);
+        block_ = programWide_;
+        isOk_ = 0;
+        return true;
+    }
+
+private:
+    const DownloadSettingsBlock& programWide_;
+    QueueTextSink& sink_;
+    DownloadSettingsBlock block_;
+    int isOk_ = 0;
+};
+
+}  // namespace
+
+std::string_view TrimQueueLine(std::string_view line) {
+    std::size_t begin = 0, end = line.size();
+    while (begin < end && IsQueueSpace(line[begin])) ++begin;
+    while (end > begin && IsQueueSpace(line[end - 1])) --end;
+    return line.substr(begin, end - begin);
+}
+
+bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWide,
+                   QueueTextSink& sink) {
+    Reader reader(programWide, sink);
+    std::string line;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t lf = text.find('\n', pos);
+        if (lf == std::string_view::npos) lf = text.size();
+        line.clear();
+        for (std::size_t i = pos; i < lf; ++i)
+            if (text[i] != '\r') line.push_back(text[i]);
+        if (!reader.Line(TrimQueueLine(line))) return false;
+        pos = lf + 1;
+    }
+    return true;
+}
+
+void WriteQueueHeader(std::string& out) {
+    out += "; Created by ";
+    out += VersionText();
+    out += "\r\n";
+}
+
+void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& s,
+                     bool isOk) {
+    out += "\r\n";
+    // Through the text-line writer so that a line break inside an address
+    // cannot smuggle a line of its own into the file.
+    std::string address;
+    WriteTextLine(address, "", url);  // "=" address CR LF
+    out += ";******** Settings for ";
+    out.append(address, 1, std::string::npos);
+    s.url.WriteValues(out);
+    if (s.url.Advanced) {
+        s.general.WriteValues(out);
+        s.proxy.WriteValues(out);
+        s.ftp.WriteValues(out);
+        s.http.WriteValues(out);
+    }
+    WriteIntLine(out, "_IsOk", isOk ? 1 : 0);
+    WriteTextLine(out, "Url", url);
+}
+
+bool IsOldQueueFormat(std::string_view firstBytes) {
+    if (firstBytes.size() < 4) return false;
+    std::uint32_t n = 0;
+    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(firstBytes[i]);
+    return n < 105;
+}

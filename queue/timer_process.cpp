@@ -1,0 +1,95 @@
+// The scheduler tick of the queue document, once a second.
+#include <cstdint>
+
+#include "engine/download.h"
+#include "engine/sound_event.h"
+#include "net/format.h"
+#include "net/traffic.h"
+#include "platform/clock.h"
+#include "queue/doc_trace.h"
+#include "queue/halvo_doc.h"
+#include "queue/queue_view.h"
+#include "resources/strings.h"
+
+namespace {
+
+
+// Seconds and counts compare as signed 32-bit numbers, as the settings hold them.
+std::int32_t Seconds(std::time_t from, std::time_t to) { return static_cast<std::int32_t>(to - from); }
+
+}  // namespace
+
+void CHalvoDoc::ExitRule(const char* traceText) {
+    Trace(1, kDocTraceTag, traceText, kindInfo);
+    AutoSave();
+    SetModifiedFlag(0);
+    if (view_) view_->PostExitCommand();
+}
+
+int CHalvoDoc::TimerProcess() {
+    DocTraceScope trace(9, "CHalvoDoc::TimerProcess");
+
+    const std::int64_t received = GetTotalBytesReceived();
+    lastTickBytes_ = received - totalAtPreviousTick_;
+    totalAtPreviousTick_ = received;
+
+    // High priority has no limit at all (a fixed 100 MB a second would cap
+    // every download together).
+    if (trafficMode_ == 2) {
+        SetTrafficAllowance(-1);
+    } else {
+        const std::int64_t limit = trafficMode_ == 0   ? m_LimitSettings.LimitSuspend
+                                   : trafficMode_ == 1 ? m_LimitSettings.LimitCooperative
+                                                       : 100000;
+        if (GetTrafficAllowance() > 5 * limit) SetTrafficAllowance(5 * limit);
+        AddTrafficAllowance(limit);
+    }
+
+    GetStates();
+    if (view_) {
+        view_->SetTrayTooltip(focused_ ? focused_->GetStatusText()
+                                       : FormatRuntime(LoadText(154).c_str(), title_.c_str()));
+    }
+
+    const int count = GetCount();
+    int active = GetActiveCount();
+    for (int i = 0; i < count; ++i) {
+        CDownload* d = GetDownload(i);
+        if (!d) break;
+        d->Kill();
+        if (active < m_LimitSettings.MaxActive && d->GetState() == kStateWaitingInQueue) {
+            d->Start();
+            ++active;
+        }
+    }
+
+    const std::time_t now = platform::GetClock().Now();
+    const ProgramSettings& program = m_ProgramSettings;
+    if (active != 0)
+        lastActiveTime_ = now;
+    else if (program.ExitNoActive && Seconds(lastActiveTime_, now) > program.ExitNoActiveTime)
+        ExitRule("Exit on LastActiveTime");
+    if (program.ExitNoData && Seconds(GetLastReceiveTime(), now) > program.ExitNoDataTime)
+        ExitRule("Exit on LastWriteTime");
+
+    const std::int32_t sinceSave = Seconds(lastSaveTime_, now);
+    bool error = false;
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        CDownload* d = GetDownload(i);
+        if (!d) continue;
+        const int state = d->GetState();
+        if (state == kStateOk && d->GetGeneral().DeleteAfterDownload && !d->IsActive())
+            DeleteDownload(i);
+        else if (state == kStateError)
+            error = true;
+    }
+
+    if (program.AutoSave && sinceSave / 60 >= program.AutoSaveInterval) AutoSave();
+
+    if (active == 0 && previousActiveCount_ != 0)
+        PlaySoundEventIfEnabled(program, "HalvoCompleted");
+    previousActiveCount_ = active;
+
+    if (view_) view_->SetTrayIcon(error ? 156 : (active != 0 || GetCount() == 0) ? 154 : 155);
+    return trace.Result(1);
+}

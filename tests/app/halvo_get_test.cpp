@@ -1,0 +1,212 @@
+// halvo-get end to end: the real binary against nginx on loopback.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/nginx_server.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::NginxServer;
+using testsupport::ProcessRunner;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+// The binary lands in <build>/app beside <build>/tests of this test.
+std::string HalvoGetPath() {
+    if (const char* p = std::getenv("HALVO_GET")) return p;
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "app" / "halvo-get").string();
+}
+
+class HalvoGet : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(HalvoGetPath())) << HalvoGetPath() << " is not built";
+        out_ = home_ / "out";
+        std::filesystem::create_directories(out_);
+        for (const char* d : {"config", "data", "run"})
+            std::filesystem::create_directories(home_ / d);
+        // The download logs go to the trace file, shown when a test fails.
+        ASSERT_TRUE(testsupport::WriteFile(
+            home_ / "config/Halvo/registry.reg",
+            "Halvo Settings Store 1\r\n[Software\\Korvel\\Halvo\\Debug]\r\n"
+            "\"Level  1\"=dword:00000001\r\n\"Level  2\"=dword:00000001\r\n; end\r\n"));
+    }
+
+    void TearDown() override {
+        if (HasFailure()) std::cerr << "trace:\n" << ReadFile(home_ / "data/Halvo.log");
+    }
+
+    testsupport::EnvList Env() const {
+        return {{"XDG_CONFIG_HOME", home_ / "config"},
+                {"XDG_DATA_HOME", home_ / "data"},
+                {"HALVO_HOME", home_ / "data"},
+                {"XDG_RUNTIME_DIR", home_ / "run"}};
+    }
+
+    // Starts halvo-get with args; its output goes to a log of its own.
+    void Start(ProcessRunner& p, std::vector<std::string> args) {
+        args.insert(args.begin(), {"-d", out_, "--set", "TryDelay=0"});
+        std::string error;
+        ASSERT_TRUE(p.Start(HalvoGetPath(), args, home_ / ("run" + std::to_string(++runs_) + ".log"),
+                            Env(), &error))
+            << error;
+    }
+
+    int RunToEnd(std::vector<std::string> args, std::chrono::milliseconds limit = 60s) {
+        ProcessRunner p;
+        Start(p, std::move(args));
+        if (!p.WaitExit(limit)) {
+            p.Stop();
+            ADD_FAILURE() << "halvo-get did not end:\n" << p.LogText();
+            return -1;
+        }
+        last_log_ = p.LogText();
+        return p.ExitCode().value_or(-1);
+    }
+
+    // Waits (bounded) until the file exists with more than minBytes.
+    bool WaitForPartial(const std::string& path, std::int64_t minBytes) {
+        for (int i = 0; i < 300; ++i) {
+            std::error_code ec;
+            auto size = std::filesystem::file_size(path, ec);
+            if (!ec && static_cast<std::int64_t>(size) > minBytes) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    static int CountMatches(const std::string& text, const std::string& pattern) {
+        std::regex re(pattern);
+        return static_cast<int>(std::distance(
+            std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+    }
+
+    TempDir home_{"halvo-get-test"};
+    std::string out_;
+    std::string last_log_;
+    int runs_ = 0;
+};
+
+TEST_F(HalvoGet, KilledRunResumesFromItsQueueWithRanges) {
+    NginxServer web;
+    web.AddServerConfig("location /slow/ { limit_rate 100k; }");
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 20; ++i)
+        bodies.push_back(web.PutRandomFile("slow/f" + std::to_string(i) + ".bin", 200000,
+                                           static_cast<std::uint32_t>(i + 1)));
+    ASSERT_TRUE(web.Start());
+    std::string list;
+    for (int i = 0; i < 20; ++i) list += web.Url("/slow/f" + std::to_string(i) + ".bin") + "\n";
+    const std::string lst = home_ / "urls.lst";
+    const std::string queue = home_ / "Q.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(lst, list));
+
+    {
+        ProcessRunner first;
+        Start(first, {"-q", queue, "--set", "MaxActive=10", lst});
+        ASSERT_TRUE(WaitForPartial(out_ + "/f0.bin", 50000)) << first.LogText();
+        kill(first.Pid(), SIGKILL);
+        ASSERT_TRUE(first.WaitExit(5s));
+    }
+    ASSERT_TRUE(std::filesystem::exists(queue));
+    EXPECT_EQ(std::filesystem::status(queue).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::int64_t partial = static_cast<std::int64_t>(std::filesystem::file_size(out_ + "/f0.bin"));
+    ASSERT_LT(partial, 200000);
+
+    EXPECT_EQ(RunToEnd({"-q", queue, "--set", "MaxActive=10"}), 0) << last_log_;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(ReadFile(out_ + "/f" + std::to_string(i) + ".bin") == bodies[i]) << "file " << i;
+
+    const std::string log = web.AccessLog();
+    EXPECT_GE(CountMatches(log, "GET /slow/f0\\.bin HTTP/1\\.[01]\" 206 [0-9]+ range=\"bytes=" +
+                                    std::to_string(partial) + "-\""),
+              1)
+        << log;
+    // Every partial file of the first run was resumed, not fetched again whole.
+    EXPECT_GE(CountMatches(log, "\" 206 "), 10) << log;
+    const std::string saved = ReadFile(queue);
+    EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), 20) << saved;
+}
+
+TEST_F(HalvoGet, CtrlCPausesSavesTheQueueAndTheNextRunResumes) {
+    NginxServer web;
+    web.AddServerConfig("location /slow/ { limit_rate 100k; }");
+    const std::string body = web.PutRandomFile("slow/big.bin", 600000);
+    ASSERT_TRUE(web.Start());
+    const std::string queue = home_ / "Q.dlq";
+    const std::string file = out_ + "/big.bin";
+
+    {
+        ProcessRunner p;
+        Start(p, {"-q", queue, web.Url("/slow/big.bin")});
+        ASSERT_TRUE(WaitForPartial(file, 100000)) << p.LogText();
+        kill(p.Pid(), SIGINT);
+        ASSERT_TRUE(p.WaitExit(10s)) << p.LogText();
+        EXPECT_EQ(p.ExitCode(), 130) << p.LogText();
+    }
+    const std::string saved = ReadFile(queue);
+    EXPECT_NE(saved.find("\r\n_IsOk=0\r\nUrl=" + web.Url("/slow/big.bin") + "\r\n"),
+              std::string::npos)
+        << saved;
+    const auto partial = std::filesystem::file_size(file);
+    EXPECT_GT(partial, 100000u);
+    EXPECT_LT(partial, body.size());
+
+    EXPECT_EQ(RunToEnd({"-q", queue}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(file) == body);
+    EXPECT_EQ(CountMatches(web.AccessLog(), "\" 206 [0-9]+ range=\"bytes=" +
+                                                std::to_string(partial) + "-\""),
+              1)
+        << web.AccessLog();
+}
+
+TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("a.bin", 30000);
+    ASSERT_TRUE(web.Start());
+
+    EXPECT_EQ(RunToEnd({"-o", "renamed.bin", web.Url("/a.bin")}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/renamed.bin") == body);
+    // Not on a terminal: one line per state change, ending with the result.
+    EXPECT_NE(last_log_.find("renamed.bin: Ok (30000 bytes)"), std::string::npos) << last_log_;
+
+    EXPECT_EQ(RunToEnd({"--set", "TryCount=1", web.Url("/missing.bin")}), 1) << last_log_;
+
+    EXPECT_EQ(RunToEnd({home_ / "absent.lst"}), 2) << last_log_;
+    EXPECT_NE(last_log_.find("absent.lst"), std::string::npos) << last_log_;
+    EXPECT_EQ(RunToEnd({"--set", "NoSuchValue=1", web.Url("/a.bin")}), 2) << last_log_;
+    EXPECT_EQ(RunToEnd({"--frobnicate"}), 2) << last_log_;
+
+    // An old binary queue is refused and left as it was.
+    const std::string old = home_ / "old.dlq";
+    const std::string oldBytes("\x64\0\0\0binary", 10);
+    ASSERT_TRUE(testsupport::WriteFile(old, oldBytes));
+    EXPECT_EQ(RunToEnd({"-q", old, web.Url("/a.bin")}), 2) << last_log_;
+    EXPECT_TRUE(ReadFile(old) == oldBytes);
+}
+
+TEST_F(HalvoGet, VersionAndHelp) {
+    EXPECT_EQ(RunToEnd({"--version"}), 0);
+    EXPECT_NE(last_log_.find("Halvo version 1.3.0 (build 157)"), std::string::npos) << last_log_;
+    EXPECT_EQ(RunToEnd({"--help"}), 0);
+    EXPECT_NE(last_log_.find("Usage: halvo-get"), std::string::npos) << last_log_;
+}
+
+}  // namespace

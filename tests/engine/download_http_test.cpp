@@ -1,0 +1,500 @@
+// The HTTP procedure and the worker's attempt loop against scripted servers:
+// resume, restart, retries, redirects, logins, final answers, stop and kill.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+#include "engine/file_url.h"
+#include "net/base64.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/scripted_server.h"
+#include "tests/support/test_files.h"
+
+namespace enginetest {
+namespace {
+
+using testsupport::RandomBytes;
+using testsupport::Script;
+using testsupport::ScriptedServer;
+using Events = std::vector<std::string>;
+
+std::string Head(const std::string& status, const std::string& headers = "") {
+    return "HTTP/1.0 " + status + "\r\n" + headers + "\r\n";
+}
+std::string Length(std::int64_t n) { return "Content-Length: " + std::to_string(n) + "\r\n"; }
+std::string Range(std::int64_t from, std::int64_t last, std::int64_t total) {
+    return "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(last) + "/" +
+           std::to_string(total) + "\r\n";
+}
+// A connection that reads one request and sends reply.
+Script Reply(const std::string& reply) { return Script().Expect("\r\n\r\n").Send(reply).Close(); }
+
+class HttpTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        source = RandomBytes(20000, 7);
+    }
+    void Partial(std::size_t n) { ASSERT_TRUE(testsupport::WriteFile(PathOf("f.bin"), source.substr(0, n))); }
+    std::string Local() { return testsupport::ReadFile(PathOf("f.bin")); }
+    std::string source;
+};
+
+TEST_F(HttpTest, ResumesWithARangeAnswered206) {
+    Partial(6000);
+    ScriptedServer server(Reply(Head("206 Partial Content", Length(14000) + Range(6000, 19999, 20000)) +
+                                source.substr(6000)));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_EQ(d.Record().GetTotalSize(), 20000);
+    EXPECT_EQ(d.Record().GetResumeMode(), kResumeYes);
+    EXPECT_TRUE(Local() == source);
+    EXPECT_NE(server.Received(0).find("Range: bytes=6000-\r\n"), std::string::npos);
+    const std::string log = LogOf(d);
+    EXPECT_NE(log.find("Starting Halvo at 6000"), std::string::npos);
+    EXPECT_NE(log.find("Going to: [Halvo]"), std::string::npos);
+    EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlEnd"}));
+}
+
+TEST_F(HttpTest, EmptyFileAsksFromZeroAndTakesA200) {
+    ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk);
+    EXPECT_TRUE(Local() == source);
+    EXPECT_NE(server.Received(0).find("Range: bytes=0-\r\n"), std::string::npos);
+    EXPECT_NE(LogOf(d).find("Going to: [Download]"), std::string::npos);
+}
+
+TEST_F(HttpTest, A200WhileDataIsPresentRestartsOrFailsUnderNoOverWrite) {
+    for (int noOverWrite : {0, 1}) {
+        SCOPED_TRACE(noOverWrite);
+        player.Clear();
+        Partial(5000);
+        doc.general.NoOverWrite = noOverWrite;
+        ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
+        CDownload d(server.Url("f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        const std::string log = LogOf(d);
+        if (noOverWrite) {
+            EXPECT_EQ(d.GetState(), kStateError);
+            EXPECT_NE(log.find("File already exist, can't download/append it"), std::string::npos);
+            EXPECT_TRUE(Local() == source.substr(0, 5000));
+            EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlFatalError"}));
+        } else {
+            EXPECT_EQ(d.GetState(), kStateOk);
+            EXPECT_NE(log.find("have to start download from the beginning"), std::string::npos);
+            EXPECT_TRUE(Local() == source);
+            EXPECT_EQ(d.Record().GetResumeMode(), kResumeNo);
+        }
+    }
+}
+
+TEST_F(HttpTest, AlreadyCompleteFileReadsNoBody) {
+    // The server sends bytes after the head: none may reach the file.
+    const std::string answers[] = {Head("200 OK", Length(20000)) + "XXXX",
+                                   Head("206 Partial Content", Length(0)) + "XXXX"};
+    for (const std::string& answer : answers) {
+        Partial(20000);
+        player.Clear();
+        ScriptedServer server(Reply(answer));
+        CDownload d(server.Url("f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateOk);
+        EXPECT_NE(LogOf(d).find("File already downloaded!"), std::string::npos);
+        EXPECT_TRUE(Local() == source);
+        EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlEnd"}));
+    }
+}
+
+TEST_F(HttpTest, DroppedConnectionIsRetriedAfterTheDelayAndResumes) {
+    doc.general.TryDelay = 1;
+    const std::string head = Head("200 OK", Length(20000));
+    ScriptedServer server;
+    server.Add(Script().Expect("\r\n\r\n").Send(head + source).CloseAfter(static_cast<std::int64_t>(head.size()) + 7000));
+    server.Add(Reply(Head("206 Partial Content", Length(13000) + Range(7000, 19999, 20000)) + source.substr(7000)));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_TRUE(Local() == source);
+    EXPECT_NE(server.Received(1).find("Range: bytes=7000-\r\n"), std::string::npos);
+    const std::string log = LogOf(d);
+    EXPECT_NE(log.find("Invalid EOF"), std::string::npos);
+    EXPECT_NE(log.find("Pause 1 sec."), std::string::npos);
+    EXPECT_NE(log.find("Going to: [Waiting]"), std::string::npos);
+    EXPECT_NE(log.find("Attempt N 2"), std::string::npos);
+    EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlError", "HalvoDlStart", "HalvoDlEnd"}));
+}
+
+TEST_F(HttpTest, AttemptLimits) {
+    struct Case {
+        int autoRestart;
+        int tryCount;
+        int connections;
+    } cases[] = {{1, 3, 3}, {0, 3, 1}, {1, 1, 1}};
+    const std::string failing = Head("200 OK", Length(20000)) + source.substr(0, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.autoRestart << "/" << c.tryCount);
+        player.Clear();
+        doc.general.AutoRestart = c.autoRestart;
+        doc.general.TryCount = c.tryCount;
+        ScriptedServer server(Reply(failing));
+        CDownload d(server.Url("f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateError);
+        EXPECT_EQ(server.ConnectionCount(), c.connections);
+        EXPECT_EQ(CountOf(LogOf(d), "Number of attempts excided limit"), 1);
+        EXPECT_EQ(d.Record().GetAttempt(), c.connections);
+        EXPECT_EQ(CountEvent("HalvoDlError"), c.connections - 1);
+        EXPECT_EQ(CountEvent("HalvoDlFatalError"), 1);
+    }
+}
+
+TEST_F(HttpTest, TryCountZeroNeverRunsOut) {
+    doc.general.TryCount = 0;
+    ScriptedServer server(Reply(Head("500 Oops")));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(server.WaitForConnections(120, std::chrono::seconds(20)));
+    EXPECT_TRUE(d.IsActive());
+    d.Pause();
+    ASSERT_TRUE(WaitEnded(d));
+    EXPECT_EQ(d.GetState(), kStatePause);
+    EXPECT_EQ(CountOf(LogOf(d), "Number of attempts excided limit"), 0);
+    EXPECT_NE(LogOf(d).find("Server returned unexpected return code"), std::string::npos);
+}
+
+TEST_F(HttpTest, RedirectsRestartTheLoopAndKeepTheUrl) {
+    ScriptedServer server;
+    server.Add(Reply(Head("301 Moved", "Location: " + server.Url("r1") + "\r\n")));
+    server.Add(Reply(Head("302 Found", "Location: " + server.Url("r2") + "\r\n")));
+    server.Add(Reply(Head("303 See Other", "Location: " + server.Url("final.bin") + "\r\n")));
+    server.Add(Reply(Head("200 OK", Length(20000)) + source));
+    const std::string url = server.Url("start.bin");
+    CDownload d(url.c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_EQ(d.GetUrl(), url);
+    const std::string log = LogOf(d);
+    EXPECT_EQ(CountOf(log, "Request redirected to"), 3);
+    EXPECT_EQ(CountOf(log, "Attempt N 1"), 4);
+    EXPECT_EQ(CountOf(log, "Attempt N 2"), 0);
+    EXPECT_NE(server.Received(3).find("GET /final.bin "), std::string::npos);
+    EXPECT_TRUE(testsupport::ReadFile(PathOf("final.bin")) == source);
+    EXPECT_FALSE(platform::FileExists(PathOf("start.bin")));
+}
+
+TEST_F(HttpTest, RedirectWithSetCookieIsAskedOnceMore) {
+    ScriptedServer server;
+    const std::string moved = Head("302 Found", "Set-Cookie: s=1\r\nLocation: " + server.Url("f.bin") + "\r\n");
+    server.Add(Reply(moved));
+    server.Add(Reply(moved));
+    server.Add(Reply(Head("200 OK", Length(20000)) + source));
+    CDownload d(server.Url("start").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_EQ(server.ConnectionCount(), 3);
+    EXPECT_NE(server.Received(1).find("GET /start "), std::string::npos);
+    EXPECT_NE(server.Received(2).find("GET /f.bin "), std::string::npos);
+    EXPECT_EQ(CountOf(LogOf(d), "Request redirected to"), 1);
+    EXPECT_EQ(CountEvent("HalvoDlStart"), 3);  // also the repeated request
+}
+
+TEST_F(HttpTest, RedirectToFtpIsHandedOnInTheSameWorker) {
+    doc.general.TryCount = 1;
+    ScriptedServer server(Reply(Head("302 Found", "Location: ftp://127.0.0.1:1/pub/other.bin\r\n")));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_EQ(d.Record().GetParsedUrl().scheme, CUrl::kFtp);
+    EXPECT_EQ(d.GetLocalFileName(), PathOf("other.bin"));
+    EXPECT_NE(LogOf(d).find("Request redirected to ftp://127.0.0.1:1/pub/other.bin"), std::string::npos);
+}
+
+TEST_F(HttpTest, AccessDeniedAsksForALogin) {
+    for (TestUi::Login answer : {TestUi::Login::Ok, TestUi::Login::Cancel}) {
+        ui.login = answer;
+        ui.user = "alice";
+        ui.password = "pw 1";
+        ScriptedServer server;
+        server.Add(Reply(Head("401 Unauthorized", "WWW-Authenticate: Basic realm=\"x\"\r\n")));
+        server.Add(Reply(Head("200 OK", Length(20000)) + source));
+        CDownload d(server.Url("f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_NE(LogOf(d).find("Access denied"), std::string::npos);
+        if (answer == TestUi::Login::Ok) {
+            EXPECT_EQ(d.GetState(), kStateOk);
+            EXPECT_NE(server.Received(1).find("Authorization: Basic " + EncodeBase64("alice:pw 1")),
+                      std::string::npos)
+                << server.Received(1);
+            EXPECT_EQ(d.GetUrlSettings().Login, 1);
+            EXPECT_EQ(d.GetUrlSettings().UserName, "alice");
+        } else {
+            EXPECT_EQ(d.GetState(), kStateError);
+            EXPECT_EQ(server.ConnectionCount(), 1);
+        }
+    }
+    EXPECT_EQ(ui.logins.load(), 2);
+}
+
+TEST_F(HttpTest, StopEndsALoginWait) {
+    ui.login = TestUi::Login::Never;
+    ScriptedServer server(Reply(Head("401 Unauthorized")));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(WaitFor([&] { return ui.logins.load() == 1; }));
+    d.Pause();
+    ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(2)));
+    EXPECT_EQ(d.GetState(), kStatePause);
+    std::lock_guard<std::mutex> lock(ui.mutex);
+    EXPECT_TRUE(ui.asked[0]->Abandoned());
+}
+
+TEST_F(HttpTest, FinalAnswers) {
+    struct Case {
+        std::string answer;
+        const char* logged;
+    } cases[] = {
+        {Head("404 Not Found"), "Going to: [Error]"},
+        {Head("407 Proxy", "Proxy-Authenticate: Basic realm=\"p\"\r\n"), "Proxy authentication required"},
+        {Head("407 Proxy", "Proxy-Authenticate: NTLM\r\n"), "Halvo support only Basic authentication"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        ScriptedServer server(Reply(c.answer));
+        CDownload d(server.Url("f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateError);
+        EXPECT_EQ(server.ConnectionCount(), 1);
+        EXPECT_NE(LogOf(d).find(c.logged), std::string::npos) << LogOf(d);
+        EXPECT_EQ(CountOf(LogOf(d), "Number of attempts excided limit"), 0);
+    }
+}
+
+TEST_F(HttpTest, WildcardsAndUnparsableUrlsEndAtOnce) {
+    ScriptedServer server;
+    CDownload wild(server.Url("*.zip").c_str());
+    ASSERT_TRUE(RunToEnd(wild));
+    EXPECT_EQ(wild.GetState(), kStateError);
+    EXPECT_NE(LogOf(wild).find("Wildcards (* or ?) not allowed in HTTP URL's"), std::string::npos);
+    EXPECT_EQ(CountEvent("HalvoDlFatalError"), 1);
+
+    CDownload broken(server.Url("f.bin").c_str());
+    broken.Record().SetUrlText("http:///f.bin");
+    broken.SetState(kStateWaitingInQueue);
+    ASSERT_TRUE(RunToEnd(broken));
+    EXPECT_EQ(broken.GetState(), kStateWaitingInQueue);
+    EXPECT_NE(LogOf(broken).find("in \"Parse URL\""), std::string::npos) << LogOf(broken);
+    EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
+TEST_F(HttpTest, RangeNotSatisfiable) {
+    // Complete: the server's length equals the local size.
+    Partial(20000);
+    ScriptedServer complete(Reply(Head("416 Range Not Satisfiable", "Content-Range: bytes */20000\r\n")));
+    CDownload done(complete.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(done));
+    EXPECT_EQ(done.GetState(), kStateOk);
+    EXPECT_NE(LogOf(done).find("File already downloaded!"), std::string::npos);
+
+    // A local file longer than the source is an attempt that failed, not an endless repeat.
+    doc.general.TryCount = 2;
+    ScriptedServer shorter(Reply(Head("416 Range Not Satisfiable", "Content-Range: bytes */100\r\n")));
+    CDownload longer(shorter.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(longer));
+    EXPECT_EQ(longer.GetState(), kStateError);
+    EXPECT_EQ(shorter.ConnectionCount(), 2);
+    EXPECT_TRUE(Local() == source);
+
+    // An empty file is asked again at once without a range.
+    ASSERT_EQ(platform::RemoveFile(PathOf("f.bin")), 1);
+    ScriptedServer empty;
+    empty.Add(Reply(Head("416 Range Not Satisfiable")));
+    empty.Add(Reply(Head("200 OK", Length(20000)) + source));
+    CDownload fresh(empty.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(fresh));
+    EXPECT_EQ(fresh.GetState(), kStateOk);
+    EXPECT_NE(empty.Received(0).find("Range: bytes=0-"), std::string::npos);
+    EXPECT_EQ(empty.Received(1).find("Range:"), std::string::npos);
+    EXPECT_EQ(CountOf(LogOf(fresh), "Attempt N"), 1);
+}
+
+TEST_F(HttpTest, MultipartAnswerReadsThePartHeader) {
+    Partial(4000);
+    const std::string body = "--XYZ\r\nContent-Type: application/octet-stream\r\n" + Range(4000, 19999, 20000) +
+                             "\r\n" + source.substr(4000);
+    ScriptedServer server(Reply(Head("206 Partial Content", "Content-Type: multipart/byteranges; boundary=XYZ\r\n") + body));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_EQ(d.Record().GetTotalSize(), 20000);  // the length after "/" of the part
+    EXPECT_TRUE(Local() == source);
+    EXPECT_NE(LogOf(d).find("Reading MIME header"), std::string::npos);
+}
+
+TEST_F(HttpTest, NoContentLengthReadsToTheEnd) {
+    ScriptedServer server(Reply(Head("200 OK") + source));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk);
+    EXPECT_EQ(d.Record().GetTotalSize(), -1);
+    EXPECT_TRUE(Local() == source);
+}
+
+TEST_F(HttpTest, PauseDuringTheDelayEndsAtOnce) {
+    doc.general.TryDelay = 30;
+    ScriptedServer server(Reply(Head("500 Oops")));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(WaitFor([&] { return d.GetState() == kStateWaiting; }));
+    const auto before = std::chrono::steady_clock::now();
+    d.Pause();
+    ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(2)));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    EXPECT_EQ(d.GetState(), kStatePause);
+    EXPECT_NE(LogOf(d).find("Download stopped by user"), std::string::npos);
+    EXPECT_EQ(player.Events().back(), "HalvoDlPause");
+}
+
+TEST_F(HttpTest, PauseDuringTheBodyKeepsThePartialFile) {
+    const std::string head = Head("200 OK", Length(20000));
+    ScriptedServer server(Script().Expect("\r\n\r\n").Send(head + source.substr(0, 3000)).Delay(5000).Close());
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() == 3000; }));
+    d.Pause();
+    EXPECT_EQ(d.GetState(), kStateStop);
+    ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(2)));
+    EXPECT_EQ(d.GetState(), kStatePause);
+    EXPECT_TRUE(Local() == source.substr(0, 3000));
+    EXPECT_FALSE(d.Record().IsFileOpen());
+}
+
+TEST_F(HttpTest, ANewBlockSizeTakesEffectFromTheNextBlock) {
+    doc.general.BlockSize = 1000;
+    const std::string head = Head("200 OK", Length(20000));
+    ScriptedServer server(Script()
+                              .Expect("\r\n\r\n")
+                              .Send(head + source.substr(0, 10000))
+                              .Delay(300)
+                              .Send(source.substr(10000))
+                              .Close());
+    CDownload d(server.Url("f.bin").c_str());
+    d.Record().SetUpdateBudget(1000000);  // every written block posts one update
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() == 10000; }));
+    doc.Change([](TestDocument& t) { t.general.BlockSize = 10000; });
+    const int before = ui.posts.load();
+    ASSERT_TRUE(WaitEnded(d));
+    EXPECT_EQ(d.GetState(), kStateOk);
+    EXPECT_TRUE(Local() == source);
+    // One block still read with the old buffer, then one with the new one,
+    // plus the few updates of the ending; ten blocks of 1000 would be more.
+    EXPECT_LT(ui.posts.load() - before, 9);
+}
+
+TEST_F(HttpTest, DisableSoundsSilencesEveryEvent) {
+    doc.program.DisableSounds = 1;
+    doc.general.TryCount = 2;
+    ScriptedServer server(Reply(Head("500 Oops")));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_TRUE(player.Events().empty());
+}
+
+// A player that holds the worker inside one event until released: a worker
+// that does not react to its stop.
+class BlockingPlayer : public EventPlayer {
+public:
+    explicit BlockingPlayer(std::string path, int skip) : path_(std::move(path)), skip_(skip) {}
+    bool PlayFile(const std::string& path) override {
+        if (path == path_ && skip_-- == 0) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            blocked_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+        }
+        return EventPlayer::PlayFile(path);
+    }
+    bool WaitBlocked() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return blocked_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::string path_;
+    int skip_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool blocked_ = false;
+    bool released_ = false;
+};
+
+TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {
+    platform::ManualClock clock(1700000000);
+    platform::ScopedClock scoped(clock);
+    // The cookie repeat plays "HalvoDlStart" a second time while the file is open.
+    BlockingPlayer blocking(root_ + "/HalvoDlStart.wav", 1);
+    SetSoundPlayer(&blocking);
+    Partial(1000);
+    ScriptedServer server(Reply(Head("302 Found", "Set-Cookie: a=b\r\nLocation: /x\r\n")));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(blocking.WaitBlocked());
+    EXPECT_TRUE(d.Record().IsFileOpen());
+    d.Pause();
+    EXPECT_EQ(d.Kill(), 0);  // the deadline has not passed
+    EXPECT_TRUE(d.IsActive());
+    clock.AdvanceSeconds(31);
+    EXPECT_EQ(d.Kill(), 1);
+    EXPECT_FALSE(d.IsActive());
+    EXPECT_EQ(d.GetState(), kStatePause);
+    EXPECT_FALSE(d.Record().IsFileOpen());
+    const std::string atKill = LogOf(d);
+    EXPECT_NE(atKill.find("Kill download thread"), std::string::npos);
+    EXPECT_EQ(blocking.Events().back(), "HalvoDlPause");
+
+    // Let the killed worker run out: it must write nothing more.
+    blocking.Release();
+    ASSERT_TRUE(server.WaitDone(std::chrono::seconds(5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(LogOf(d), atKill);
+    EXPECT_EQ(d.GetState(), kStatePause);
+    EXPECT_TRUE(Local() == source.substr(0, 1000));
+    SetSoundPlayer(&player);
+
+    // A new worker may start after the kill.
+    doc.general.TryCount = 1;
+    EXPECT_EQ(d.Start(), 1);
+    ASSERT_TRUE(WaitEnded(d));
+}
+
+TEST_F(HttpTest, DestroyingARecordWithAStuckWorkerIsSafe) {
+    BlockingPlayer blocking(root_ + "/HalvoDlStart.wav", 0);
+    SetSoundPlayer(&blocking);
+    ScriptedServer server;
+    std::weak_ptr<CDownloadRecord> record;
+    {
+        CDownload d(server.Url("f.bin").c_str());
+        record = d.Record().weak_from_this();
+        ASSERT_TRUE(d.Start());
+        ASSERT_TRUE(blocking.WaitBlocked());
+    }
+    EXPECT_FALSE(record.expired());  // the worker still holds the body
+    blocking.Release();
+    ASSERT_TRUE(WaitFor([&] { return record.expired(); }));
+    EXPECT_EQ(server.ConnectionCount(), 0);
+    SetSoundPlayer(&player);
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,0 +1,104 @@
+// Whole downloads against real peers: nginx for ranges and a sparse file past
+// 4 GiB, tinyproxy in between for rollback.
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/http_proxy.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/scripted_server.h"
+#include "tests/support/test_files.h"
+
+namespace enginetest {
+namespace {
+
+using testsupport::HttpProxy;
+using testsupport::NginxServer;
+using testsupport::Script;
+using testsupport::ScriptedServer;
+
+class PeersTest : public EngineTest {
+protected:
+    std::string Local(const std::string& name) { return testsupport::ReadFile(PathOf(name)); }
+};
+
+TEST_F(PeersTest, NginxResumesAPartialFile) {
+    NginxServer web;
+    const std::string source = web.PutRandomFile("f.bin", 300000, 3);
+    ASSERT_TRUE(web.Start());
+    ASSERT_TRUE(testsupport::WriteFile(PathOf("f.bin"), source.substr(0, 123456)));
+    doc.general.BlockSize = 4096;
+    CDownload d(web.Url("/f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_EQ(d.Record().GetTotalSize(), 300000);
+    EXPECT_TRUE(Local("f.bin") == source);
+    EXPECT_NE(web.AccessLog().find(" 206 "), std::string::npos) << web.AccessLog();
+}
+
+TEST_F(PeersTest, SizesPastFourGiBHold) {
+    constexpr std::int64_t kSize = (5LL << 30) + 12345;
+    constexpr std::int64_t kFrom = kSize - 100000;
+    NginxServer web;
+    const std::string tail = testsupport::RandomBytes(100, 9);
+    web.PutSparseFile("big.bin", kSize, {{kSize - 100, tail}});
+    ASSERT_TRUE(web.Start());
+    // The local part: a sparse file of kFrom bytes, so only the tail travels.
+    ASSERT_TRUE(testsupport::WriteSparseFile(PathOf("big.bin"), kFrom, {}));
+    doc.general.BlockSize = 65536;
+    CDownload d(web.Url("/big.bin").c_str());
+    EXPECT_EQ(d.Record().GetLocalSize(), kFrom);
+    ASSERT_TRUE(RunToEnd(d, std::chrono::seconds(60)));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_EQ(d.Record().GetTotalSize(), kSize);
+    EXPECT_EQ(d.Record().GetLocalSize(), kSize);
+    EXPECT_NE(LogOf(d).find("Trying to download at " + std::to_string(kFrom) + " b"), std::string::npos);
+    EXPECT_TRUE(testsupport::ReadFileRange(PathOf("big.bin"), kSize - 100, 100) == tail);
+    EXPECT_TRUE(testsupport::ReadFileRange(PathOf("big.bin"), kFrom, 1000) == std::string(1000, '\0'));
+}
+
+// A failed attempt through the real proxy: the origin sends `sent` bytes of
+// the body after the local `before` bytes and drops the connection.
+struct ProxyCase {
+    const char* name;
+    bool viaProxy;
+    int rollback;
+    std::string sent;
+    std::int64_t expectedSize;
+};
+
+TEST_F(PeersTest, RollbackThroughTheProxy) {
+    HttpProxy proxy;
+    ASSERT_TRUE(proxy.Start());
+    const std::string source = testsupport::RandomBytes(30000, 5);
+    const std::string data = source.substr(10000, 500);
+    const std::string page = source.substr(10000, 300) + "\r\n <HTML><BODY>Gateway error</BODY></HTML>";
+    const ProxyCase cases[] = {
+        {"without a proxy nothing is cut", false, 2000, data, 10500},
+        {"the attempt's bytes are cut", true, 2000, data, 10000},
+        {"at most Rollback bytes", true, 200, data, 10300},
+        {"smart rollback cuts at the page", true, 2000, page, 10302},
+    };
+    for (const ProxyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::WriteFile(PathOf("p.bin"), source.substr(0, 10000)));
+        doc.general.AutoRestart = 0;
+        doc.proxy.UseHttpProxy = c.viaProxy;
+        doc.proxy.HttpProxyAddress = proxy.HostPort();
+        doc.proxy.Rollback = c.rollback;
+        const std::string head = "HTTP/1.0 206 Partial Content\r\nContent-Length: 20000\r\n"
+                                 "Content-Range: bytes 10000-29999/30000\r\n\r\n";
+        ScriptedServer origin(Script().Expect("\r\n\r\n").Send(head + c.sent).Delay(300).Close());
+        CDownload d(origin.Url("p.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateError) << LogOf(d);
+        const std::string local = Local("p.bin");
+        EXPECT_EQ(static_cast<std::int64_t>(local.size()), c.expectedSize) << LogOf(d);
+        EXPECT_TRUE(local == (source.substr(0, 10000) + c.sent).substr(0, local.size()));
+        if (c.viaProxy) {
+            EXPECT_NE(proxy.Log().find("p.bin"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace enginetest

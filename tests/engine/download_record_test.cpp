@@ -1,0 +1,206 @@
+// The download record: address normalisation, measuring the partial file,
+// the state operations, the display texts and the address tests.
+#include <gtest/gtest.h>
+
+#include "engine/file_url.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/test_files.h"
+
+namespace enginetest {
+namespace {
+
+using RecordTest = EngineTest;
+
+TEST_F(RecordTest, SetUrlNormalisesTheAddress) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"ftp.example.org/pub/a.zip", "ftp://ftp.example.org/pub/a.zip"},
+        {"FTPhost/a.zip", "ftp://FTPhost/a.zip"},
+        {"FTP://h/a.zip", "FTP://h/a.zip"},
+        {"www.example.org/a.zip", "http://www.example.org/a.zip"},
+        {"HTTP://h/a", "HTTP://h/a"},
+        {"h/dir/", "http://h/dir/*.*"},
+        {"ftp://h/dir/", "ftp://h/dir/*.*"},
+    };
+    for (const Case& c : cases) {
+        CDownload d(c.in);
+        EXPECT_EQ(d.GetUrl(), c.out) << c.in;
+    }
+}
+
+TEST_F(RecordTest, StoreInGetsAFinalSeparator) {
+    doc.url.StoreIn = root_ + "/files";
+    CDownload d("http://h/a.bin");
+    EXPECT_EQ(d.GetUrlSettings().StoreIn, root_ + "/files/");
+    EXPECT_EQ(d.GetLocalFileName(), root_ + "/files/a.bin");
+}
+
+TEST_F(RecordTest, MeasuresAPartialFileAndLeavesNoEmptyOne) {
+    ASSERT_TRUE(testsupport::WriteFile(PathOf("part.bin"), std::string(1234, 'x')));
+    ASSERT_TRUE(testsupport::WriteFile(PathOf("empty.bin"), ""));
+    CDownload partial("http://h/part.bin");
+    CDownload missing("http://h/none.bin");
+    CDownload empty("http://h/empty.bin");
+    EXPECT_EQ(partial.Record().GetLocalSize(), 1234);
+    EXPECT_EQ(missing.Record().GetLocalSize(), 0);
+    EXPECT_FALSE(platform::FileExists(PathOf("none.bin")));
+    EXPECT_FALSE(platform::FileExists(PathOf("empty.bin")));
+}
+
+TEST_F(RecordTest, AnAddressThatDoesNotParseKeepsSizesAndText) {
+    ASSERT_TRUE(testsupport::WriteFile(PathOf("a.bin"), "abc"));
+    CDownload d("http://h/a.bin");
+    ASSERT_EQ(d.Record().GetLocalSize(), 3);
+    d.Record().SetUrlText("http:///a.bin");
+    EXPECT_EQ(d.SetUrl(), 0);
+    EXPECT_EQ(d.Record().GetLocalSize(), 3);
+    EXPECT_EQ(d.GetUrl(), "http:///a.bin");
+}
+
+TEST_F(RecordTest, CreationStatesFollowTheLoadedPair) {
+    const IsOkPair ok{0, 1};
+    const IsOkPair notOk{0, 0};
+    CDownload fresh("http://h/a.bin");
+    CDownload done("http://h/missing.bin", &ok);
+    doc.canStart = false;
+    CDownload waiting("http://h/b.bin", &notOk);
+    EXPECT_EQ(fresh.GetState(), kStatePause);
+    EXPECT_EQ(done.GetState(), kStateOk);  // even though its file is missing
+    EXPECT_EQ(done.GetIsOk().second, 1);
+    EXPECT_EQ(waiting.GetState(), kStateWaitingInQueue);
+    EXPECT_FALSE(waiting.IsActive());
+}
+
+TEST_F(RecordTest, ChildCopiesTheParentBlockWithItsOwnUrlAndFolder) {
+    doc.url.Info = "parent info";
+    doc.general.TryCount = 7;
+    CDownload parent("ftp://h/dir/*.*");
+    CDownload child(parent, "ftp://h/dir/sub/*.*", (root_ + "/sub").c_str());
+    EXPECT_EQ(child.GetUrl(), "ftp://h/dir/sub/*.*");
+    EXPECT_EQ(child.GetUrlSettings().StoreIn, root_ + "/sub/");
+    EXPECT_EQ(child.GetUrlSettings().Info, "parent info");
+    EXPECT_EQ(child.GetSettingsBlock().general.TryCount, 7);
+}
+
+TEST_F(RecordTest, PauseAndQueueWithoutAWorker) {
+    CDownload d("http://h/a.bin");
+    doc.canStart = false;
+    EXPECT_EQ(d.Queue(), 1);
+    EXPECT_EQ(d.GetState(), kStateWaitingInQueue);
+    EXPECT_EQ(d.Pause(), 1);
+    EXPECT_EQ(d.GetState(), kStatePause);
+    EXPECT_FALSE(d.IsActive());
+    const std::string before = LogOf(d);
+    EXPECT_EQ(d.Pause(), 1);  // on Pause: nothing but an update
+    d.SetState(kStatePause);  // the same state: no line
+    EXPECT_EQ(LogOf(d), before);
+    d.SetState(kStateError);
+    EXPECT_NE(LogOf(d).find("Going to: [Error]"), std::string::npos);
+    EXPECT_EQ(doc.modified.load(), 1);
+}
+
+TEST_F(RecordTest, UpdateViewSpendsTheBudget) {
+    CDownload d("http://h/a.bin");
+    d.Record().SetUpdateBudget(3);
+    for (int i = 0; i < 5; ++i) d.UpdateView(false);
+    EXPECT_EQ(ui.posts.load(), 3);
+    EXPECT_EQ(d.Record().GetUpdateBudget(), 0);
+    EXPECT_FALSE(d.Record().IsPainted());
+}
+
+TEST_F(RecordTest, DisplayTextsAndTheChangeTest) {
+    platform::ManualClock clock(1700000000);
+    platform::ScopedClock scoped(clock);
+    ASSERT_TRUE(testsupport::WriteFile(PathOf("a.bin"), std::string(500, 'x')));
+    CDownload d("http://h/a.bin");
+    std::string text;
+    EXPECT_TRUE(d.GetFileNameText(text, " "));
+    EXPECT_EQ(text, "a.bin");
+    EXPECT_FALSE(d.GetFileNameText(text, " "));  // unchanged
+    EXPECT_TRUE(d.GetFileSizeText(text, " "));
+    EXPECT_EQ(text, " ");  // no total yet
+    EXPECT_TRUE(d.GetPercentText(text, " "));
+    EXPECT_EQ(text, " ");
+    EXPECT_TRUE(d.GetLocalFileSizeText(text, " "));
+    EXPECT_EQ(text, "500");
+    EXPECT_TRUE(d.GetTryText(text, " "));
+    EXPECT_EQ(text, "0/100");
+    doc.general.TryCount = 0;
+    EXPECT_TRUE(d.GetTryText(text, " "));
+    EXPECT_EQ(text, "0");
+
+    d.Record().SetTotalSize(2000);
+    EXPECT_TRUE(d.GetPercentText(text, " "));
+    EXPECT_EQ(text, "25");
+    EXPECT_TRUE(d.GetFileSizeText(text, " "));
+    EXPECT_EQ(text, "2000");
+    EXPECT_TRUE(d.GetSpeedText(text, " "));
+    EXPECT_EQ(text, " ");  // no time has passed
+    d.UpdateView(true);
+    EXPECT_TRUE(d.GetFileNameText(text, " "));  // the reset cache differs from every text
+    d.GetLocalFileSizeText(text, " ");
+    d.GetFileSizeText(text, " ");
+    d.GetPercentText(text, " ");
+    d.GetSpeedText(text, " ");
+    EXPECT_EQ(d.GetStatusText(), "a.bin [Pause] 500/2000 (25%)   b/s ");
+}
+
+TEST_F(RecordTest, LeftAndSpeedAppearAfterTenSeconds) {
+    platform::ManualClock clock(1700000000);
+    platform::ScopedClock scoped(clock);
+    CDownload d("http://h/a.bin");
+    CDownloadRecord& r = d.Record();
+    r.SetTotalSize(10000);
+    r.MarkTransferStart();  // start size 0 at the current time
+    std::string text;
+    // Write 2000 bytes through the file so local size moves.
+    ASSERT_EQ(r.LocalFileOpen(), 1);
+    const std::string data(2000, 'y');
+    clock.AdvanceSeconds(10);
+    ASSERT_EQ(r.LocalFileWrite(data.data(), 2000), 1);
+    // 10 seconds after the mark that LocalFileOpen made: not yet.
+    d.GetSpeedText(text, "-");
+    EXPECT_EQ(text, "-");
+    clock.AdvanceSeconds(10);  // 20 s: 100 b/s, 8000 bytes left = 80 s
+    ASSERT_EQ(r.LocalFileWrite(data.data(), 0), 1);
+    EXPECT_TRUE(d.GetSpeedText(text, "-"));
+    EXPECT_EQ(text, "100");
+    EXPECT_TRUE(d.GetLeftText(text, "-"));
+    EXPECT_EQ(text, "0:01:20");
+    r.LocalFileClose(false);
+}
+
+TEST(FileUrlTest, IsFileUrlAndHasWildcards) {
+    struct Case {
+        const char* text;
+        int isFile;
+        int wildcards;
+    } cases[] = {
+        {"http://h/a.zip", 1, 0},
+        {"http://h/dir/", 0, 1},
+        {"ftp://h/dir/", 1, 1},
+        {"www.h.org/a.zip", 1, 0},
+        {"c:/windows/a.zip", 0, 1},
+        {"http://h/*.zip", 1, 1},
+        {"http://h/page.php?id=1", 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsFileUrl(c.text), c.isFile) << c.text;
+        EXPECT_EQ(HasWildcards(c.text), c.wildcards) << c.text;
+    }
+}
+
+TEST(StateNameTest, LongAndShortNames) {
+    EXPECT_EQ(StateLongName(kStateHalvo), "Halvo");
+    EXPECT_EQ(StateLongName(kStateWaitingInQueue), "Waiting in queue");
+    EXPECT_STREQ(StateShortName(kStateStop), "Stoped");
+    EXPECT_STREQ(StateShortName(kStateHalvo), "DL");
+    EXPECT_STREQ(StateShortName(42), "?");
+}
+
+}  // namespace
+}  // namespace enginetest

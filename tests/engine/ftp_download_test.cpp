@@ -1,0 +1,196 @@
+// The FTP download procedure against scripted conversations: the resume
+// decision, the transfer reply, sizes from links and RETR replies, QUIT.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/scripted_server.h"
+#include "tests/support/test_files.h"
+
+namespace enginetest {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::Script;
+using testsupport::ScriptedServer;
+
+const std::string kContent = testsupport::RandomBytes(3000, 11);
+
+Script& Login(Script& s) {
+    s.Send("220 ready\r\n").ExpectLine("USER anonymous").Send("331 pw\r\n");
+    s.ExpectLine("PASS ").Send("230 in\r\n").ExpectLine("SYST").Send("215 UNIX\r\n");
+    return s;
+}
+
+Script& ProbeRest(Script& s) {
+    s.ExpectLine("TYPE I").Send("200 ok\r\n");
+    s.ExpectLine("REST 100").Send("350 ok\r\n").ExpectLine("REST 0").Send("350 ok\r\n");
+    return s;
+}
+
+// LIST of f.bin answered with one line, or refused when line is empty.
+Script& Listing(Script& s, const std::string& line) {
+    s.ExpectLine("PASV").Pasv().ExpectLine("TYPE A").Send("200 ok\r\n").ExpectLine("LIST -la f.bin");
+    if (line.empty()) return s.Send("550 no\r\n").ExpectLine("PASV").Pasv().ExpectLine("TYPE A")
+                                .Send("200 ok\r\n").ExpectLine("LIST f.bin").Send("550 no\r\n");
+    return s.Send("150 here\r\n").OnData().Send(line + "\r\n").Close().OnControl().Send("226 ok\r\n");
+}
+
+std::string ListLine(std::int64_t size, char kind = '-') {
+    return std::string(1, kind) + "rw-r--r--   1 o g " + std::to_string(size) + " Jan  5  1998 f.bin" +
+           (kind == 'l' ? " -> target.bin" : "");
+}
+
+Script& Retr(Script& s, const std::string& rest, const std::string& restReply, const std::string& retrReply) {
+    s.ExpectLine("PASV").Pasv().ExpectLine("TYPE I").Send("200 ok\r\n");
+    if (!rest.empty()) s.ExpectLine(rest).Send(restReply);
+    return s.ExpectLine("RETR f.bin").Send(retrReply);
+}
+
+class FtpDownloadTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        doc.ftp.PasvMode = 1;
+        testsupport::WriteFile(Folder() + ".keep", "");
+    }
+    std::string UrlOf(const ScriptedServer& server) const {
+        return "ftp://" + server.HostPort() + "/f.bin";
+    }
+    void ExpectScriptsClean(ScriptedServer& server) {
+        EXPECT_TRUE(server.WaitDone(5s));
+        EXPECT_TRUE(server.Errors().empty()) << ::testing::PrintToString(server.Errors());
+    }
+};
+
+TEST_F(FtpDownloadTest, RefusedRestartWithDataPresent) {
+    // 100 stale bytes, the server refuses REST: the file is fetched again from
+    // the start, or with NoOverWrite the download fails and keeps its bytes.
+    const std::string stale(100, 'z');
+    for (const int noOverWrite : {0, 1}) {
+        SCOPED_TRACE(noOverWrite);
+        doc.general.NoOverWrite = noOverWrite;
+        testsupport::WriteFile(PathOf("f.bin"), stale);
+        Script s;
+        Listing(Login(s), ListLine(3000));
+        Retr(s, "REST 100", "502 not implemented\r\n", "150 from the start\r\n");
+        if (noOverWrite) {
+            s.WaitClientClose();
+        } else {
+            s.OnData().Send(kContent).Close().OnControl().Send("226 ok\r\n");
+            s.ExpectLine("QUIT").Send("221 bye\r\n");
+        }
+        ScriptedServer server(s);
+        CDownload d(UrlOf(server).c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        const std::string log = LogOf(d);
+        if (noOverWrite) {
+            EXPECT_EQ(d.GetState(), kStateError);
+            EXPECT_NE(log.find("File already exist, can't download/append it"), std::string::npos) << log;
+            EXPECT_EQ(testsupport::ReadFile(PathOf("f.bin")), stale);
+        } else {
+            EXPECT_EQ(d.GetState(), kStateOk) << log;
+            EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent);
+            EXPECT_EQ(d.Record().GetResumeMode(), kResumeNo);
+            EXPECT_EQ(log.find("Going to: [Halvo]"), std::string::npos);
+        }
+        ExpectScriptsClean(server);
+    }
+}
+
+TEST_F(FtpDownloadTest, AcceptedRestartResumes) {
+    testsupport::WriteFile(PathOf("f.bin"), kContent.substr(0, 1000));
+    Script s;
+    Listing(Login(s), ListLine(3000));
+    Retr(s, "REST 1000", "350 restarting\r\n", "150 go\r\n");
+    s.OnData().Send(kContent.substr(1000)).Close().OnControl().Send("226 ok\r\n").ExpectLine("QUIT");
+    ScriptedServer server(s);
+    CDownload d(UrlOf(server).c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_NE(LogOf(d).find("Going to: [Halvo]"), std::string::npos);
+    EXPECT_EQ(d.Record().GetTotalSize(), 3000);
+    EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent);
+    ExpectScriptsClean(server);
+}
+
+TEST_F(FtpDownloadTest, TransferReplyOtherThan226RetriesAndFindsTheFileComplete) {
+    Script first;
+    ProbeRest(Login(first));
+    Listing(first, ListLine(3000));
+    Retr(first, "", "", "150 go\r\n");
+    first.OnData().Send(kContent).Close().OnControl().Send("426 transfer aborted\r\n");
+    first.ExpectLine("QUIT").Send("221 bye\r\n");
+    Script second;
+    Login(second).WaitClientClose();
+    ScriptedServer server(std::vector<Script>{first, second});
+    CDownload d(UrlOf(server).c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    const std::string log = LogOf(d);
+    EXPECT_EQ(d.GetState(), kStateOk) << log;
+    EXPECT_NE(log.find("File wasn't completely recieved"), std::string::npos);
+    EXPECT_NE(log.find("File already downloaded!"), std::string::npos);
+    EXPECT_EQ(d.Record().GetAttempt(), 2);
+    EXPECT_EQ(server.Received(1).find("RETR"), std::string::npos);
+    EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent);
+    ExpectScriptsClean(server);
+}
+
+TEST_F(FtpDownloadTest, SizeFromTheRetrReply) {
+    // A link is listed with its own size; a refused listing gives none. Either
+    // way the size announced in the RETR reply is the file's.
+    for (const std::string& line : {ListLine(13, 'l'), std::string()}) {
+        SCOPED_TRACE(line);
+        ::unlink(PathOf("f.bin").c_str());
+        Script s;
+        ProbeRest(Login(s));
+        Listing(s, line);
+        Retr(s, "", "", "150 Opening BINARY mode data connection for f.bin (3000 bytes).\r\n");
+        s.OnData().Send(kContent).Close().OnControl().Send("226 ok\r\n").ExpectLine("QUIT");
+        ScriptedServer server(s);
+        CDownload d(UrlOf(server).c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+        EXPECT_EQ(d.Record().GetTotalSize(), 3000);
+        EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent);
+        ExpectScriptsClean(server);
+    }
+}
+
+TEST_F(FtpDownloadTest, NotSendQuitSendsNeitherQuitNorAbort) {
+    for (const int notSendQuit : {0, 1}) {
+        SCOPED_TRACE(notSendQuit);
+        doc.ftp.NotSendQuit = notSendQuit;
+        ::unlink(PathOf("f.bin").c_str());
+        Script s;
+        ProbeRest(Login(s));
+        Listing(s, ListLine(3000));
+        Retr(s, "", "", "150 go\r\n").OnData().Send(kContent).Close().OnControl().Send("226 ok\r\n");
+        if (!notSendQuit) s.ExpectLine("QUIT").Send("221 bye\r\n");
+        s.WaitClientClose();
+        ScriptedServer server(s);
+        CDownload d(UrlOf(server).c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+        ExpectScriptsClean(server);
+        const std::string got = server.Received(0);
+        EXPECT_EQ(got.find("QUIT") != std::string::npos, notSendQuit == 0) << got;
+        EXPECT_EQ(got.find("ABOR"), std::string::npos);
+    }
+}
+
+TEST_F(FtpDownloadTest, LoginFailureUsesTheAttemptRules) {
+    doc.general.TryCount = 2;
+    ScriptedServer server(Script().Send("530 go away\r\n"));
+    CDownload d(UrlOf(server).c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_EQ(server.ConnectionCount(), 2);
+    EXPECT_NE(LogOf(d).find("Number of attempts excided limit"), std::string::npos);
+    EXPECT_EQ(CountEvent("HalvoDlError"), 1);
+    EXPECT_EQ(CountEvent("HalvoDlFatalError"), 1);
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,0 +1,176 @@
+#include "queue/halvo_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/download_state.h"
+#include "log/trace.h"
+#include "net/registry.h"
+#include "tests/queue/doc_fixture.h"
+#include "tests/support/test_files.h"
+
+namespace queuetest {
+namespace {
+
+TEST_F(DocTest, CreationRegistersTheDocumentAndItsStartValues) {
+    EXPECT_EQ(GetHalvoDoc(), doc_.get());
+    EXPECT_EQ(GetDownloadDocument(), doc_.get());
+    EXPECT_EQ(doc_->IsModified(), 1);
+    EXPECT_EQ(doc_->GetTrafficMode(), 2);
+    EXPECT_EQ(GetTrafficAllowance(), 100000);
+    doc_.reset();
+    EXPECT_EQ(GetHalvoDoc(), nullptr);
+    EXPECT_EQ(GetDownloadDocument(), nullptr);
+}
+
+TEST_F(DocTest, NewDownloadByAddressRefusesAnExactDuplicateOnly) {
+    AddIdle("http://h.example/File.zip");
+    EXPECT_EQ(doc_->NewDownload("http://h.example/File.zip"), 0);
+    EXPECT_EQ(doc_->NewDownload(static_cast<const char*>(nullptr)), 0);
+    EXPECT_EQ(doc_->NewDownload(static_cast<CDownload*>(nullptr)), 0);
+    AddIdle("http://h.example/file.zip");
+    EXPECT_EQ(doc_->GetCount(), 2);
+    EXPECT_EQ(doc_->FindUrl("http://h.example/file.zip"), 1);
+    EXPECT_EQ(doc_->FindUrl("http://h.example/FILE.zip"), -1);
+}
+
+TEST_F(DocTest, StartQueuesBeyondMaxActiveAndControlStartsEverySelected) {
+    doc_->m_LimitSettings.MaxActive = 2;
+    doc_->NewDownload(held_.Url("/active").c_str());  // AutoStart: runs
+    ASSERT_TRUE(WaitActive(1));
+    for (int i = 0; i < 3; ++i) AddIdle(held_.Url("/s" + std::to_string(i)));
+
+    view_.Select({1, 2, 3});
+    EXPECT_EQ(doc_->Start(0, false), 3);
+    EXPECT_EQ(doc_->GetActiveCount(), 1);  // flag 0 only counts
+    EXPECT_EQ(doc_->Start(1, false), 3);
+    EXPECT_TRUE(doc_->GetDownload(1)->IsActive());
+    EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
+    EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
+    // Without Control the waiting ones are left alone; active ones never count.
+    EXPECT_EQ(doc_->Start(0, false), 0);
+
+    EXPECT_EQ(doc_->Start(1, true), 2);
+    EXPECT_TRUE(WaitActive(4));
+}
+
+TEST_F(DocTest, MaxActiveZeroStartsNothingButControlStillStarts) {
+    doc_->m_LimitSettings.MaxActive = 0;
+    EXPECT_FALSE(doc_->CanStart());
+    doc_->NewDownload(held_.Url("/a").c_str());  // AutoStart: only queued
+    EXPECT_EQ(States(), std::vector<int>{kStateWaitingInQueue});
+    doc_->TimerProcess();
+    EXPECT_EQ(doc_->GetActiveCount(), 0);
+    view_.Select({0});
+    EXPECT_EQ(doc_->Start(1, true), 1);
+    EXPECT_TRUE(WaitActive(1));
+}
+
+TEST_F(DocTest, PauseReturnsAWaitingDownloadToPause) {
+    doc_->m_LimitSettings.MaxActive = 0;
+    doc_->NewDownload(held_.Url("/a").c_str());
+    AddIdle(held_.Url("/b"));
+    view_.Select({0, 1});
+    EXPECT_EQ(doc_->Pause(1), 1);  // the paused one does not count
+    EXPECT_EQ(States(), (std::vector<int>{kStatePause, kStatePause}));
+}
+
+TEST_F(DocTest, DeleteAsksUnlessShiftAndDeleteSuccessfulTakesEveryOk) {
+    for (int i = 0; i < 4; ++i) AddIdle("http://h.example/" + std::to_string(i));
+    doc_->GetDownload(1)->SetState(kStateOk);
+    doc_->GetDownload(3)->SetState(kStateOk);
+    view_.Select({0, 1}, 0);
+
+    ui_.answer = false;
+    EXPECT_EQ(doc_->Delete(1, false), 0);
+    ASSERT_EQ(doc_->GetFocused(), doc_->GetDownload(0));
+    EXPECT_EQ(ui_.questions.size(), 1u);
+    EXPECT_EQ(doc_->GetCount(), 4);
+
+    EXPECT_EQ(doc_->Delete(1, true), 2);
+    EXPECT_EQ(ui_.questions.size(), 1u);
+    EXPECT_EQ(view_.deletedRows, (std::vector<int>{1, 0}));
+    EXPECT_EQ(view_.redrawCalls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(doc_->GetFocused(), nullptr);  // it was deleted
+    EXPECT_EQ(doc_->FindUrl("http://h.example/2"), 0);
+
+    ui_.answer = true;
+    EXPECT_EQ(doc_->DeleteSuccessful(0, false), 1);  // "3", selected or not
+    EXPECT_EQ(doc_->DeleteSuccessful(1, false), 1);
+    EXPECT_EQ(ui_.questions.size(), 2u);
+    EXPECT_EQ(doc_->GetCount(), 1);
+    EXPECT_EQ(doc_->DeleteSuccessful(1, false), 0);  // nothing to delete: no question
+    EXPECT_EQ(ui_.questions.size(), 2u);
+}
+
+TEST_F(DocTest, FocusCommandsFollowTheFocusedDownload) {
+    AddIdle("http://h.example/a");
+    AddIdle("http://h.example/b");
+    EXPECT_EQ(doc_->DownloadGoto(0), 0);  // no focus yet
+    view_.Select({1}, 1);
+    EXPECT_EQ(doc_->DownloadOpen(0), 0);  // not Ok
+    EXPECT_EQ(doc_->DownloadGoto(0), 1);
+    EXPECT_EQ(doc_->Setup(0), 1);
+    doc_->GetDownload(1)->SetState(kStateOk);
+    EXPECT_EQ(doc_->DownloadOpen(0), 1);
+    EXPECT_EQ(doc_->ViewLog(0), 1);
+    // Without a new selection mark the previous reading stays valid.
+    view_.selected.clear();
+    EXPECT_EQ(doc_->ViewLog(0), 1);
+}
+
+TEST_F(DocTest, WorkersMayAddDownloadsWhileTheTickRuns) {
+    doc_->m_GeneralSettings.AutoStart = 0;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> adders;
+    for (int t = 0; t < 4; ++t) {
+        adders.emplace_back([&, t] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < 50; ++i)
+                doc_->NewDownload(new CDownload(
+                    ("http://h.example/" + std::to_string(t) + "/" + std::to_string(i)).c_str()));
+        });
+    }
+    go = true;
+    for (int i = 0; i < 50; ++i) {
+        doc_->TimerProcess();
+        doc_->GetActiveCount();
+    }
+    for (auto& a : adders) a.join();
+    EXPECT_EQ(doc_->GetCount(), 200);
+}
+
+TEST_F(DocTest, OperationsTraceTheirNamesAtTheirLevels) {
+    testsupport::WriteFile(home_ / "trace.log", "");
+    HkeyCurrentUser().WriteString("Software\\Korvel\\Halvo\\Debug", "LogFileName",
+                                  home_ / "trace.log");
+    for (const char* level : {"Level  1", "Level  8", "Level  9"})
+        HkeyCurrentUser().WriteDword("Software\\Korvel\\Halvo\\Debug", level, 1);
+    TraceInit();
+    AddIdle("http://h.example/a");
+    doc_->TimerProcess();
+    TraceShutdown();
+    const std::string trace = testsupport::ReadFile(home_ / "trace.log");
+    for (const char* line :
+         {"8|-DOC|->|CHalvoDoc::NewDownload(LPCSTR)", "8|-DOC|<-|CHalvoDoc::NewDownload(LPCSTR) 1",
+          "8|-DOC|<-|CHalvoDoc::FindUrl -1", "1|-DOC|  |New download http://h.example/a",
+          "9|-DOC|->|CHalvoDoc::TimerProcess", "9|-DOC|<-|CHalvoDoc::TimerProcess 1",
+          "9|-DOC|<-|CHalvoDoc::GetActiveCount 0", "9|-DOC|->|CHalvoDoc::GetStates"}) {
+        const std::string text(line);
+        const std::string level = text.substr(0, text.find('|'));
+        const std::string rest = text.substr(text.find('|'));
+        // level|time|tag|kind|text
+        bool found = false;
+        for (std::size_t at = trace.find(rest); at != std::string::npos;
+             at = trace.find(rest, at + 1)) {
+            const std::size_t begin = trace.rfind('\n', at) + 1;
+            if (trace.compare(begin, level.size() + 1, level + "|") == 0) found = true;
+        }
+        EXPECT_TRUE(found) << line << "\n" << trace;
+    }
+}
+
+}  // namespace
+}  // namespace queuetest

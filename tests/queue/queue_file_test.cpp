@@ -1,0 +1,136 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/download_state.h"
+#include "platform/files.h"
+#include "tests/queue/doc_fixture.h"
+#include "tests/support/test_files.h"
+
+namespace queuetest {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+class QueueFileTest : public DocTest {
+protected:
+    void SetUp() override {
+        DocTest::SetUp();
+        // Downloads read from queue text start at once unless MaxActive says no.
+        doc_->m_LimitSettings.MaxActive = 0;
+    }
+    std::vector<std::string> Urls() {
+        std::vector<std::string> urls;
+        for (int i = 0; i < doc_->GetCount(); ++i) urls.push_back(doc_->GetDownload(i)->GetUrl());
+        return urls;
+    }
+};
+
+TEST_F(QueueFileTest, ListImportAddsNewAddressesInOrder) {
+    const std::string list = home_ / "urls.lst";
+    WriteFile(list, "http://a.example/1.zip\nFTP://b.example/2.zip\nftp://c.example/3.zip\n"
+                    "http://a.example/1.zip\n");
+    ASSERT_TRUE(doc_->ImportList(list));
+    EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/1.zip", "FTP://b.example/2.zip",
+                                                "ftp://c.example/3.zip"}));
+    // Not AutoStart but the queue-text rule: every unfinished one is queued.
+    EXPECT_EQ(States(), std::vector<int>(3, kStateWaitingInQueue));
+    EXPECT_EQ(doc_->IsModified(), 1);
+
+    EXPECT_FALSE(doc_->ImportList(home_ / "missing.lst"));
+    EXPECT_EQ(ui_.messages.size(), 1u);
+}
+
+TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
+    doc_->m_GeneralSettings.AutoStart = 0;
+    ASSERT_EQ(doc_->NewDownload("http://a.example/done.zip"), 1);
+    ASSERT_EQ(doc_->NewDownload("http://a.example/own.zip"), 1);
+    doc_->GetDownload(0)->SetState(kStateOk);
+    DownloadSettingsBlock own = doc_->GetDownload(1)->GetSettingsBlock();
+    own.url.Advanced = 1;
+    own.url.Password = "secret";
+    own.url.UserName = "me";
+    own.general.BlockSize = 650000;
+    doc_->GetDownload(1)->SetSettingsBlock(own);
+
+    const std::string path = home_ / "q.dlq";
+    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    EXPECT_EQ(doc_->IsModified(), 0);
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFile(path).rfind("; Created by Halvo version 1.3.0 (build 157)\r\n", 0), 0u);
+
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    EXPECT_EQ(doc_->GetPathName(), path);
+    EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/done.zip",
+                                                "http://a.example/own.zip"}));
+    EXPECT_EQ(States(), (std::vector<int>{kStateOk, kStateWaitingInQueue}));
+    const DownloadSettingsBlock back = doc_->GetDownload(1)->GetSettingsBlock();
+    EXPECT_EQ(back.general.BlockSize, 650000);
+    EXPECT_EQ(back.url.Password, "secret");
+    EXPECT_EQ(back.url.Login, 1);  // a user name switches the login on
+}
+
+TEST_F(QueueFileTest, InvalidLineAnsweredNoFailsTheOpenAndKeepsWhatWasRead) {
+    const std::string path = home_ / "bad.dlq";
+    WriteFile(path, "http://a.example/1\nMaxActive=99\nbogus line\nhttp://a.example/2\n");
+    ui_.answer = false;
+    EXPECT_FALSE(doc_->OnOpenDocument(path));
+    EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/1"});
+    ASSERT_EQ(ui_.questions.size(), 1u);
+    EXPECT_EQ(ui_.questions[0], "Invalid string [bogus line] - ignored.\nContinue load this file?");
+    EXPECT_EQ(doc_->m_LimitSettings.MaxActive, 0);  // the queue never sets program values
+    // A half-read queue must not be saved over its file.
+    doc_->AutoSave();
+    EXPECT_EQ(ReadFile(path), "http://a.example/1\nMaxActive=99\nbogus line\nhttp://a.example/2\n");
+
+    ui_.answer = true;
+    EXPECT_TRUE(doc_->OnOpenDocument(path));
+    EXPECT_EQ(doc_->GetCount(), 2);
+}
+
+TEST_F(QueueFileTest, OldFormatIsRefusedAndNeverOverwritten) {
+    const std::string path = home_ / "old.dlq";
+    const std::string bytes("\x64\0\0\0old binary queue", 20);
+    WriteFile(path, bytes);
+    doc_->SetPathName(path);
+    EXPECT_FALSE(doc_->OnOpenDocument(path));
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0], "This version not support old file format");
+    EXPECT_EQ(doc_->GetCount(), 0);
+    AddIdle("http://a.example/new");
+    doc_->AutoSave();
+    EXPECT_EQ(ReadFile(path), bytes);
+
+    EXPECT_FALSE(doc_->MergeFile(path));
+    EXPECT_EQ(ui_.messages.back(), "You cannot merge files in old format");
+}
+
+TEST_F(QueueFileTest, ShortAndEmptyFilesAreQueueText) {
+    const std::string empty = home_ / "empty.dlq";
+    WriteFile(empty, "");
+    EXPECT_TRUE(doc_->OnOpenDocument(empty));
+    EXPECT_EQ(doc_->GetCount(), 0);
+    const std::string tiny = home_ / "tiny.dlq";
+    WriteFile(tiny, std::string("\x01\0\0", 3));  // under 4 bytes: not the old format
+    ui_.answer = true;
+    EXPECT_TRUE(doc_->OnOpenDocument(tiny));
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_FALSE(doc_->OnOpenDocument(home_ / "absent.dlq"));
+    EXPECT_TRUE(doc_->GetPathName().empty());
+}
+
+TEST_F(QueueFileTest, MergeAddsAfterTheQueueAndSkipsKnownAddresses) {
+    AddIdle("http://a.example/1");
+    const std::string other = home_ / "other.dlq";
+    WriteFile(other, "StoreIn=/merged/\nUrl=http://a.example/1\nUrl=http://a.example/2\n");
+    ASSERT_TRUE(doc_->MergeFile(other));
+    EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/1", "http://a.example/2"}));
+    // The block of the known address was dropped with it.
+    EXPECT_NE(doc_->GetDownload(1)->GetUrlSettings().StoreIn, "/merged/");
+}
+
+}  // namespace
+}  // namespace queuetest

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "engine/download_state.h"
+#include "engine/sound_event.h"
+#include "net/registry.h"
+#include "platform/files.h"
+#include "tests/queue/doc_fixture.h"
+
+namespace queuetest {
+namespace {
+
+TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
+    doc_->m_LimitSettings.MaxActive = 0;  // everything waits while it is added
+    for (int i = 0; i < 5; ++i) doc_->NewDownload(held_.Url("/f" + std::to_string(i)).c_str());
+    ASSERT_EQ(States(), std::vector<int>(5, kStateWaitingInQueue));
+
+    doc_->m_LimitSettings.MaxActive = 2;
+    doc_->TimerProcess();
+    EXPECT_TRUE(doc_->GetDownload(0)->IsActive());
+    EXPECT_TRUE(doc_->GetDownload(1)->IsActive());
+    EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
+    doc_->TimerProcess();
+    EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
+
+    held_.ReleaseOne();
+    ASSERT_TRUE(WaitActive(1));
+    doc_->TimerProcess();
+    EXPECT_TRUE(doc_->GetDownload(2)->IsActive());
+    EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
+    EXPECT_EQ(doc_->GetDownload(4)->GetState(), kStateWaitingInQueue);
+}
+
+TEST_F(DocTest, TrafficAllowanceByMode) {
+    struct Case {
+        int mode;
+        std::int64_t before, after;
+    };
+    doc_->m_LimitSettings.LimitSuspend = 200;
+    doc_->m_LimitSettings.LimitCooperative = 1000;
+    const Case cases[] = {
+        {0, 5000, 1200},                    // capped to 5 x 200, then 200 added
+        {0, 300, 500},                      // below the cap: only added
+        {1, 100, 1100},
+        {1, -1, 6000},                      // from unlimited back to a limit
+        {2, 100000, kUnlimitedTraffic},     // high priority has no limit
+        {7, 0, 100000},                     // an unknown mode meters at 100000
+    };
+    for (const Case& c : cases) {
+        doc_->SetTrafficMode(c.mode);
+        SetTrafficAllowance(c.before);
+        doc_->TimerProcess();
+        EXPECT_EQ(GetTrafficAllowance(), c.after) << "mode " << c.mode << " from " << c.before;
+    }
+}
+
+TEST_F(DocTest, ExitWhenIdleCountsFromTheLastActiveTick) {
+    doc_->m_ProgramSettings.ExitNoActive = 1;
+    doc_->m_ProgramSettings.ExitNoActiveTime = 10;
+    doc_->m_ProgramSettings.AutoSave = 0;
+    clock_.AdvanceSeconds(10);
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.exitPosts, 0);  // not more than 10 seconds yet
+    clock_.AdvanceSeconds(1);
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.exitPosts, 1);
+    EXPECT_EQ(doc_->IsModified(), 0);
+}
+
+TEST_F(DocTest, ExitWhenNoDataFiresEvenWithActiveDownloads) {
+    doc_->m_ProgramSettings.ExitNoData = 1;
+    doc_->m_ProgramSettings.ExitNoDataTime = 10;
+    doc_->m_ProgramSettings.AutoSave = 0;
+    doc_->NewDownload(held_.Url("/held").c_str());
+    ASSERT_TRUE(WaitActive(1));
+    clock_.AdvanceSeconds(10);
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.exitPosts, 0);
+    clock_.AdvanceSeconds(1);
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.exitPosts, 1);
+    EXPECT_EQ(doc_->GetActiveCount(), 1);
+}
+
+TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.icon, 154);  // empty queue
+
+    CDownload* keep = AddIdle("http://h.example/keep");
+    keep->SetState(kStateOk);
+    CDownload* leave = AddIdle("http://h.example/leave");
+    DownloadSettingsBlock own = leave->GetSettingsBlock();
+    own.url.Advanced = 1;
+    own.general.DeleteAfterDownload = 1;
+    leave->SetSettingsBlock(own);
+    leave->SetState(kStateOk);
+
+    doc_->TimerProcess();
+    ASSERT_EQ(doc_->GetCount(), 1);
+    EXPECT_EQ(doc_->GetDownload(0), keep);
+    EXPECT_EQ(view_.icon, 155);  // idle, not empty
+
+    AddIdle("http://h.example/bad")->SetState(kStateError);
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.icon, 156);
+}
+
+TEST_F(DocTest, ErrorIconWinsWhileOthersAreActive) {
+    AddIdle("http://h.example/bad")->SetState(kStateError);
+    doc_->NewDownload(held_.Url("/held").c_str());
+    ASSERT_TRUE(WaitActive(1));
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.icon, 156);
+}
+
+TEST_F(DocTest, CompletionSoundPlaysOnceWhenTheLastActiveEnds) {
+    RecordingSoundPlayer player;
+    SetSoundPlayer(&player);
+    RegWriteString(HkeyCurrentUser(), "AppEvents\\Schemes\\Apps\\Halvo\\HalvoCompleted\\.current\\",
+                   home_ / "done.wav");
+    const auto completions = [&] {
+        int n = 0;
+        for (const std::string& p : player.Played()) n += p.ends_with("done.wav");
+        return n;
+    };
+    doc_->TimerProcess();  // nothing was ever active: no sound
+    EXPECT_EQ(completions(), 0);
+
+    doc_->NewDownload(held_.Url("/one").c_str());
+    ASSERT_TRUE(WaitActive(1));
+    doc_->TimerProcess();
+    held_.ReleaseOne();
+    ASSERT_TRUE(WaitActive(0));
+    doc_->TimerProcess();
+    doc_->TimerProcess();
+    EXPECT_EQ(completions(), 1);
+
+    doc_->m_ProgramSettings.DisableSounds = 1;
+    doc_->NewDownload(held_.Url("/two").c_str());
+    ASSERT_TRUE(WaitActive(1));
+    doc_->TimerProcess();
+    held_.ReleaseOne();
+    ASSERT_TRUE(WaitActive(0));
+    doc_->TimerProcess();
+    EXPECT_EQ(completions(), 1);
+    SetSoundPlayer(nullptr);
+}
+
+TEST_F(DocTest, AutoSaveByWholeMinutesOnlyWithAPathName) {
+    const std::string path = home_ / "auto.dlq";
+    doc_->m_ProgramSettings.AutoSave = 1;
+    doc_->m_ProgramSettings.AutoSaveInterval = 2;
+    AddIdle("http://h.example/a");
+    doc_->TimerProcess();
+    clock_.AdvanceSeconds(200);
+    doc_->TimerProcess();  // no path name: nothing written, but the interval restarts
+    EXPECT_EQ(doc_->GetLastSaveTime(), clock_.Now());
+
+    doc_->SetPathName(path);
+    clock_.AdvanceSeconds(119);
+    doc_->TimerProcess();
+    EXPECT_FALSE(platform::FileExists(path));
+    clock_.AdvanceSeconds(1);
+    doc_->TimerProcess();
+    EXPECT_TRUE(platform::FileExists(path));
+    EXPECT_EQ(doc_->IsModified(), 0);
+}
+
+TEST_F(DocTest, TooltipShowsTheFocusedDownloadOrTheTitle) {
+    doc_->SetTitle("Q.dlq");
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.tooltip, "Open Halvo - Q.dlq");
+    AddIdle("http://h.example/a.zip");
+    view_.Select({0}, 0);
+    doc_->TimerProcess();
+    EXPECT_EQ(view_.tooltip, doc_->GetDownload(0)->GetStatusText());
+}
+
+}  // namespace
+}  // namespace queuetest
