@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/download_record.h"
+#include "engine/redirect_location.h"
 #include "engine/user_interface.h"
 #include "net/http.h"
 #include "net/http_headers.h"
@@ -224,7 +225,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                     cookie = GetBrowserCookies(url);
                     continue;
                 }
-                url = headers.Get("Location");
+                url = ResolveRedirectLocation(url, headers.Get("Location"));
                 LogFormatId(1012, kindInfo, url.c_str());
                 restart = 1;
                 SetResumeMode(kResumeUnknown);

@@ -8,6 +8,12 @@
 #include "net/wait.h"
 #include "platform/files.h"
 
+namespace {
+
+constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
+
+}  // namespace
+
 void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
                                  std::shared_ptr<WorkerRun> run) {
     currentRun_ = run.get();
@@ -34,13 +40,20 @@ void CDownloadRecord::Run() {
         transferStartSize_ = -1;
     }
     std::string url = GetUrl();
-    for (;;) {
+    int redirects = 0;
+    for (bool redirected = false;; redirected = true) {
         SetAttempt(0);
         SetResumeMode(kResumeUnknown);
         if (StopRequested()) break;
         CUrl parsed;
         if (!ParseDownloadUrl(url, parsed)) {
             ReportError(0, "Parse URL", EINVAL);
+            // A redirect to an address that does not parse is final: the
+            // state would else stay Request with no worker behind it.
+            if (redirected && !StopRequested()) {
+                SetState(kStateError);
+                PlaySound("HalvoDlFatalError");
+            }
             break;
         }
         SetParsedUrl(parsed);
@@ -54,8 +67,16 @@ void CDownloadRecord::Run() {
             }
             int restart = 0;
             DownloadHttp(restart, url);
-            if (restart) continue;
-            break;
+            if (!restart) break;
+            // A server that keeps redirecting (often to the same address)
+            // would else be asked again and again without a pause.
+            if (++redirects > kMaxRedirects) {
+                LogId(1013, kindError);
+                SetState(kStateError);
+                PlaySound("HalvoDlFatalError");
+                break;
+            }
+            continue;
         }
         if (HasWildcards(url))
             ExpandFtp(url);

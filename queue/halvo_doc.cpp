@@ -47,7 +47,9 @@ CHalvoDoc::CHalvoDoc() {
     previousActiveCount_ = 0;
     trafficMode_ = 2;
     totalAtPreviousTick_ = GetTotalBytesReceived();
-    SetTrafficAllowance(100000);
+    // The program starts in high priority, which has no limit: a first
+    // allowance of 100000 bytes would throttle the first second of every run.
+    SetTrafficAllowance(-1);
 }
 
 CHalvoDoc::~CHalvoDoc() {
@@ -175,6 +177,19 @@ void CHalvoDoc::DeleteDownload(int index) {
 void CHalvoDoc::DeleteContents() {
     DocTraceScope trace(8, "CHalvoDoc::DeleteContents");
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
+}
+
+bool CHalvoDoc::SwapDownloads(int index, int other) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        const int n = static_cast<int>(downloads_.size());
+        if (index < 0 || other < 0 || index >= n || other >= n || (index - other != 1 && other - index != 1))
+            return false;
+        std::swap(downloads_[static_cast<std::size_t>(index)], downloads_[static_cast<std::size_t>(other)]);
+    }
+    // The order is part of the saved queue.
+    SetModifiedFlag();
+    return true;
 }
 
 int CHalvoDoc::GetActiveCount() const {

@@ -75,9 +75,11 @@ public:
     CDownload* GetDownload(int index) const;
     int NewDownload(const char* url);
     int NewDownload(CDownload* download) override;  // takes ownership
-    int FindUrl(std::string_view url) const;
+    int FindUrl(std::string_view url) const override;
     void DeleteDownload(int index);
     void DeleteContents();
+    // "Move up" / "Move down" of the view: swaps two neighbouring downloads.
+    bool SwapDownloads(int index, int other);
     int GetActiveCount() const override;
     bool CanStart() const override;
 
@@ -96,7 +98,8 @@ public:
     // --- the scheduler tick, once a second
     int TimerProcess();
     int GetTrafficMode() const { return trafficMode_; }
-    void SetTrafficMode(int mode) { trafficMode_ = mode; }
+    // Takes effect at once: a limited mode starts with one second's worth.
+    void SetTrafficMode(int mode);
     // Bytes received during the last tick (the current speed).
     std::int64_t GetLastTickBytes() const { return lastTickBytes_; }
 
@@ -133,6 +136,7 @@ private:
     int DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful);
     void ExitRule(const char* traceText);
     void StopWorkers();
+    std::int64_t TrafficLimit() const;
 
     mutable std::mutex settingsMutex_;
     mutable std::recursive_mutex listMutex_;

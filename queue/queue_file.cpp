@@ -1,5 +1,6 @@
 // Queue files and URL lists of the queue document.
 #include <cerrno>
+#include <unordered_set>
 
 #include "engine/download.h"
 #include "engine/user_interface.h"
@@ -16,12 +17,17 @@ namespace {
 constexpr mode_t kQueueFileMode = 0600;
 
 // Adds the blocks of a queue text to the document, skipping addresses it has.
+// The addresses are collected once per pass: asking the list for each block
+// would make reading a large queue quadratic.
 class DocumentSink : public QueueTextSink {
 public:
-    explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {}
+    explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {
+        for (int i = 0, n = doc_.GetCount(); i < n; ++i)
+            if (CDownload* d = doc_.GetDownload(i)) known_.insert(d->GetUrl());
+    }
     void OnQueueDownload(const std::string& url, int isOk,
                          const DownloadSettingsBlock& settings) override {
-        if (doc_.FindUrl(url) >= 0) return;
+        if (!known_.insert(url).second) return;
         const IsOkPair loaded{0, isOk};
         doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
     }
@@ -32,6 +38,7 @@ public:
 
 private:
     CHalvoDoc& doc_;
+    std::unordered_set<std::string> known_;
 };
 
 }  // namespace

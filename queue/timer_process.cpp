@@ -19,6 +19,19 @@ std::int32_t Seconds(std::time_t from, std::time_t to) { return static_cast<std:
 
 }  // namespace
 
+std::int64_t CHalvoDoc::TrafficLimit() const {
+    switch (trafficMode_) {
+    case 0: return m_LimitSettings.LimitSuspend;
+    case 1: return m_LimitSettings.LimitCooperative;
+    default: return 100000;
+    }
+}
+
+void CHalvoDoc::SetTrafficMode(int mode) {
+    trafficMode_ = mode;
+    SetTrafficAllowance(mode == 2 ? -1 : TrafficLimit());
+}
+
 void CHalvoDoc::ExitRule(const char* traceText) {
     Trace(1, kDocTraceTag, traceText, kindInfo);
     AutoSave();
@@ -38,9 +51,7 @@ int CHalvoDoc::TimerProcess() {
     if (trafficMode_ == 2) {
         SetTrafficAllowance(-1);
     } else {
-        const std::int64_t limit = trafficMode_ == 0   ? m_LimitSettings.LimitSuspend
-                                   : trafficMode_ == 1 ? m_LimitSettings.LimitCooperative
-                                                       : 100000;
+        const std::int64_t limit = TrafficLimit();
         if (GetTrafficAllowance() > 5 * limit) SetTrafficAllowance(5 * limit);
         AddTrafficAllowance(limit);
     }

@@ -1,9 +1,11 @@
 #include "app/console/console_app.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -142,7 +144,11 @@ public:
         if (!doc.GetPathName().empty()) doc.OnSaveDocument(doc.GetPathName());
 
         const bool terminal = isatty(STDERR_FILENO) != 0;
-        ProgressPrinter printer(terminal);
+        winsize size{};
+        const int rows = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 2
+                             ? size.ws_row - 2
+                             : 20;
+        ProgressPrinter printer(terminal, rows);
         const auto show = [&](std::int64_t elapsedMs) {
             if (options_.quiet) return;
             std::string text = printer.Render(Rows(doc), elapsedMs);
@@ -190,6 +196,12 @@ public:
 private:
     int Prepare(CHalvoDoc& doc) {
         // Before any download exists, so no worker reads them yet.
+        const std::string storeIn = AbsoluteFolder(options_.storeIn);
+        if (storeIn.empty() || !platform::CreateFolders(storeIn, 0755)) {
+            Error("cannot use the folder " + (options_.storeIn.empty() ? "." : options_.storeIn));
+            return kExitUsage;
+        }
+        doc.m_UrlSettings.StoreIn = storeIn;
         const SettingsGroups groups{doc.m_GeneralSettings, doc.m_UrlSettings,   doc.m_FtpSettings,
                                     doc.m_ProxySettings,   doc.m_ProgramSettings, doc.m_LogSettings,
                                     doc.m_LimitSettings,   doc.m_MonitorSettings, doc.m_HttpSettings,
@@ -202,21 +214,20 @@ private:
         }
         doc.SetTrafficMode(options_.trafficMode);
 
-        const std::string storeIn = AbsoluteFolder(options_.storeIn);
-        if (storeIn.empty() || !platform::CreateFolders(storeIn, 0755)) {
-            Error("cannot use the folder " + (options_.storeIn.empty() ? "." : options_.storeIn));
-            return kExitUsage;
-        }
-        doc.m_UrlSettings.StoreIn = storeIn;
-
         if (!options_.queueFile.empty()) {
-            if (platform::FileExists(options_.queueFile)) {
-                if (!doc.OnOpenDocument(options_.queueFile)) {
-                    Error("cannot read the queue " + options_.queueFile);
+            const std::string& queue = options_.queueFile;
+            if (platform::FileExists(queue)) {
+                if (!doc.OnOpenDocument(queue)) {
+                    Error("cannot read the queue " + queue);
                     return kExitUsage;
                 }
             } else {
-                doc.SetPathName(options_.queueFile);
+                doc.SetPathName(queue);
+            }
+            // A queue that cannot be written could not be resumed.
+            if (!doc.OnSaveDocument(queue)) {
+                Error("cannot write the queue " + queue + ": " + platform::LastErrorText(errno));
+                return kExitUsage;
             }
         }
 
@@ -224,10 +235,12 @@ private:
             switch (in.kind) {
             case ConsoleInput::kUrl: {
                 if (doc.FindUrl(in.text) >= 0) break;  // resumed with its queue
-                UrlSettings saved = doc.m_UrlSettings;
-                doc.m_UrlSettings.SaveAs = options_.saveAs;
+                // The new download takes its file name from the program-wide
+                // block; downloads of the queue may already be reading it.
+                const std::string saveAs = doc.m_UrlSettings.SaveAs;
+                doc.ChangeSettings([&] { doc.m_UrlSettings.SaveAs = options_.saveAs; });
                 doc.NewDownload(new CDownload(in.text.c_str()));
-                doc.m_UrlSettings = saved;
+                doc.ChangeSettings([&] { doc.m_UrlSettings.SaveAs = saveAs; });
                 break;
             }
             case ConsoleInput::kList:

@@ -62,6 +62,7 @@ std::string ProgressPrinter::RenderTerminal(const std::vector<ProgressRow>& rows
                                                                     r.local * 100 / r.total))
                                           : std::string("  ?%");
         std::string size = HumanSize(r.local) + (r.total > 0 ? " / " + HumanSize(r.total) : "");
+        if (lines >= maxRows_) continue;
         std::string left = speed > 0 && r.total > r.local
                                ? FormatDuration((r.total - r.local) / speed, 1)
                                : std::string("-");

@@ -19,7 +19,10 @@ struct ProgressRow {
 
 class ProgressPrinter {
 public:
-    explicit ProgressPrinter(bool terminal) : terminal_(terminal) {}
+    // maxRows: most download lines of a redraw (the rest are counted in the
+    // total line), so that the block fits on the screen.
+    explicit ProgressPrinter(bool terminal, int maxRows = 20)
+        : terminal_(terminal), maxRows_(maxRows < 1 ? 1 : maxRows) {}
 
     // The text to write for the queue as it is now; elapsedMs is the time
     // since the previous call (speeds are measured over it).
@@ -32,6 +35,7 @@ private:
     std::string RenderChanges(const std::vector<ProgressRow>& rows);
 
     bool terminal_;
+    int maxRows_;
     int linesShown_ = 0;
     std::map<const void*, int> lastState_;
     std::map<const void*, std::int64_t> lastLocal_;

@@ -193,6 +193,7 @@ TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
     EXPECT_NE(last_log_.find("absent.lst"), std::string::npos) << last_log_;
     EXPECT_EQ(RunToEnd({"--set", "NoSuchValue=1", web.Url("/a.bin")}), 2) << last_log_;
     EXPECT_EQ(RunToEnd({"--frobnicate"}), 2) << last_log_;
+    EXPECT_EQ(RunToEnd({"-q", home_ / "no/such/folder/q.dlq", web.Url("/a.bin")}), 2) << last_log_;
 
     // An old binary queue is refused and left as it was.
     const std::string old = home_ / "old.dlq";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 int a, b;  // identities of two downloads
@@ -32,6 +34,17 @@ TEST(ProgressPrinter, OnTerminalRedrawsActiveRowsAndTotalInPlace) {
     EXPECT_NE(second.find("0:00:01"), std::string::npos);  // 2048 left at 2048 a second
     EXPECT_EQ(p.Clear(), "\x1b[2A\r\x1b[J");
     EXPECT_EQ(p.Clear(), "");
+}
+
+TEST(ProgressPrinter, RedrawKeepsToItsRowLimit) {
+    int ids[5];
+    std::vector<ProgressRow> rows;
+    for (int& id : ids) rows.push_back({&id, "f.bin", 2, true, 10, 100});
+    ProgressPrinter p(true, 2);
+    const std::string out = p.Render(rows, 1000);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);  // two downloads and the total
+    EXPECT_NE(out.find("active 5,"), std::string::npos);
+    EXPECT_EQ(p.Clear(), "\x1b[3A\r\x1b[J");
 }
 
 TEST(ProgressPrinter, HumanSizes) {

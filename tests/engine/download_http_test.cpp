@@ -169,6 +169,10 @@ TEST_F(HttpTest, TryCountZeroNeverRunsOut) {
 
 TEST_F(HttpTest, RedirectsRestartTheLoopAndKeepTheUrl) {
     ScriptedServer server;
+    // Before the first redirect the attempt counter is 2 and the resume mode
+    // known (a 416 on an empty file); both start afresh after it.
+    server.Add(Reply(Head("500 Oops")));
+    server.Add(Reply(Head("416 Range Not Satisfiable")));
     server.Add(Reply(Head("301 Moved", "Location: " + server.Url("r1") + "\r\n")));
     server.Add(Reply(Head("302 Found", "Location: " + server.Url("r2") + "\r\n")));
     server.Add(Reply(Head("303 See Other", "Location: " + server.Url("final.bin") + "\r\n")));
@@ -178,13 +182,51 @@ TEST_F(HttpTest, RedirectsRestartTheLoopAndKeepTheUrl) {
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     EXPECT_EQ(d.GetUrl(), url);
+    EXPECT_EQ(d.Record().GetAttempt(), 1);
     const std::string log = LogOf(d);
     EXPECT_EQ(CountOf(log, "Request redirected to"), 3);
     EXPECT_EQ(CountOf(log, "Attempt N 1"), 4);
-    EXPECT_EQ(CountOf(log, "Attempt N 2"), 0);
-    EXPECT_NE(server.Received(3).find("GET /final.bin "), std::string::npos);
+    EXPECT_EQ(CountOf(log, "Attempt N 2"), 1);
+    ASSERT_EQ(server.ConnectionCount(), 6);
+    EXPECT_EQ(server.Received(2).find("Range:"), std::string::npos);  // resume mode known
+    for (int i = 3; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(server.Received(i).find("Range: bytes=0-\r\n"), std::string::npos);  // unknown again
+    }
+    EXPECT_NE(server.Received(5).find("GET /final.bin "), std::string::npos);
     EXPECT_TRUE(testsupport::ReadFile(PathOf("final.bin")) == source);
     EXPECT_FALSE(platform::FileExists(PathOf("start.bin")));
+}
+
+TEST_F(HttpTest, RelativeRedirectIsFollowedAndABrokenOneIsFinal) {
+    ScriptedServer server;
+    server.Add(Reply(Head("302 Found", "Location: ../got/f.bin\r\n")));
+    server.Add(Reply(Head("200 OK", Length(20000)) + source));
+    CDownload d(server.Url("dir/start.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_NE(server.Received(1).find("GET /dir/../got/f.bin "), std::string::npos) << server.Received(1);
+    EXPECT_NE(LogOf(d).find("Request redirected to " + server.Url("dir/../got/f.bin")), std::string::npos);
+
+    player.Clear();
+    ScriptedServer broken(Reply(Head("301 Moved", "Location: http:///nohost\r\n")));
+    CDownload lost(broken.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(lost));
+    EXPECT_EQ(lost.GetState(), kStateError);
+    EXPECT_NE(LogOf(lost).find("in \"Parse URL\""), std::string::npos);
+    EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlFatalError"}));
+}
+
+TEST_F(HttpTest, ARedirectLoopEndsInError) {
+    ScriptedServer server;
+    server.SetDefault(Reply(Head("302 Found", "Location: " + server.Url("f.bin") + "\r\n")));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_EQ(server.ConnectionCount(), 21);
+    EXPECT_EQ(CountOf(LogOf(d), "Request redirected to"), 21);
+    EXPECT_NE(LogOf(d).find("Server returned unexpected return code"), std::string::npos);
+    EXPECT_EQ(player.Events().back(), "HalvoDlFatalError");
 }
 
 TEST_F(HttpTest, RedirectWithSetCookieIsAskedOnceMore) {
@@ -205,13 +247,19 @@ TEST_F(HttpTest, RedirectWithSetCookieIsAskedOnceMore) {
 
 TEST_F(HttpTest, RedirectToFtpIsHandedOnInTheSameWorker) {
     doc.general.TryCount = 1;
-    ScriptedServer server(Reply(Head("302 Found", "Location: ftp://127.0.0.1:1/pub/other.bin\r\n")));
+    // The FTP side only has to show that the FTP procedure came to it.
+    ScriptedServer ftp(Script().Send("220 ready\r\n").Expect("\r\n").Send("530 No\r\n").Close());
+    const std::string location = "ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/other.bin";
+    ScriptedServer server(Reply(Head("302 Found", "Location: " + location + "\r\n")));
     CDownload d(server.Url("f.bin").c_str());
     ASSERT_TRUE(RunToEnd(d));
-    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_EQ(server.ConnectionCount(), 1);
+    ASSERT_TRUE(ftp.WaitForConnections(1, std::chrono::seconds(5)));
+    EXPECT_EQ(ftp.Received(0).rfind("USER ", 0), 0u) << ftp.Received(0);
     EXPECT_EQ(d.Record().GetParsedUrl().scheme, CUrl::kFtp);
     EXPECT_EQ(d.GetLocalFileName(), PathOf("other.bin"));
-    EXPECT_NE(LogOf(d).find("Request redirected to ftp://127.0.0.1:1/pub/other.bin"), std::string::npos);
+    EXPECT_EQ(d.GetUrl(), server.Url("f.bin"));
+    EXPECT_NE(LogOf(d).find("Request redirected to " + location), std::string::npos);
 }
 
 TEST_F(HttpTest, AccessDeniedAsksForALogin) {
@@ -396,14 +444,41 @@ TEST_F(HttpTest, ANewBlockSizeTakesEffectFromTheNextBlock) {
     EXPECT_LT(ui.posts.load() - before, 9);
 }
 
-TEST_F(HttpTest, DisableSoundsSilencesEveryEvent) {
-    doc.program.DisableSounds = 1;
-    doc.general.TryCount = 2;
-    ScriptedServer server(Reply(Head("500 Oops")));
-    CDownload d(server.Url("f.bin").c_str());
-    ASSERT_TRUE(RunToEnd(d));
-    EXPECT_EQ(d.GetState(), kStateError);
-    EXPECT_TRUE(player.Events().empty());
+TEST_F(HttpTest, EachEndingPlaysItsEventsAndDisableSoundsSilencesThem) {
+    struct Case {
+        const char* name;
+        std::string path;  // on the scripted server
+        std::string answer;
+        bool pauseWhileWaiting;
+        Events played;
+    } cases[] = {
+        {"complete", "f.bin", Head("200 OK", Length(20000)) + source, false, {"HalvoDlStart", "HalvoDlEnd"}},
+        {"retried, then out of attempts", "f.bin", Head("500 Oops"), false,
+         {"HalvoDlStart", "HalvoDlError", "HalvoDlStart", "HalvoDlFatalError"}},
+        {"final at once", "*.bin", "", false, {"HalvoDlFatalError"}},
+        {"stopped by the user", "f.bin", Head("500 Oops"), true, {"HalvoDlStart", "HalvoDlError", "HalvoDlPause"}},
+    };
+    for (int disabled : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", DisableSounds " << disabled);
+            platform::RemoveFile(PathOf("f.bin"));  // the complete case leaves it
+            player.Clear();
+            doc.program.DisableSounds = disabled;
+            doc.general.TryCount = 2;
+            doc.general.TryDelay = c.pauseWhileWaiting ? 30 : 0;
+            ScriptedServer server(Reply(c.answer));
+            CDownload d(server.Url(c.path).c_str());
+            if (c.pauseWhileWaiting) {
+                ASSERT_TRUE(d.Start());
+                ASSERT_TRUE(WaitFor([&] { return d.GetState() == kStateWaiting; }));
+                d.Pause();
+                ASSERT_TRUE(WaitEnded(d));
+            } else {
+                ASSERT_TRUE(RunToEnd(d));
+            }
+            EXPECT_EQ(player.Events(), disabled ? Events{} : c.played) << LogOf(d);
+        }
+    }
 }
 
 // A player that holds the worker inside one event until released: a worker

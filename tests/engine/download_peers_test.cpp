@@ -2,6 +2,7 @@
 // 4 GiB, tinyproxy in between for rollback.
 #include <gtest/gtest.h>
 
+#include "net/base64.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/http_proxy.h"
 #include "tests/support/nginx_server.h"
@@ -54,6 +55,55 @@ TEST_F(PeersTest, SizesPastFourGiBHold) {
     EXPECT_NE(LogOf(d).find("Trying to download at " + std::to_string(kFrom) + " b"), std::string::npos);
     EXPECT_TRUE(testsupport::ReadFileRange(PathOf("big.bin"), kSize - 100, 100) == tail);
     EXPECT_TRUE(testsupport::ReadFileRange(PathOf("big.bin"), kFrom, 1000) == std::string(1000, '\0'));
+}
+
+TEST_F(PeersTest, NginxLoginAskedOnAccessDenied) {
+    NginxServer web;
+    const std::string source = web.PutRandomFile("locked/f.bin", 50000, 4);
+    web.AddBasicAuthLocation("/locked/", "alice", "pw-1");
+    ASSERT_TRUE(web.Start());
+    ui.user = "alice";
+    ui.password = "pw-1";
+    for (TestUi::Login answer : {TestUi::Login::Ok, TestUi::Login::Cancel}) {
+        SCOPED_TRACE(answer == TestUi::Login::Ok ? "OK" : "Cancel");
+        ui.login = answer;
+        CDownload d(web.Url("/locked/f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_NE(LogOf(d).find("Access denied"), std::string::npos);
+        if (answer == TestUi::Login::Ok) {
+            EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d) << web.AccessLog();
+            EXPECT_TRUE(Local("f.bin") == source);
+        } else {
+            EXPECT_EQ(d.GetState(), kStateError);
+        }
+    }
+    const std::string access = web.AccessLog();
+    EXPECT_EQ(CountOf(access, "\"GET /locked/f.bin HTTP/1.0\" 401"), 2) << access;
+    EXPECT_EQ(CountOf(access, "\"GET /locked/f.bin HTTP/1.0\" 20"), 1) << access;
+}
+
+TEST_F(PeersTest, ProxyThatWantsALogin) {
+    NginxServer web;
+    const std::string source = web.PutRandomFile("f.bin", 30000, 6);
+    ASSERT_TRUE(web.Start());
+    HttpProxy proxy;
+    proxy.RequireBasicAuth("bob", "secret");
+    ASSERT_TRUE(proxy.Start());
+    doc.proxy.UseHttpProxy = 1;
+    doc.proxy.HttpProxyAddress = proxy.HostPort();
+
+    CDownload refused(web.Url("/f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(refused));
+    EXPECT_EQ(refused.GetState(), kStateError);
+    EXPECT_NE(LogOf(refused).find("Proxy authentication required"), std::string::npos) << LogOf(refused);
+
+    doc.proxy.HttpUserName = "bob";
+    doc.proxy.HttpPassword = "secret";
+    CDownload allowed(web.Url("/f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(allowed));
+    EXPECT_EQ(allowed.GetState(), kStateOk) << LogOf(allowed);
+    EXPECT_TRUE(Local("f.bin") == source);
+    EXPECT_EQ(LogOf(allowed).find(EncodeBase64("bob:secret")), std::string::npos);  // masked when logged
 }
 
 // A failed attempt through the real proxy: the origin sends `sent` bytes of

@@ -19,7 +19,7 @@ TEST_F(DocTest, CreationRegistersTheDocumentAndItsStartValues) {
     EXPECT_EQ(GetDownloadDocument(), doc_.get());
     EXPECT_EQ(doc_->IsModified(), 1);
     EXPECT_EQ(doc_->GetTrafficMode(), 2);
-    EXPECT_EQ(GetTrafficAllowance(), 100000);
+    EXPECT_EQ(GetTrafficAllowance(), kUnlimitedTraffic);  // high priority has no limit
     doc_.reset();
     EXPECT_EQ(GetHalvoDoc(), nullptr);
     EXPECT_EQ(GetDownloadDocument(), nullptr);
@@ -34,6 +34,17 @@ TEST_F(DocTest, NewDownloadByAddressRefusesAnExactDuplicateOnly) {
     EXPECT_EQ(doc_->GetCount(), 2);
     EXPECT_EQ(doc_->FindUrl("http://h.example/file.zip"), 1);
     EXPECT_EQ(doc_->FindUrl("http://h.example/FILE.zip"), -1);
+}
+
+TEST_F(DocTest, SwapMovesOnlyNeighbours) {
+    for (const char* u : {"http://h/a", "http://h/b", "http://h/c"}) AddIdle(u);
+    doc_->SetModifiedFlag(0);
+    EXPECT_FALSE(doc_->SwapDownloads(0, 2));
+    EXPECT_FALSE(doc_->SwapDownloads(2, 3));
+    EXPECT_EQ(doc_->IsModified(), 0);
+    EXPECT_TRUE(doc_->SwapDownloads(2, 1));
+    EXPECT_EQ(doc_->FindUrl("http://h/c"), 1);
+    EXPECT_EQ(doc_->IsModified(), 1);  // the order is saved with the queue
 }
 
 TEST_F(DocTest, StartQueuesBeyondMaxActiveAndControlStartsEverySelected) {

@@ -1,0 +1,31 @@
+#include "engine/redirect_location.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ResolveRedirectLocationTest, CompletesWhatTheServerLeftOut) {
+    struct Case {
+        const char* base;
+        const char* location;
+        const char* resolved;
+    } cases[] = {
+        {"http://h:81/a/b.zip", "http://o/x.zip", "http://o/x.zip"},
+        {"http://h:81/a/b.zip", "ftp://o/x.zip", "ftp://o/x.zip"},
+        {"http://h:81/a/b.zip", "/c/d.zip", "http://h:81/c/d.zip"},
+        {"http://u:p@h/a/b.zip", "/d.zip", "http://u:p@h/d.zip"},
+        {"http://h/a/b.zip", "d.zip", "http://h/a/d.zip"},
+        {"http://h/a/b.zip?q=/x/y", "d.zip", "http://h/a/d.zip"},  // the query's "/" is no folder
+        {"http://h/a/b.zip", "?v=2", "http://h/a/b.zip?v=2"},
+        {"http://h/a/b.zip", "//m/e.zip", "http://m/e.zip"},
+        {"http://h", "d.zip", "http://h/d.zip"},
+        {"http://h?q", "d.zip", "http://h/d.zip"},
+        {"http://h/a/", "sub/d.zip", "http://h/a/sub/d.zip"},
+        {"http://h/a/b.zip", "d/e:f.zip", "http://h/a/d/e:f.zip"},  // a colon after "/" is no scheme
+        {"http://h/a/b.zip", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveRedirectLocation(c.base, c.location), c.resolved) << c.base << " + " << c.location;
+}
+
+}  // namespace
