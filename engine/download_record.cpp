@@ -331,7 +331,9 @@ int CDownloadRecord::GetState() const {
 void CDownloadRecord::SetState(int state) {
     {
         RecordWrite write(*this);
-        if (!write.Allowed() || state_.load() == state) return;
+        if (!write.Allowed()) return;
+        if (currentRun_) currentRun_->lastState = state;
+        if (state_.load() == state) return;
         state_ = state;
         log_.AddFormatId(1001, kindStatus, StateLongName(state).c_str());
     }

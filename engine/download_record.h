@@ -54,6 +54,7 @@ using IsOkPair = std::pair<int, int>;
 struct WorkerRun {
     platform::Event stop;
     std::atomic<bool> killed{false};
+    std::atomic<int> lastState{-1};  // the last state this worker set
 };
 
 // Display columns, in the order of the display cache.

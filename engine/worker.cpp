@@ -2,6 +2,7 @@
 // procedure and follows redirects, error reporting and the attempt rules.
 #include <cerrno>
 
+#include "engine/download_document.h"
 #include "engine/download_record.h"
 #include "engine/file_url.h"
 #include "net/format.h"
@@ -24,12 +25,26 @@ void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
 }
 
 void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
-    RecordWrite write(*this);
-    // A killed worker is no longer the record's: Kill already cleared it.
-    if (run_ != run) return;
-    killDeadline_ = Now() + kKillDeadlineNone;
-    connection_ = nullptr;
-    run_.reset();
+    int settle = -1;
+    {
+        RecordWrite write(*this);
+        // A killed worker is no longer the record's: Kill already cleared it.
+        if (run_ != run) return;
+        killDeadline_ = Now() + kKillDeadlineNone;
+        connection_ = nullptr;
+        run_.reset();
+        // A pause that came after the worker's last check leaves Stop behind
+        // with no worker to end it: keep the worker's own ending instead.
+        if (state_.load() == kStateStop) {
+            const int last = run->lastState.load();
+            settle = (last == kStateOk || last == kStateError) ? last : kStatePause;
+            state_ = settle;
+            log_.AddFormatId(1001, kindStatus, StateLongName(settle).c_str());
+        }
+    }
+    if (settle == -1) return;
+    UpdateView(false);
+    if (IDownloadDocument* doc = GetDownloadDocument()) doc->SetModifiedFlag(1);
 }
 
 void CDownloadRecord::Run() {

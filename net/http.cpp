@@ -151,7 +151,12 @@ int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpH
     }
     if (!connected) return 0;
 
-    const std::string request = BuildRequest(requestTarget, target.host, method);
+    // A port other than the scheme's default belongs in Host, or a server that
+    // picks its site by Host answers for the wrong one.
+    std::string hostValue = target.host;
+    if (target.scheme >= 0 && target.port != CUrl::DefaultPort(target.scheme))
+        hostValue += ":" + std::to_string(target.port);
+    const std::string request = BuildRequest(requestTarget, hostValue, method);
     if (log) log->AddText(MaskRequestForLog(request), kindOut);
     if (!WriteStr(request)) return 0;
 

@@ -202,7 +202,13 @@ int CHalvoDoc::GetActiveCount() const {
 
 bool CHalvoDoc::CanStart() const {
     DocTraceScope trace(8, "CHalvoDoc::CanStart");
-    return trace.Result(GetActiveCount() < m_LimitSettings.MaxActive ? 1 : 0) != 0;
+    // Also asked by workers (a download queued by FTP expansion).
+    int maxActive;
+    {
+        std::lock_guard<std::mutex> lock(settingsMutex_);
+        maxActive = m_LimitSettings.MaxActive;
+    }
+    return trace.Result(GetActiveCount() < maxActive ? 1 : 0) != 0;
 }
 
 void CHalvoDoc::GetStates() {

@@ -59,6 +59,49 @@ TEST_F(HttpTest, ResumesWithARangeAnswered206) {
     EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlEnd"}));
 }
 
+TEST_F(HttpTest, TheRequestCarriesTheSettingsOfItsMoment) {
+    struct Case {
+        const char* name;
+        const char* userInUrl;  // "user:password@" or ""
+        int login;
+        const char* userName;
+        int forceReload;
+        int userAgent;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"defaults", "", 0, "", 0, 0, {"User-Agent: Halvo version", "Range: bytes=0-\r\n"}, {"Pragma", "Authorization"}},
+        {"reload and own agent", "", 0, "", 1, 6, {"Pragma: no-cache\r\n", "User-Agent: custom/1\r\n"}, {}},
+        {"credentials of the address", "u:p@", 0, "", 0, 0, {"Authorization: Basic " + EncodeBase64("u:p")}, {}},
+        {"the login wins over the address", "u:p@", 1, "alice", 0, 0,
+         {"Authorization: Basic " + EncodeBase64("alice:pw")}, {}},
+        {"an empty login falls back to the address", "u:p@", 1, "", 0, 0,
+         {"Authorization: Basic " + EncodeBase64("u:p")}, {}},
+        {"a login that is off is not sent", "", 0, "alice", 0, 0, {}, {"Authorization"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(Reply(Head("404 Not Found")));
+        CDownload d(("http://" + std::string(c.userInUrl) + server.HostPort() + "/f.bin").c_str());
+        UrlSettings url = d.GetUrlSettings();
+        url.Login = c.login;
+        url.UserName = c.userName;
+        url.Password = "pw";
+        d.Record().SetUrlSettings(url);
+        doc.Change([&](TestDocument& t) {
+            t.proxy.ForceReload = c.forceReload;
+            t.http.UserAgent = c.userAgent;
+            t.http.UserAgentStr = "custom/1";
+        });
+        ASSERT_TRUE(RunToEnd(d));
+        const std::string request = server.Received(0);
+        for (const std::string& piece : c.present) EXPECT_NE(request.find(piece), std::string::npos) << piece << request;
+        for (const std::string& piece : c.absent) EXPECT_EQ(request.find(piece), std::string::npos) << piece << request;
+        const bool sentLogin = request.find("Authorization") != std::string::npos;
+        EXPECT_EQ(LogOf(d).find("Set username and password") != std::string::npos, sentLogin);
+    }
+}
+
 TEST_F(HttpTest, EmptyFileAsksFromZeroAndTakesA200) {
     ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
     CDownload d(server.Url("f.bin").c_str());
@@ -513,6 +556,57 @@ private:
     bool blocked_ = false;
     bool released_ = false;
 };
+
+// Holds the worker in the row update it posts once its download has ended.
+class LateUi : public TestUi {
+public:
+    void PostDownloadUpdate(CDownload* d) override {
+        TestUi::PostDownloadUpdate(d);
+        const int state = d->GetState();
+        if (state != kStateOk && state != kStateError) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (held_) return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    }
+    bool WaitHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return held_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+TEST_F(HttpTest, APauseAfterTheLastCheckLeavesTheWorkersEnding) {
+    const std::string ok = Head("200 OK", Length(20000)) + source;
+    for (const std::string& answer : {ok, Head("404 Not Found")}) {
+        LateUi late;
+        SetUserInterface(&late);
+        platform::RemoveFile(PathOf("f.bin"));
+        ScriptedServer server(Reply(answer));
+        CDownload d(server.Url("f.bin").c_str());
+        d.Record().SetUpdateBudget(1000000);
+        ASSERT_TRUE(d.Start());
+        ASSERT_TRUE(late.WaitHeld());
+        const int ending = d.GetState();
+        d.Pause();
+        EXPECT_EQ(d.GetState(), kStateStop);
+        late.Release();
+        ASSERT_TRUE(WaitEnded(d));
+        EXPECT_EQ(d.GetState(), ending);  // not Stop with no worker behind it
+        SetUserInterface(&ui);
+    }
+}
 
 TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {
     platform::ManualClock clock(1700000000);

@@ -180,6 +180,44 @@ TEST_F(FtpDownloadTest, NotSendQuitSendsNeitherQuitNorAbort) {
     }
 }
 
+TEST_F(FtpDownloadTest, ExpansionKeepsChildrenInsideTheListedFolder) {
+    // "." and "..", names that would climb out of the folder, a line that does
+    // not parse and a file that does not match make no child; characters that
+    // an address would read as an escape or a fragment are escaped.
+    const char* listing =
+        "total 9\r\n"
+        "drwxr-xr-x 2 o g 4096 Jan  5  1998 .\r\n"
+        "drwxr-xr-x 2 o g 4096 Jan  5  1998 ..\r\n"
+        "drwxr-xr-x 2 o g 4096 Jan  5  1998 ../../etc\r\n"
+        "drwxr-xr-x 2 o g 4096 Jan  5  1998 sub\r\n"
+        "-rw-r--r-- 1 o g   10 Jan  5  1998 a/../../x.txt\r\n"
+        "-rw-r--r-- 1 o g   10 Jan  5  1998 a\\..\\y.txt\r\n"
+        "-rw-r--r-- 1 o g   11 Jan  5  1998 100% #1.txt\r\n"
+        "-rw-r--r-- 1 o g   12 Jan  5  1998 skip.bin\r\n"
+        "lrwxrwxrwx 1 o g   13 Jan  5  1998 link.txt -> target.txt\r\n";
+    Script s;
+    Login(s).ExpectLine("CWD /dir").Send("250 ok\r\n");
+    s.ExpectLine("PASV").Pasv().ExpectLine("TYPE A").Send("200 ok\r\n").ExpectLine("LIST -la \r");
+    s.Send("150 here\r\n").OnData().Send(listing).Close().OnControl().Send("226 ok\r\n");
+    s.ExpectLine("QUIT").Send("221 bye\r\n");
+    ScriptedServer server(s);
+    const std::string base = "ftp://" + server.HostPort() + "/dir/";
+    CDownload d((base + "*.txt").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    ExpectScriptsClean(server);
+
+    std::lock_guard<std::mutex> lock(doc.mutex);
+    ASSERT_EQ(doc.added.size(), 3u);
+    EXPECT_EQ(doc.added[0]->GetUrl(), base + "sub/*.txt");
+    EXPECT_EQ(doc.added[0]->GetUrlSettings().StoreIn, Folder() + "sub/");
+    EXPECT_EQ(doc.added[1]->GetUrl(), base + "100%25 %231.txt");
+    EXPECT_EQ(doc.added[1]->GetLocalFileName(), Folder() + "100% #1.txt");
+    EXPECT_EQ(doc.added[1]->Record().GetTotalSize(), 11);
+    EXPECT_EQ(doc.added[2]->GetUrl(), base + "link.txt -> target.txt");
+    for (const auto& child : doc.added) EXPECT_EQ(child->GetState(), kStatePause);
+}
+
 TEST_F(FtpDownloadTest, LoginFailureUsesTheAttemptRules) {
     doc.general.TryCount = 2;
     ScriptedServer server(Script().Send("530 go away\r\n"));

@@ -49,7 +49,7 @@ TEST_F(HttpExchange, DirectRequestAndPartialAnswer) {
               "Accept: */*\r\n"
               "Range: bytes=5-\r\n"
               "Referer: Halvo/1.3.0.157\r\n"
-              "Host: 127.0.0.1\r\n"
+              "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"
               "\r\n");
     EXPECT_EQ(http.replyCode, 206);
     EXPECT_EQ(headers.version, 1001);
@@ -77,7 +77,7 @@ TEST_F(HttpExchange, ProxiedRequestCarriesTheWholeUrl) {
               "Accept: */*\r\n"
               "Proxy-Authorization: Basic cHU6cHA=\r\n"
               "Referer: Halvo/1.3.0.157\r\n"
-              "Host: files.example.test\r\n"
+              "Host: files.example.test:8080\r\n"
               "\r\n");
     EXPECT_TRUE(log.Has("Proxy-Authorization: Basic ********", kOut));
     EXPECT_EQ(Body(), "body");

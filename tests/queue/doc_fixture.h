@@ -139,10 +139,11 @@ protected:
 
     // A download that stays paused (AutoStart off while it is added).
     CDownload* AddIdle(const std::string& url) {
+        // Running workers read the settings meanwhile.
         const int autoStart = doc_->m_GeneralSettings.AutoStart;
-        doc_->m_GeneralSettings.AutoStart = 0;
+        doc_->ChangeSettings([&] { doc_->m_GeneralSettings.AutoStart = 0; });
         EXPECT_EQ(doc_->NewDownload(url.c_str()), 1);
-        doc_->m_GeneralSettings.AutoStart = autoStart;
+        doc_->ChangeSettings([&] { doc_->m_GeneralSettings.AutoStart = autoStart; });
         return doc_->GetDownload(doc_->GetCount() - 1);
     }
 
