@@ -7,7 +7,7 @@
 namespace {
 
 DownloadSettingsBlock ProgramWideBlock() {
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     if (!doc) return {};
     return {doc->GetUrlSettings(), doc->GetGeneralSettings(), doc->GetFtpSettings(),
             doc->GetProxySettings(), doc->GetHttpSettings()};
@@ -49,7 +49,7 @@ int CDownload::Properties() {
         SetUrl();
         if (GetGeneral().AutoStart) Queue();
     }
-    if (IDownloadDocument* doc = GetDownloadDocument()) doc->SetModifiedFlag(1);
+    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
     UpdateView(true);
     return 1;
 }

@@ -1,21 +1,33 @@
 #include "engine/download_document.h"
 
-#include <atomic>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
-std::atomic<IDownloadDocument*> g_document{nullptr};
+// Readers may nest (a call into the document that creates a download asks
+// again); glibc's rwlock prefers readers, so a nested read never waits.
+std::shared_mutex g_guard;
+IDownloadDocument* g_document = nullptr;
+}  // namespace
+
+DocumentRef::DocumentRef() {
+    g_guard.lock_shared();
+    document_ = g_document;
 }
 
-IDownloadDocument* GetDownloadDocument() { return g_document.load(); }
+DocumentRef::~DocumentRef() { g_guard.unlock_shared(); }
 
-void SetDownloadDocument(IDownloadDocument* document) { g_document.store(document); }
+void SetDownloadDocument(IDownloadDocument* document) {
+    std::unique_lock<std::shared_mutex> lock(g_guard);
+    g_document = document;
+}
 
 ProgramSettings ProgramWideProgram() {
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     return doc ? doc->GetProgramSettings() : ProgramSettings{};
 }
 
 ColumnSettings ProgramWideColumns() {
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     return doc ? doc->GetColumnSettings() : ColumnSettings{};
 }

@@ -41,9 +41,27 @@ public:
     }
 };
 
-// The process-wide document, or nullptr when none exists.
-IDownloadDocument* GetDownloadDocument();
-// Set by the document when it is created, cleared (nullptr) when it goes.
+// The process-wide document, held for as long as the reference lives. A worker
+// may outlive its download and the document (a killed worker is detached), so
+// it reaches the document only through this: clearing the document waits until
+// no reference is held, and later references find none.
+class DocumentRef {
+public:
+    DocumentRef();
+    ~DocumentRef();
+    DocumentRef(const DocumentRef&) = delete;
+    DocumentRef& operator=(const DocumentRef&) = delete;
+    explicit operator bool() const { return document_ != nullptr; }
+    IDownloadDocument* operator->() const { return document_; }
+    IDownloadDocument* Get() const { return document_; }
+
+private:
+    IDownloadDocument* document_;
+};
+
+// Set by the document when it is created, cleared (nullptr) when it goes;
+// clearing waits for every DocumentRef to be released, so the document must
+// not hold a lock that a holder of a reference may wait for.
 void SetDownloadDocument(IDownloadDocument* document);
 
 // Program-wide groups as the engine reads them: the document's, or the

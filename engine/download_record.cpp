@@ -101,7 +101,7 @@ void CDownloadRecord::SetStoreIn(const std::string& folder) {
 // The document is asked without the record lock held: it may hold its own
 // lock while it looks at records.
 GeneralSettings CDownloadRecord::GetGeneral() const {
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (url_.Advanced || !doc) return general_;
@@ -110,7 +110,7 @@ GeneralSettings CDownloadRecord::GetGeneral() const {
 }
 
 FtpSettings CDownloadRecord::GetFtp() const {
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (url_.Advanced || !doc) return ftp_;
@@ -119,7 +119,7 @@ FtpSettings CDownloadRecord::GetFtp() const {
 }
 
 ProxySettings CDownloadRecord::GetProxy() const {
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (url_.Advanced || !doc) return proxy_;
@@ -128,7 +128,7 @@ ProxySettings CDownloadRecord::GetProxy() const {
 }
 
 HttpSettings CDownloadRecord::GetHttp() const {
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (url_.Advanced || !doc) return http_;
@@ -154,7 +154,7 @@ bool CDownloadRecord::IsFileOpen() const {
 // ---- operations -----------------------------------------------------------
 
 int CDownloadRecord::Init() {
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     log_.SetMaxLines(doc ? doc->GetLogSettings().MaxLogLines : LogSettings{}.MaxLogLines);
     {
         RecordWrite write(*this);
@@ -261,7 +261,7 @@ int CDownloadRecord::Pause() {
 
 int CDownloadRecord::Queue() {
     if (IsActive()) return 0;
-    IDownloadDocument* doc = GetDownloadDocument();
+    DocumentRef doc;
     if (!doc || doc->CanStart()) {
         Start();
     } else {
@@ -338,7 +338,7 @@ void CDownloadRecord::SetState(int state) {
         log_.AddFormatId(1001, kindStatus, StateLongName(state).c_str());
     }
     UpdateView(false);
-    if (IDownloadDocument* doc = GetDownloadDocument()) doc->SetModifiedFlag(1);
+    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
 void CDownloadRecord::UpdateView(bool resetCache) {

@@ -70,7 +70,7 @@ void CDownloadRecord::ExpandFtp(std::string&) {
         std::string listing;
         if (!ftp.ListDirectory("", listing)) return 0;
 
-        IDownloadDocument* doc = GetDownloadDocument();
+        DocumentRef doc;
         const FtpSettings ftpSettings = GetFtp();
         const UrlSettings self = GetUrlSettings();
         std::string storeIn = self.StoreIn;

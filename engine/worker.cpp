@@ -44,7 +44,7 @@ void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
     }
     if (settle == -1) return;
     UpdateView(false);
-    if (IDownloadDocument* doc = GetDownloadDocument()) doc->SetModifiedFlag(1);
+    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
 void CDownloadRecord::Run() {

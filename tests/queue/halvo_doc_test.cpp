@@ -16,13 +16,13 @@ namespace {
 
 TEST_F(DocTest, CreationRegistersTheDocumentAndItsStartValues) {
     EXPECT_EQ(GetHalvoDoc(), doc_.get());
-    EXPECT_EQ(GetDownloadDocument(), doc_.get());
+    EXPECT_EQ(DocumentRef().Get(), doc_.get());
     EXPECT_EQ(doc_->IsModified(), 1);
     EXPECT_EQ(doc_->GetTrafficMode(), 2);
     EXPECT_EQ(GetTrafficAllowance(), kUnlimitedTraffic);  // high priority has no limit
     doc_.reset();
     EXPECT_EQ(GetHalvoDoc(), nullptr);
-    EXPECT_EQ(GetDownloadDocument(), nullptr);
+    EXPECT_EQ(DocumentRef().Get(), nullptr);
 }
 
 TEST_F(DocTest, NewDownloadByAddressRefusesAnExactDuplicateOnly) {
