@@ -6,13 +6,6 @@
 #include "engine/download_record.h"
 #include "engine/ftp.h"
 
-namespace {
-
-// How one attempt ended.
-enum class Outcome { Retry, Fatal, End };
-
-}  // namespace
-
 void CDownloadRecord::DownloadFtp(std::string&) {
     CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
@@ -20,26 +13,17 @@ void CDownloadRecord::DownloadFtp(std::string&) {
     const std::string fileName = url.GetFileName();
     const std::string directory = url.GetDirectory(0);
 
-    const UrlSettings login = GetUrlSettings();
-    std::string user = login.Login ? login.UserName : std::string();
-    std::string password = login.Login ? login.Password : std::string();
-    if (user.empty()) {
-        user = url.user;
-        password = url.password;
-    }
+    std::string user, password;
+    LoginFor(url, user, password);
     int entryFlags = 0;
     std::vector<char> buffer;
 
-    auto attempt = [&]() -> Outcome {
+    using Outcome = FtpOutcome;
+    RunFtpAttempts([&]() -> Outcome {
         BeginRequest();
         if (!LocalFileOpen()) return Outcome::Fatal;  // reported by LocalFileOpen
         const FtpSettings ftpSettings = GetFtp();
-        const ProxySettings proxy = GetProxy();
-        ftp.Reset();
-        ftp.SetPassive(ftpSettings.PasvMode);
-        if (proxy.UseFtpProxy)
-            ftp.SetProxy(proxy.FtpProxyType, proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
-        if (!ftp.Connect(url.host, url.port, user, password)) return Outcome::Retry;
+        if (!ConnectFtp(ftp, url, user, password)) return Outcome::Retry;
 
         // A new download learns early whether the server resumes.
         if (GetResumeMode() == kResumeUnknown && GetLocalSize() == 0)
@@ -87,12 +71,9 @@ void CDownloadRecord::DownloadFtp(std::string&) {
         }
 
         MarkTransferStart();
-        buffer.assign(static_cast<std::size_t>(std::max(1, GetGeneral().BlockSize)), 0);
         do {
-            const int blockSize = std::max(1, GetGeneral().BlockSize);
-            if (static_cast<std::size_t>(blockSize) != buffer.size())
-                buffer.assign(static_cast<std::size_t>(blockSize), 0);
-            int count = blockSize;
+            FitReadBuffer(buffer);
+            int count = static_cast<int>(buffer.size());
             if (!ftp.ReadData(buffer.data(), count)) {
                 LogId(1028, kindError);
                 return Outcome::Retry;
@@ -127,25 +108,7 @@ void CDownloadRecord::DownloadFtp(std::string&) {
         LocalFileClose(true);
         SetState(kStateOk);
         return Outcome::End;
-    };
-
-    for (;;) {
-        if (!BeginAttempt()) {
-            EndStopped();
-            break;
-        }
-        const Outcome outcome = attempt();
-        if (outcome == Outcome::End) break;
-        if (outcome == Outcome::Retry) {
-            if (StopRequested()) {
-                EndStopped();
-                break;
-            }
-            if (NextAttemptAllowed()) continue;
-        }
-        EndFatal();
-        break;
-    }
+    });
     LocalFileClose(false);
     UpdateView(false);
     SetConnection(nullptr);

@@ -107,7 +107,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             }
             SetState(kStateDownload);
         }
-        buffer.assign(static_cast<std::size_t>(std::max(1, GetGeneral().BlockSize)), 0);
+        FitReadBuffer(buffer);
         SystemTime modified;
         if (headers.GetSystemTime("Last-Modified", modified)) SetFileTime(modified);
         MarkTransferStart();
@@ -139,9 +139,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 ReportError(0, "LocalFileWrite");
                 return Outcome::Fatal;
             }
-            const int blockSize = std::max(1, GetGeneral().BlockSize);
-            if (static_cast<std::size_t>(blockSize) != buffer.size())
-                buffer.assign(static_cast<std::size_t>(blockSize), 0);
+            FitReadBuffer(buffer);
         }
         LogSummary();
         if (failed) {
@@ -174,14 +172,8 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             const HttpSettings httpSettings = GetHttp();
             http.SetUserAgent(httpSettings.UserAgent, httpSettings.UserAgentStr);
             http.SetPragma(GetProxy().ForceReload ? "no-cache" : nullptr);
-            const UrlSettings login = GetUrlSettings();
-            std::string user = login.Login ? login.UserName : std::string();
-            std::string password = login.Login ? login.Password : std::string();
-            if (user.empty()) {
-                const CUrl current = GetParsedUrl();
-                user = current.user;
-                password = current.password;
-            }
+            std::string user, password;
+            LoginFor(GetParsedUrl(), user, password);
             if (!user.empty()) {
                 LogId(1009, kindInfo);
                 http.SetAuthorization(user, password);

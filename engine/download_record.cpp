@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <system_error>
@@ -98,42 +99,40 @@ void CDownloadRecord::SetStoreIn(const std::string& folder) {
     url_.StoreIn = folder;
 }
 
-// The document is asked without the record lock held: it may hold its own
-// lock while it looks at records.
-GeneralSettings CDownloadRecord::GetGeneral() const {
+namespace {
+
+// The record's own group while its Advanced flag is on (or no document
+// exists), else the document's. The document is asked without the record lock
+// held: it may hold its own lock while it looks at records.
+template <class G, class FromDocument>
+G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url, const G& own,
+                 FromDocument fromDocument) {
     DocumentRef doc;
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (url_.Advanced || !doc) return general_;
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (url.Advanced || !doc) return own;
     }
-    return doc->GetGeneralSettings();
+    return fromDocument(*doc.Get());
+}
+
+}  // namespace
+
+GeneralSettings CDownloadRecord::GetGeneral() const {
+    return EffectiveGroup(mutex_, url_, general_,
+                          [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
 }
 
 FtpSettings CDownloadRecord::GetFtp() const {
-    DocumentRef doc;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (url_.Advanced || !doc) return ftp_;
-    }
-    return doc->GetFtpSettings();
+    return EffectiveGroup(mutex_, url_, ftp_, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
 }
 
 ProxySettings CDownloadRecord::GetProxy() const {
-    DocumentRef doc;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (url_.Advanced || !doc) return proxy_;
-    }
-    return doc->GetProxySettings();
+    return EffectiveGroup(mutex_, url_, proxy_,
+                          [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
 }
 
 HttpSettings CDownloadRecord::GetHttp() const {
-    DocumentRef doc;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (url_.Advanced || !doc) return http_;
-    }
-    return doc->GetHttpSettings();
+    return EffectiveGroup(mutex_, url_, http_, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
 }
 
 CUrl CDownloadRecord::GetParsedUrl() const {
@@ -243,15 +242,24 @@ int CDownloadRecord::Start() {
 }
 
 int CDownloadRecord::Pause() {
-    std::shared_ptr<WorkerRun> run;
+    bool stopped = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        run = run_;
+        RecordWrite write(*this);
+        if (run_ && write.Allowed()) {
+            // Stop goes in before the worker can see the event, both under the
+            // record lock: a worker that ends at once then leaves its own Pause
+            // (or EndOfWorker settles the Stop), never a Stop with no worker.
+            if (state_.load() != kStateStop) {
+                state_ = kStateStop;
+                log_.AddFormatId(1001, kindStatus, StateLongName(kStateStop).c_str());
+            }
+            run_->stop.Set();
+            killDeadline_ = Now() + kKillDelay;
+            stopped = true;
+        }
     }
-    if (run) {
-        run->stop.Set();
-        SetState(kStateStop);
-        killDeadline_ = Now() + kKillDelay;
+    if (stopped) {
+        if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
     } else if (GetState() == kStateWaitingInQueue) {
         SetState(kStatePause);
     }
@@ -271,22 +279,23 @@ int CDownloadRecord::Queue() {
     return 1;
 }
 
-int CDownloadRecord::Kill() {
-    if (killDeadline_.load() >= Now()) return 0;
-    bool killed = false;
+bool CDownloadRecord::DetachWorker() {
     {
         RecordWrite write(*this);
-        if (run_) {
-            // From here on the worker's writes are dropped (RecordWrite), and
-            // its stop stays set so every wait of it ends.
-            run_->killed = true;
-            run_->stop.Set();
-            run_.reset();
-            killed = true;
-        }
+        if (!run_) return false;
+        // From here on the worker's writes are dropped (RecordWrite), and its
+        // stop stays set so every wait of it ends.
+        run_->killed = true;
+        run_->stop.Set();
+        run_.reset();
     }
-    if (killed) {
-        if (thread_.joinable()) thread_.detach();
+    if (thread_.joinable()) thread_.detach();
+    return true;
+}
+
+int CDownloadRecord::Kill() {
+    if (killDeadline_.load() >= Now()) return 0;
+    if (DetachWorker()) {
         LogText("Kill download thread", kindError);
         LocalFileClose(false);
         connection_ = nullptr;
@@ -299,18 +308,7 @@ int CDownloadRecord::Kill() {
 }
 
 void CDownloadRecord::Abandon() {
-    bool killed = false;
-    {
-        RecordWrite write(*this);
-        if (run_) {
-            run_->killed = true;
-            run_->stop.Set();
-            run_.reset();
-            killed = true;
-        }
-    }
-    if (killed) {
-        if (thread_.joinable()) thread_.detach();
+    if (DetachWorker()) {
         LocalFileClose(false);
         connection_ = nullptr;
     } else if (thread_.joinable()) {
@@ -396,6 +394,25 @@ void CDownloadRecord::SetConnection(CSession* session) {
 }
 
 void CDownloadRecord::NoteReceive() { lastReceive_ = Now(); }
+
+void CDownloadRecord::LoginFor(const CUrl& url, std::string& user, std::string& password) const {
+    const UrlSettings login = GetUrlSettings();
+    user = login.Login ? login.UserName : std::string();
+    password = login.Login ? login.Password : std::string();
+    if (user.empty()) {
+        user = url.user;
+        password = url.password;
+    }
+}
+
+int CDownloadRecord::ReadBlockSize() const {
+    return std::clamp(GetGeneral().BlockSize, GeneralSettings::kMinBlockSize, GeneralSettings::kMaxBlockSize);
+}
+
+void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer) const {
+    const auto size = static_cast<std::size_t>(ReadBlockSize());
+    if (buffer.size() != size) buffer.assign(size, 0);
+}
 
 // ---- log and sounds ---------------------------------------------------------
 

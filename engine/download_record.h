@@ -15,11 +15,13 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/download_state.h"
 #include "log/log.h"
@@ -33,6 +35,7 @@
 #include "settings/url_settings.h"
 
 class CDownload;
+class CFtp;
 class CSession;
 
 // The settings that travel with a download.
@@ -187,6 +190,12 @@ public:
     void SetParsedUrl(const CUrl& url);
     void SetConnection(CSession* session);
     void NoteReceive();
+    // Bytes per network read: the effective BlockSize kept to its settings
+    // range, since a queue file or the store may carry 0 (a read of nothing
+    // looks like the end of the data) or 2^31 (a 2 GB buffer per attempt).
+    int ReadBlockSize() const;
+    // Resizes buffer to ReadBlockSize() when that changed.
+    void FitReadBuffer(std::vector<char>& buffer) const;
 
     // ---- procedures
     // restart: set to 1 when a redirect replaced url (engine/download_http.cpp).
@@ -195,6 +204,17 @@ public:
     int AskLogin(const std::string& resource);
     void DownloadFtp(std::string& url);  // engine/download_ftp.cpp
     void ExpandFtp(std::string& url);    // engine/expand_ftp.cpp
+    // The credentials of a request: the download's login when it is on and
+    // names a user, else those of the address.
+    void LoginFor(const CUrl& url, std::string& user, std::string& password) const;
+    // Steps of both FTP procedures (engine/ftp_procedure.cpp).
+    enum class FtpOutcome { Retry, Fatal, End };
+    // Resets ftp to the effective settings (mode, anonymous password, proxy)
+    // and logs in to url's server.
+    int ConnectFtp(CFtp& ftp, const CUrl& url, const std::string& user, const std::string& password);
+    // The attempt loop: a Retry is followed by another attempt while the rules
+    // allow it; a stop ends the procedure as stopped, a Fatal as an error.
+    void RunFtpAttempts(const std::function<FtpOutcome()>& attempt);
 
     // ---- local file (engine/local_file.cpp)
     std::string GetLocalFileName();
@@ -217,6 +237,9 @@ private:
     int OpenLocalPath(const std::string& path);
     void CloseFileLocked(bool complete, const ProxySettings& proxy, bool setTime);
     void EndOfWorker(const std::shared_ptr<WorkerRun>& run);
+    // Cuts a running worker loose (marked killed, stop set, thread detached);
+    // false when none runs.
+    bool DetachWorker();
 
     std::atomic<CDownload*> owner_{nullptr};
 

@@ -49,26 +49,16 @@ void CDownloadRecord::ExpandFtp(std::string&) {
     const std::string directory = url.GetDirectory(0);
     const std::string base = url.GetServerUrl() + url.GetDirectory(1);
 
-    const UrlSettings login = GetUrlSettings();
-    std::string user = login.Login ? login.UserName : std::string();
-    std::string password = login.Login ? login.Password : std::string();
-    if (user.empty()) {
-        user = url.user;
-        password = url.password;
-    }
+    std::string user, password;
+    LoginFor(url, user, password);
 
-    // 1 when the folder was listed and its children added.
-    auto attempt = [&]() -> int {
+    // Ends when the folder was listed and its children added.
+    RunFtpAttempts([&]() -> FtpOutcome {
         BeginRequest();
-        const ProxySettings proxy = GetProxy();
-        ftp.Reset();
-        ftp.SetPassive(GetFtp().PasvMode);
-        if (proxy.UseFtpProxy)
-            ftp.SetProxy(proxy.FtpProxyType, proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
-        if (!ftp.Connect(url.host, url.port, user, password)) return 0;
-        if (!directory.empty() && !ftp.Cwd(directory)) return 0;
+        if (!ConnectFtp(ftp, url, user, password)) return FtpOutcome::Retry;
+        if (!directory.empty() && !ftp.Cwd(directory)) return FtpOutcome::Retry;
         std::string listing;
-        if (!ftp.ListDirectory("", listing)) return 0;
+        if (!ftp.ListDirectory("", listing)) return FtpOutcome::Retry;
 
         DocumentRef doc;
         const FtpSettings ftpSettings = GetFtp();
@@ -98,23 +88,8 @@ void CDownloadRecord::ExpandFtp(std::string&) {
         if (!ftpSettings.NotSendQuit) ftp.SendCommand("QUIT\r\n");
         PlaySound("HalvoDlEnd");
         SetState(kStateOk);
-        return 1;
-    };
-
-    for (;;) {
-        if (!BeginAttempt()) {
-            EndStopped();
-            break;
-        }
-        if (attempt()) break;
-        if (StopRequested()) {
-            EndStopped();
-            break;
-        }
-        if (NextAttemptAllowed()) continue;
-        EndFatal();
-        break;
-    }
+        return FtpOutcome::End;
+    });
     UpdateView(false);
     SetConnection(nullptr);
 }

@@ -8,9 +8,7 @@
 
 #include "engine/ftp_list.h"
 #include "net/session.h"
-
-// Password of anonymous logins unless the settings give another.
-inline constexpr const char* kDefaultAnonymousPassword = "user-1-3-0-157@halvo.invalid";
+#include "settings/ftp_settings.h"
 
 class CFtp : public CSession {
 public:

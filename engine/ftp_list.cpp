@@ -40,30 +40,23 @@ void FillTime(std::int64_t year, int month, std::int64_t day, std::int64_t hour,
     // Out-of-range fields are clamped before mktime so that its int fields cannot
     // overflow; mktime then rolls over what is left (31 Feb is 3 March).
     auto clamp = [](std::int64_t v, std::int64_t hi) { return static_cast<int>(v > hi ? hi : v); };
-    std::tm t{};
-    t.tm_year = clamp(year, 100000) - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = clamp(day, 10000);
-    t.tm_hour = clamp(hour, 10000);
-    t.tm_min = clamp(minute, 10000);
-    t.tm_sec = 0;
-    t.tm_isdst = -1;
-    if (std::mktime(&t) == static_cast<std::time_t>(-1)) {
-        // Not representable: keep the fields as they were read.
+    auto fill = [&](std::tm& t) {
         t.tm_year = clamp(year, 100000) - 1900;
         t.tm_mon = month - 1;
         t.tm_mday = clamp(day, 10000);
         t.tm_hour = clamp(hour, 10000);
         t.tm_min = clamp(minute, 10000);
+    };
+    std::tm t{};
+    fill(t);
+    t.tm_isdst = -1;
+    if (std::mktime(&t) == static_cast<std::time_t>(-1)) {
+        // Not representable: keep the fields as they were read.
+        fill(t);
         t.tm_wday = 0;
     }
-    out = SystemTime{};
-    out.year = t.tm_year + 1900;
-    out.month = t.tm_mon + 1;
-    out.dayOfWeek = t.tm_wday;
-    out.day = t.tm_mday;
-    out.hour = t.tm_hour;
-    out.minute = t.tm_min;
+    t.tm_sec = 0;
+    out = SystemTimeFromTm(t);
 }
 
 }  // namespace

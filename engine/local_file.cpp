@@ -32,15 +32,7 @@ std::string Trim(const std::string& text) {
 SystemTime UtcNow(std::time_t now) {
     std::tm tm{};
     gmtime_r(&now, &tm);
-    SystemTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.dayOfWeek = tm.tm_wday;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec;
-    return t;
+    return SystemTimeFromTm(tm);
 }
 
 // Stamps t (UTC fields) as the file's access and modification time.

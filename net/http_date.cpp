@@ -65,3 +65,15 @@ int ParseHttpDate(std::string_view text, SystemTime& out) {
     out = t;
     return 1;
 }
+
+SystemTime SystemTimeFromTm(const std::tm& tm) {
+    SystemTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.dayOfWeek = tm.tm_wday;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    return t;
+}

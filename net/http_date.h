@@ -2,6 +2,7 @@
 // HTTP dates in their three forms (RFC 1123, RFC 850, asctime), read into
 // calendar fields as they stand, without a time-zone conversion.
 
+#include <ctime>
 #include <string_view>
 
 struct SystemTime {
@@ -14,6 +15,9 @@ struct SystemTime {
     int second = 0;
     int milliseconds = 0;
 };
+
+// The calendar fields of tm (milliseconds 0).
+SystemTime SystemTimeFromTm(const std::tm& tm);
 
 // 1 with the fields filled (day of week and milliseconds 0), else 0 and the
 // fields untouched.

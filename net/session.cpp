@@ -172,7 +172,14 @@ int CSession::Connect(const std::string& host, int port) {
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* found = nullptr;
-        if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+        const bool resolved = !host.empty() && ::getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found;
+        // The look-up cannot be broken off: a worker stopped or killed during
+        // it must write no line after the stop.
+        if (!CanContinue()) {
+            if (found) ::freeaddrinfo(found);
+            return 0;
+        }
+        if (!resolved) {
             if (found) ::freeaddrinfo(found);
             if (log) log->AddTextId(1607, kindError);
             SetLastSocketError(10022);

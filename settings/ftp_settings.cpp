@@ -14,6 +14,7 @@ constexpr GroupValue<G> kValues[] = {
     NumberValue("NotSendQuit", &G::NotSendQuit),
     NumberValue("IncludeSubdirs", &G::IncludeSubdirs),
     NumberValue("CreateDirs", &G::CreateDirs),
+    StoreOnly(TextValue("AnonymousPassword", &G::AnonymousPassword)),
 };
 
 }  // namespace

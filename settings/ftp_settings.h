@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// Password of anonymous logins until the settings give another.
+inline constexpr const char* kDefaultAnonymousPassword = "user-1-3-0-157@halvo.invalid";
+
 struct FtpSettings {
     static constexpr const char* kSection = "Settings\\FTP";
 
@@ -13,6 +16,9 @@ struct FtpSettings {
     int FtpTimeOut = 300;  // seconds
     int AsciiMode = 0;
     int PasvMode = 0;
+    // Sent for logins without a password; kept in the store only, never in
+    // queue files.
+    std::string AnonymousPassword = kDefaultAnonymousPassword;
 
     void Load();
     bool Save() const;

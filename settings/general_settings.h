@@ -6,6 +6,9 @@
 
 struct GeneralSettings {
     static constexpr const char* kSection = "Settings\\General";
+    // The range of BlockSize that the settings page allows.
+    static constexpr int kMinBlockSize = 32;
+    static constexpr int kMaxBlockSize = 650000;
 
     int DeleteAfterDownload = 0;
     int HideFiles = 1;

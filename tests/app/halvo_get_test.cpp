@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ftp_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -208,6 +209,29 @@ TEST_F(HalvoGet, VersionAndHelp) {
     EXPECT_NE(last_log_.find("Halvo version 1.3.0 (build 157)"), std::string::npos) << last_log_;
     EXPECT_EQ(RunToEnd({"--help"}), 0);
     EXPECT_NE(last_log_.find("Usage: halvo-get"), std::string::npos) << last_log_;
+}
+
+TEST_F(HalvoGet, FetchesFtpFilesWildcardsAndFoldersFromArgumentsAndLists) {
+    testsupport::FtpServer ftp;
+    const std::string one = ftp.PutRandomFile("pub/one.bin", 70000, 11);
+    const std::string a = ftp.PutRandomFile("pub/set/a.zip", 30000, 12);
+    const std::string b = ftp.PutRandomFile("pub/set/b.zip", 40000, 13);
+    ftp.PutFile("pub/set/skip.txt", "not matched");
+    const std::string deep = ftp.PutRandomFile("pub/tree/x/y/deep.bin", 50000, 14);
+    ASSERT_TRUE(ftp.Start());
+
+    // A plain file and a wildcard on the command line, a folder through a list.
+    const std::string lst = home_ / "ftp.lst";
+    ASSERT_TRUE(testsupport::WriteFile(lst, ftp.Url("/pub/tree/", true) + "\n"));
+    EXPECT_EQ(RunToEnd({ftp.Url("/pub/one.bin", true), ftp.Url("/pub/set/*.zip", true), lst}), 0)
+        << last_log_;
+
+    EXPECT_TRUE(ReadFile(out_ + "/one.bin") == one) << "/one.bin differs";
+    EXPECT_TRUE(ReadFile(out_ + "/a.zip") == a) << "/a.zip differs";
+    EXPECT_TRUE(ReadFile(out_ + "/b.zip") == b) << "/b.zip differs";
+    EXPECT_FALSE(std::filesystem::exists(out_ + "/skip.txt"));
+    // IncludeSubdirs and CreateDirs are on by default: the tree is mirrored.
+    EXPECT_TRUE(ReadFile(out_ + "/x/y/deep.bin") == deep) << "/x/y/deep.bin differs";
 }
 
 }  // namespace

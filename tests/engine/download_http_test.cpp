@@ -487,6 +487,35 @@ TEST_F(HttpTest, ANewBlockSizeTakesEffectFromTheNextBlock) {
     EXPECT_LT(ui.posts.load() - before, 9);
 }
 
+// A queue file or the store may carry any number: reads keep to 32..650000.
+TEST_F(HttpTest, BlockSizeOutOfItsRangeIsClamped) {
+    struct Case {
+        int stored;
+        int used;
+        int minPosts;  // each written block posts one update
+        int maxPosts;
+    } cases[] = {
+        {0, 32, 20000 / 32, 1000},
+        {-7, 32, 20000 / 32, 1000},
+        {2147483647, 650000, 1, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        doc.general.BlockSize = c.stored;
+        platform::RemoveFile(PathOf("f.bin"));
+        ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
+        CDownload d(server.Url("f.bin").c_str());
+        EXPECT_EQ(d.Record().ReadBlockSize(), c.used);
+        d.Record().SetUpdateBudget(1000000);
+        const int before = ui.posts.load();
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+        EXPECT_TRUE(Local() == source);
+        EXPECT_GE(ui.posts.load() - before, c.minPosts);
+        EXPECT_LT(ui.posts.load() - before, c.maxPosts);
+    }
+}
+
 TEST_F(HttpTest, EachEndingPlaysItsEventsAndDisableSoundsSilencesThem) {
     struct Case {
         const char* name;

@@ -1,11 +1,16 @@
 // The download record: address normalisation, measuring the partial file,
 // the state operations, the display texts and the address tests.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <thread>
 
 #include "engine/file_url.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/process.h"
 #include "tests/support/test_files.h"
 
 namespace enginetest {
@@ -101,6 +106,39 @@ TEST_F(RecordTest, PauseAndQueueWithoutAWorker) {
     d.SetState(kStateError);
     EXPECT_NE(LogOf(d).find("Going to: [Error]"), std::string::npos);
     EXPECT_EQ(doc.modified.load(), 1);
+}
+
+// A worker that ends as soon as it sees the stop must not be overtaken by the
+// pausing thread's own state change: that left Stop with no worker behind it.
+// Worker and pausing thread share one processor and the latter runs at idle
+// priority, so the woken worker runs first, the order that showed the fault.
+TEST_F(RecordTest, PauseOfAWorkerThatEndsAtOnceEndsInPause) {
+    cpu_set_t all;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);  // workers inherit it
+    struct Restore {
+        cpu_set_t set;
+        ~Restore() { pthread_setaffinity_np(pthread_self(), sizeof set, &set); }
+    } restore{all};
+
+    doc.general.TryDelay = 30;
+    const std::string url = "http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/a.bin";
+    for (int round = 0; round < 20; ++round) {
+        CDownload d(url.c_str());
+        ASSERT_TRUE(d.Start());
+        ASSERT_TRUE(WaitFor([&] { return d.GetState() == kStateWaiting; })) << LogOf(d);
+        std::thread pauser([&] {
+            sched_param idle{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+            d.Pause();
+        });
+        pauser.join();
+        ASSERT_TRUE(WaitEnded(d));
+        ASSERT_EQ(d.GetState(), kStatePause) << "round " << round << "\n" << LogOf(d);
+    }
 }
 
 TEST_F(RecordTest, UpdateViewSpendsTheBudget) {

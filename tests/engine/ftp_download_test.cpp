@@ -218,6 +218,23 @@ TEST_F(FtpDownloadTest, ExpansionKeepsChildrenInsideTheListedFolder) {
     for (const auto& child : doc.added) EXPECT_EQ(child->GetState(), kStatePause);
 }
 
+TEST_F(FtpDownloadTest, AnonymousLoginsSendThePasswordOfTheSettings) {
+    doc.ftp.AnonymousPassword = "mirror@example.org";
+    doc.general.TryCount = 1;
+    for (const char* name : {"f.bin", "*.txt"}) {  // the download and the expansion
+        SCOPED_TRACE(name);
+        Script s;
+        s.Send("220 ready\r\n").ExpectLine("USER anonymous").Send("331 pw\r\n");
+        s.ExpectLine("PASS ").Send("530 no\r\n");
+        ScriptedServer server(s);
+        CDownload d(("ftp://" + server.HostPort() + "/" + name).c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        ExpectScriptsClean(server);
+        EXPECT_NE(server.Received(0).find("PASS mirror@example.org\r\n"), std::string::npos)
+            << server.Received(0);
+    }
+}
+
 TEST_F(FtpDownloadTest, LoginFailureUsesTheAttemptRules) {
     doc.general.TryCount = 2;
     ScriptedServer server(Script().Send("530 go away\r\n"));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +20,24 @@
 #include "platform/event.h"
 #include "tests/net/test_log.h"
 #include "tests/support/scripted_server.h"
+
+// The resolver as the tests see it: a name ending in ".lookup.test" sets the
+// stop event named here during its look-up, as a stop would while a slow
+// look-up runs, and then resolves ("found.lookup.test") or fails. Every other
+// name goes to the system's resolver.
+static platform::Event* g_stopDuringLookup = nullptr;
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result) {
+    using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    const std::string name = node ? node : "";
+    const std::string suffix = ".lookup.test";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return real(node, service, hints, result);
+    if (g_stopDuringLookup) g_stopDuringLookup->Set();
+    if (name == "found" + suffix) return real("127.0.0.1", service, hints, result);
+    return EAI_NONAME;
+}
 
 namespace {
 
@@ -289,6 +309,24 @@ struct StalledListener {
         if (listener >= 0) ::close(listener);
     }
 };
+
+TEST_F(Session, StopDuringTheLookUpEndsWithoutALine) {
+    for (const char* host : {"found.lookup.test", "missing.lookup.test"}) {
+        SCOPED_TRACE(host);
+        stop.Reset();
+        log.ClearLines();
+        g_stopDuringLookup = &stop;
+        EXPECT_EQ(session.Connect(host, 80), 0);
+        g_stopDuringLookup = nullptr;
+        EXPECT_EQ(session.stopReason, 2);
+        EXPECT_TRUE(log.Lines().empty()) << log.Text(kInfo) << log.Text(kError);
+    }
+    // Without a stop the same look-ups go on as usual.
+    stop.Reset();
+    log.ClearLines();
+    EXPECT_EQ(session.Connect("missing.lookup.test", 80), 0);
+    EXPECT_TRUE(log.Has("Server not found", kError));
+}
 
 TEST_F(Session, ConnectIsBrokenOffByStopAndByTimeOut) {
     StalledListener stalled;

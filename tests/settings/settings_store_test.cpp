@@ -25,7 +25,7 @@ struct Changed {
     ProxySettings proxy{"ERR1,ERR2", "ftp-pw", "ftp-user", "http-pw", "http-user", 1, 1, 0, 77,
                         "ftp.proxy:21", "web.proxy:8080", 1, 1};
     UrlSettings url{"http://h/f.zip", "some info", "/tmp/in", "f2.zip", 1, 1, "pw", "user"};
-    FtpSettings ftp{0, 0, 1, 45, 1, 1};
+    FtpSettings ftp{0, 0, 1, 45, 1, 1, "mirror@example.org"};
     ProgramSettings program{1, 1, 60, 1, -1, 0, 9, 0, 0, 1};
     ColumnSettings columns = [] {
         ColumnSettings c;
@@ -140,7 +140,8 @@ TEST_F(SettingsStoreTest, GroupsUseTheirSectionsAndValueNames) {
         {"Settings\\Url",
          {"Url", "Info", "StoreIn", "SaveAs", "Advanced", "Login", "Password", "UserName"}},
         {"Settings\\FTP",
-         {"CreateDirs", "IncludeSubdirs", "NotSendQuit", "FtpTimeOut", "AsciiMode", "PasvMode"}},
+         {"CreateDirs", "IncludeSubdirs", "NotSendQuit", "FtpTimeOut", "AsciiMode", "PasvMode",
+          "AnonymousPassword"}},
         {"Settings\\Log", {"MaxLogLines"}},
         {"Settings\\Columns",
          {"Elapsed", "WElapsed", "FileName", "WFileName", "LocalFileSize", "WLocalFileSize",

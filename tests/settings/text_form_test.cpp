@@ -135,9 +135,14 @@ TEST(WriteValuesTest, NamesInTheOrderOfTheTextForm) {
                                                      "Password", "UserName"}));
     EXPECT_EQ(text.find("never"), std::string::npos);
     text.clear();
-    FtpSettings().WriteValues(text);
+    FtpSettings ftp;
+    ftp.AnonymousPassword = "never@written";  // a setting of the program, not of a queue
+    ftp.WriteValues(text);
     EXPECT_EQ(Names(text), (std::vector<std::string>{"FtpTimeOut", "PasvMode", "AsciiMode",
                                                      "NotSendQuit", "IncludeSubdirs", "CreateDirs"}));
+    EXPECT_EQ(text.find("never"), std::string::npos);
+    EXPECT_FALSE(ftp.ParseValue("AnonymousPassword", "from@a.queue"));
+    EXPECT_EQ(ftp.AnonymousPassword, "never@written");
     text.clear();
     HttpSettings().WriteValues(text);
     EXPECT_EQ(text, "HttpTimeout=300\r\nUserAgent=0\r\nUserAgentStr=\r\n");

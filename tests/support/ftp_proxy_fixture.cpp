@@ -1,16 +1,10 @@
 #include "tests/support/ftp_proxy_fixture.h"
 
-#include "tests/support/peer_launch.h"
 #include "tests/support/test_files.h"
 
 namespace testsupport {
 
-FtpUserSiteProxy::FtpUserSiteProxy() = default;
-
-FtpUserSiteProxy::~FtpUserSiteProxy()
-{
-    Stop();
-}
+FtpUserSiteProxy::FtpUserSiteProxy() : LoopbackPeer("halvo-ftpproxy") {}
 
 void FtpUserSiteProxy::SetDefaultServer(const std::string& host, int port)
 {
@@ -20,8 +14,6 @@ void FtpUserSiteProxy::SetDefaultServer(const std::string& host, int port)
 
 testing::AssertionResult FtpUserSiteProxy::Start()
 {
-    if (!dir_.Valid())
-        return testing::AssertionFailure() << "ftp-proxy: cannot create a temporary folder";
     const std::string program = FindProgram("ftp-proxy");
     if (program.empty())
         return testing::AssertionFailure() << "ftp-proxy is not installed (Debian package ftp-proxy)";
@@ -49,12 +41,7 @@ testing::AssertionResult FtpUserSiteProxy::Start()
         return PeerCommand{program, {"-d", "-n", "-f", path}, {}};
     };
     peer.ownLogs = [this] { return Log(); };
-    return LaunchPeer(peer, process_, &port_);
-}
-
-void FtpUserSiteProxy::Stop()
-{
-    process_.Stop();
+    return Launch(peer);
 }
 
 std::string FtpUserSiteProxy::Log() const

@@ -8,37 +8,26 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/loopback_peer.h"
 
 namespace testsupport {
 
-class FtpUserSiteProxy {
+class FtpUserSiteProxy : public LoopbackPeer {
 public:
     FtpUserSiteProxy();
-    ~FtpUserSiteProxy();
-    FtpUserSiteProxy(const FtpUserSiteProxy&) = delete;
-    FtpUserSiteProxy& operator=(const FtpUserSiteProxy&) = delete;
 
     // Before Start: the server of logins that name no site (default 127.0.0.1:21).
     void SetDefaultServer(const std::string& host, int port);
 
     testing::AssertionResult Start();
-    void Stop();
 
-    int Port() const { return port_; }
-    std::string HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
-    pid_t Pid() const { return process_.Pid(); }
     // The proxy's own log at debug level: each client command ("'REST 100' from
     // 127.0.0.1") and each server reply.
     std::string Log() const;
 
 private:
-    TempDir dir_{"halvo-ftpproxy"};
-    ProcessRunner process_;
     std::string defaultHost_ = "127.0.0.1";
     int defaultPort_ = 21;
-    int port_ = 0;
 };
 
 }  // namespace testsupport

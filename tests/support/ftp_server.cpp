@@ -4,48 +4,17 @@
 #include <random>
 #include <sstream>
 
-#include "tests/support/peer_launch.h"
 #include "tests/support/test_files.h"
 
 namespace testsupport {
 
-FtpServer::FtpServer(FtpServerOptions options) : options_(std::move(options))
+FtpServer::FtpServer(FtpServerOptions options)
+    : LoopbackPeer("halvo-ftp"), ServedFolder(dir_ / "root"), options_(std::move(options))
 {
-    std::error_code ec;
-    std::filesystem::create_directories(Root(), ec);
-}
-
-FtpServer::~FtpServer()
-{
-    Stop();
-}
-
-std::string FtpServer::PutFile(const std::string& name, std::string_view content)
-{
-    std::string path = Root() + "/" + name;
-    WriteFile(path, content);
-    return path;
-}
-
-std::string FtpServer::PutRandomFile(const std::string& name, std::size_t size, std::uint32_t seed)
-{
-    std::string content = RandomBytes(size, seed);
-    PutFile(name, content);
-    return content;
-}
-
-std::string FtpServer::PutSparseFile(const std::string& name, std::int64_t size,
-                                     const std::vector<std::pair<std::int64_t, std::string>>& patches)
-{
-    std::string path = Root() + "/" + name;
-    WriteSparseFile(path, size, patches);
-    return path;
 }
 
 testing::AssertionResult FtpServer::Start()
 {
-    if (!dir_.Valid())
-        return testing::AssertionFailure() << "FTP server: cannot create a temporary folder";
     const std::string script = std::string(HALVO_TESTSUPPORT_DIR) + "/ftp_server.py";
     PeerLaunch peer;
     peer.name = "pyftpdlib FTP server";
@@ -76,16 +45,11 @@ testing::AssertionResult FtpServer::Start()
     };
     if (!std::filesystem::exists("/usr/bin/python3"))
         return testing::AssertionFailure() << "FTP server: /usr/bin/python3 is missing (Debian package python3)";
-    testing::AssertionResult started = LaunchPeer(peer, process_, &port_);
+    testing::AssertionResult started = Launch(peer);
     if (!started && Log().find("No module named 'pyftpdlib'") != std::string::npos)
         return testing::AssertionFailure() << "FTP server: pyftpdlib is not installed (Debian package "
                                            << peer.package << ")\n" << started.message();
     return started;
-}
-
-void FtpServer::Stop()
-{
-    process_.Stop();
 }
 
 std::string FtpServer::Url(const std::string& path, bool withLogin) const

@@ -12,8 +12,19 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+class HandOverActiveDTP(ActiveDTP):
+    """pyftpdlib's PORT connector keeps the number of the socket that it hands
+    to the data channel and unregisters that number from the I/O loop when it
+    is closed later, by when a newer connection may hold the number: that
+    connection is never read again (its client waits for the reply to USER)."""
+
+    def handle_connect(self):
+        super().handle_connect()
+        self._fileno = None
 
 
 def watch_parent(parent):
@@ -48,8 +59,29 @@ def main():
 
     command_log = open(args.command_log, "a", buffering=1)
     lock = threading.Lock()
+    transfer_commands = ("LIST", "NLST", "MLSD", "RETR", "STOR", "STOU", "APPE")
 
     class LoggingHandler(FTPHandler):
+        _in_transfer = False
+
+        def process_command(self, cmd, *args, **kwargs):
+            self._in_transfer = cmd in transfer_commands
+            try:
+                super().process_command(cmd, *args, **kwargs)
+            finally:
+                self._in_transfer = False
+
+        # A refused transfer command ends its data connection, or the one
+        # still being set up, before the reply, as most servers do. pyftpdlib
+        # keeps it for the next command, and the FTP proxy of the tests tears
+        # down a later PASV listener when it finally drops that stale one.
+        def respond(self, resp, *args, **kwargs):
+            if self._in_transfer and resp[:1] in "45":
+                self._shutdown_connecting_dtp()
+                if self.data_channel is not None:
+                    self.data_channel.close()
+            super().respond(resp, *args, **kwargs)
+
         def pre_process_command(self, line, cmd, arg):
             text = line
             if line[:4].upper() == "PASS":
@@ -60,6 +92,7 @@ def main():
             super().pre_process_command(line, cmd, arg)
 
     LoggingHandler.authorizer = authorizer
+    LoggingHandler.active_dtp = HandOverActiveDTP
     LoggingHandler.banner = args.banner
     LoggingHandler.permit_foreign_addresses = args.permit_foreign_addresses
     LoggingHandler.permit_privileged_ports = args.permit_privileged_ports

@@ -1,16 +1,10 @@
 #include "tests/support/http_proxy.h"
 
-#include "tests/support/peer_launch.h"
 #include "tests/support/test_files.h"
 
 namespace testsupport {
 
-HttpProxy::HttpProxy() = default;
-
-HttpProxy::~HttpProxy()
-{
-    Stop();
-}
+HttpProxy::HttpProxy() : LoopbackPeer("halvo-proxy") {}
 
 void HttpProxy::RequireBasicAuth(const std::string& user, const std::string& password)
 {
@@ -24,8 +18,6 @@ void HttpProxy::AddConfig(const std::string& line)
 
 testing::AssertionResult HttpProxy::Start()
 {
-    if (!dir_.Valid())
-        return testing::AssertionFailure() << "tinyproxy: cannot create a temporary folder";
     PeerLaunch peer;
     peer.name = "tinyproxy";
     peer.package = "tinyproxy";
@@ -47,12 +39,7 @@ testing::AssertionResult HttpProxy::Start()
         return PeerCommand{"tinyproxy", {"-d", "-c", path}, {}};
     };
     peer.ownLogs = [this] { return Log(); };
-    return LaunchPeer(peer, process_, &port_);
-}
-
-void HttpProxy::Stop()
-{
-    process_.Stop();
+    return Launch(peer);
 }
 
 std::string HttpProxy::Log() const

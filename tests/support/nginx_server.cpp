@@ -4,22 +4,14 @@
 
 #include <unistd.h>
 
-#include "tests/support/peer_launch.h"
 #include "tests/support/test_files.h"
 
 namespace testsupport {
 
-NginxServer::NginxServer()
+NginxServer::NginxServer() : LoopbackPeer("halvo-nginx"), ServedFolder(dir_ / "docroot")
 {
     std::error_code ec;
-    std::filesystem::create_directories(Docroot(), ec);
     std::filesystem::create_directories(dir_ / "tmp", ec);
-    std::filesystem::permissions(Docroot(), std::filesystem::perms(0755), ec);
-}
-
-NginxServer::~NginxServer()
-{
-    Stop();
 }
 
 void NginxServer::AddServerConfig(const std::string& text)
@@ -39,28 +31,6 @@ void NginxServer::AddBasicAuthLocation(const std::string& location, const std::s
     std::string file = dir_ / ("htpasswd" + std::to_string(++htpasswdCount_));
     WriteFile(file, user + ":{PLAIN}" + password + "\n");
     AddServerConfig("location " + location + " { auth_basic \"" + realm + "\"; auth_basic_user_file " + file + "; }");
-}
-
-std::string NginxServer::PutFile(const std::string& name, std::string_view content)
-{
-    std::string path = Docroot() + "/" + name;
-    WriteFile(path, content);
-    return path;
-}
-
-std::string NginxServer::PutRandomFile(const std::string& name, std::size_t size, std::uint32_t seed)
-{
-    std::string content = RandomBytes(size, seed);
-    PutFile(name, content);
-    return content;
-}
-
-std::string NginxServer::PutSparseFile(const std::string& name, std::int64_t size,
-                                       const std::vector<std::pair<std::int64_t, std::string>>& patches)
-{
-    std::string path = Docroot() + "/" + name;
-    WriteSparseFile(path, size, patches);
-    return path;
 }
 
 std::string NginxServer::WriteConfig(int port)
@@ -84,7 +54,7 @@ std::string NginxServer::WriteConfig(int port)
     conf += "    server {\n";
     conf += "        listen 127.0.0.1:" + std::to_string(port) + ";\n";
     conf += "        server_name localhost;\n";
-    conf += "        root " + Docroot() + ";\n";
+    conf += "        root " + Root() + ";\n";
     conf += serverConfig_;
     conf += "    }\n}\n";
     std::string path = dir_ / "nginx.conf";
@@ -95,8 +65,6 @@ std::string NginxServer::WriteConfig(int port)
 
 testing::AssertionResult NginxServer::Start()
 {
-    if (!dir_.Valid())
-        return testing::AssertionFailure() << "nginx: cannot create a temporary folder";
     PeerLaunch peer;
     peer.name = "nginx";
     peer.package = "nginx-light";
@@ -106,17 +74,7 @@ testing::AssertionResult NginxServer::Start()
         return PeerCommand{"nginx", {"-p", dir_.Path(), "-c", conf, "-e", dir_ / "error.log"}, {}};
     };
     peer.ownLogs = [this] { return ErrorLog(); };
-    return LaunchPeer(peer, process_, &port_);
-}
-
-void NginxServer::Stop()
-{
-    process_.Stop();
-}
-
-std::string NginxServer::HostPort() const
-{
-    return "127.0.0.1:" + std::to_string(port_);
+    return Launch(peer);
 }
 
 std::string NginxServer::Url(const std::string& path) const

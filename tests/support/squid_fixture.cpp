@@ -2,35 +2,27 @@
 
 #include <sys/stat.h>
 
-#include "tests/support/peer_launch.h"
 #include "tests/support/test_files.h"
 
 namespace testsupport {
 
-SquidProxy::SquidProxy() = default;
-
-SquidProxy::~SquidProxy()
-{
-    Stop();
-}
+SquidProxy::SquidProxy() : LoopbackPeer("halvo-squid") {}
 
 testing::AssertionResult SquidProxy::Start()
 {
-    if (!dir_.Valid())
-        return testing::AssertionFailure() << "squid: cannot create a temporary folder";
     const std::string program = FindProgram("squid");
     if (program.empty())
         return testing::AssertionFailure() << "squid is not installed (Debian package squid)";
-    // Started as root, squid writes its logs as its own user.
     const std::string logs = dir_ / "logs";
-    mkdir(logs.c_str(), 0777);
-    chmod(logs.c_str(), 0777);
     PeerLaunch peer;
     peer.name = "squid";
     peer.package = "squid";
     peer.logPath = dir_ / "squid.out";
     peer.timeout = std::chrono::milliseconds(30000);
     peer.prepare = [this, program, logs](int port) {
+        // Started as root, squid writes its logs as its own user.
+        mkdir(logs.c_str(), 0777);
+        chmod(logs.c_str(), 0777);
         std::string conf;
         conf += "http_port 127.0.0.1:" + std::to_string(port) + "\n";
         conf += "acl halvo_client src 127.0.0.1/32\n";
@@ -58,12 +50,7 @@ testing::AssertionResult SquidProxy::Start()
         return PeerCommand{program, {"-N", "-f", path}, {}};
     };
     peer.ownLogs = [this] { return CacheLog(); };
-    return LaunchPeer(peer, process_, &port_);
-}
-
-void SquidProxy::Stop()
-{
-    process_.Stop();
+    return Launch(peer);
 }
 
 std::string SquidProxy::AccessLog() const
