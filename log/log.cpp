@@ -1,6 +1,5 @@
 #include "log/log.h"
 
-#include <climits>
 #include <cstdarg>
 #include <random>
 

@@ -33,23 +33,16 @@ std::string FormatRuntime(const char* format, ...) {
 }
 
 std::string FormatDuration(std::int64_t seconds, int withSeconds) {
-    if (seconds < 0) {
-        // Negate through unsigned so that INT64_MIN does not overflow.
-        std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(seconds);
-        std::uint64_t hours = magnitude / 3600;
-        std::uint64_t minutes = magnitude / 60 - hours * 60;
-        if (withSeconds)
-            return FormatText("-%llu:%02llu:%02llu", static_cast<unsigned long long>(hours),
-                              static_cast<unsigned long long>(minutes),
-                              static_cast<unsigned long long>(magnitude % 60));
-        return FormatText("-%llu:%02llu", static_cast<unsigned long long>(hours),
-                          static_cast<unsigned long long>(minutes));
-    }
-    long long hours = seconds / 3600;
-    long long minutes = seconds / 60 - hours * 60;
+    // Negate through unsigned so that INT64_MIN does not overflow.
+    const char* sign = seconds < 0 ? "-" : "";
+    std::uint64_t magnitude = static_cast<std::uint64_t>(seconds);
+    if (seconds < 0) magnitude = 0 - magnitude;
+    auto hours = static_cast<unsigned long long>(magnitude / 3600);
+    auto minutes = static_cast<unsigned long long>(magnitude / 60 % 60);
     if (withSeconds)
-        return FormatText("%lld:%02lld:%02lld", hours, minutes, static_cast<long long>(seconds % 60));
-    return FormatText("%lld:%02lld", hours, minutes);
+        return FormatText("%s%llu:%02llu:%02llu", sign, hours, minutes,
+                          static_cast<unsigned long long>(magnitude % 60));
+    return FormatText("%s%llu:%02llu", sign, hours, minutes);
 }
 
 std::string FormatInt(std::int64_t value) {

@@ -1,5 +1,7 @@
 #include "net/registry.h"
 
+#include <utility>
+
 void SplitRegistryPath(const std::string& path, std::string& key, std::string& name) {
     std::size_t slash = path.find_last_of('\\');
     if (slash == std::string::npos) {
@@ -11,37 +13,42 @@ void SplitRegistryPath(const std::string& path, std::string& key, std::string& n
     name = path.substr(slash + 1);
 }
 
+namespace {
+
+std::pair<std::string, std::string> Split(const std::string& path) {
+    std::pair<std::string, std::string> parts;
+    SplitRegistryPath(path, parts.first, parts.second);
+    return parts;
+}
+
+}  // namespace
+
 std::string RegReadString(platform::SettingsStore& root, const std::string& path,
                           const std::string& defaultValue) {
-    std::string key, name;
-    SplitRegistryPath(path, key, name);
+    auto [key, name] = Split(path);
     auto v = root.ReadString(key, name);
     return v ? *v : defaultValue;
 }
 
 int RegWriteString(platform::SettingsStore& root, const std::string& path, const std::string& text) {
-    std::string key, name;
-    SplitRegistryPath(path, key, name);
+    auto [key, name] = Split(path);
     return root.WriteString(key, name, text) ? 1 : 0;
 }
 
 int RegWriteExpandString(platform::SettingsStore& root, const std::string& path,
                          const std::string& text) {
-    std::string key, name;
-    SplitRegistryPath(path, key, name);
+    auto [key, name] = Split(path);
     return root.WriteExpandString(key, name, text) ? 1 : 0;
 }
 
 int RegReadInt(platform::SettingsStore& root, const std::string& path, int defaultValue) {
-    std::string key, name;
-    SplitRegistryPath(path, key, name);
+    auto [key, name] = Split(path);
     auto v = root.ReadDword(key, name);
     return v ? static_cast<int>(*v) : defaultValue;
 }
 
 int RegWriteInt(platform::SettingsStore& root, const std::string& path, int value) {
-    std::string key, name;
-    SplitRegistryPath(path, key, name);
+    auto [key, name] = Split(path);
     return root.WriteDword(key, name, static_cast<std::uint32_t>(value)) ? 1 : 0;
 }
 

@@ -2,30 +2,24 @@
 // Every test of this folder runs with its own settings store and data folder,
 // so nothing of the user's own settings or trace file is read or written.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "log/trace.h"
+#include "tests/platform/temp_env.h"
 
-class IsolatedHome : public ::testing::Test {
+class IsolatedHome : public TempEnvTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/halvo-logtest-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        TempEnvTest::SetUp();
         setenv("HALVO_HOME", (root_ + "/data").c_str(), 1);
     }
     void TearDown() override {
         TraceShutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        TempEnvTest::TearDown();
     }
 
     std::string DataFile(const std::string& name) const { return root_ + "/data/" + name; }
@@ -50,7 +44,4 @@ protected:
         t.tm_isdst = -1;
         return std::mktime(&t);
     }
-
-private:
-    std::string root_;
 };
