@@ -22,9 +22,9 @@ void AddHeader(std::string& out, const char* name, const std::string& value) {
     out += "\r\n";
 }
 
-bool StartsWithNoCase(const std::string& text, std::size_t at, const char* prefix) {
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t n = std::char_traits<char>::length(prefix);
-    return text.size() - at >= n && strncasecmp(text.c_str() + at, prefix, n) == 0;
+    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
 }
 
 }  // namespace
@@ -36,8 +36,8 @@ std::string MaskRequestForLog(const std::string& request) {
         std::size_t end = request.find('\n', i);
         end = end == std::string::npos ? request.size() : end + 1;
         std::string line = request.substr(i, end - i);
-        if (StartsWithNoCase(line, 0, "Authorization:") ||
-            StartsWithNoCase(line, 0, "Proxy-Authorization:")) {
+        if (StartsWithNoCase(line, "Authorization:") ||
+            StartsWithNoCase(line, "Proxy-Authorization:")) {
             // Keep the name and the scheme word, hide the credentials.
             std::size_t value = line.find(':') + 1;
             while (value < line.size() && line[value] == ' ') ++value;

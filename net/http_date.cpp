@@ -29,6 +29,24 @@ int Month(std::string_view text) {
     return 0;
 }
 
+// Where the fields of one date form stand, from the form's anchor. Hours,
+// minutes and seconds are "hh:mm:ss" in every form.
+struct Layout {
+    int day;
+    int year;
+    int yearDigits;  // 2: a year of the 1900s
+    int clock;
+};
+
+void ReadFields(std::string_view text, std::ptrdiff_t at, const Layout& l, SystemTime& t) {
+    t.day = Digits(text, at + l.day, 2);
+    const int year = Digits(text, at + l.year, l.yearDigits);
+    t.year = year >= 0 && l.yearDigits == 2 ? 1900 + year : year;
+    t.hour = Digits(text, at + l.clock, 2);
+    t.minute = Digits(text, at + l.clock + 3, 2);
+    t.second = Digits(text, at + l.clock + 6, 2);
+}
+
 }  // namespace
 
 int ParseHttpDate(std::string_view text, SystemTime& out) {
@@ -37,27 +55,13 @@ int ParseHttpDate(std::string_view text, SystemTime& out) {
     if (t.month == 0) return 0;
     if (std::size_t dash = text.find('-'); dash != std::string_view::npos) {
         // Sunday, 06-Nov-94 08:49:37 GMT
-        const auto p = static_cast<std::ptrdiff_t>(dash);
-        t.day = Digits(text, p - 2, 2);
-        const int year = Digits(text, p + 5, 2);
-        t.year = year < 0 ? -1 : 1900 + year;
-        t.hour = Digits(text, p + 8, 2);
-        t.minute = Digits(text, p + 11, 2);
-        t.second = Digits(text, p + 14, 2);
+        ReadFields(text, static_cast<std::ptrdiff_t>(dash), {-2, 5, 2, 8}, t);
     } else if (text.size() > 3 && text[3] == ',') {
         // Sun, 06 Nov 1994 08:49:37 GMT
-        t.day = Digits(text, 5, 2);
-        t.year = Digits(text, 12, 4);
-        t.hour = Digits(text, 17, 2);
-        t.minute = Digits(text, 20, 2);
-        t.second = Digits(text, 23, 2);
+        ReadFields(text, 0, {5, 12, 4, 17}, t);
     } else if (text.size() > 13 && text[13] == ':') {
         // Sun Nov  6 08:49:37 1994
-        t.day = Digits(text, 8, 2);
-        t.hour = Digits(text, 11, 2);
-        t.minute = Digits(text, 14, 2);
-        t.second = Digits(text, 17, 2);
-        t.year = Digits(text, 20, 4);
+        ReadFields(text, 0, {8, 20, 4, 11}, t);
     } else {
         return 0;
     }

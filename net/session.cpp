@@ -251,9 +251,10 @@ int CSession::IsReadyToRead(int sock) {
 }
 
 int CSession::WaitForData(int sock) {
-    const std::int64_t start = NowMs();
+    // Data already waiting (the usual case between blocks) costs one poll.
     bool ready = false;
     if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
+    const std::int64_t start = NowMs();
     for (;;) {
         const std::int64_t left = static_cast<std::int64_t>(timeout) - (NowMs() - start);
         if (PollOnce(sock, POLLIN, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
@@ -290,14 +291,12 @@ int CSession::Recv(int sock, char* buffer, int size, int flags) {
     // Wait for some allowance rather than for all of size, and take no more
     // than is allowed: a buffer larger than what a slow limit ever grants
     // would otherwise wait for good. Peeks consume nothing and are not cut.
-    if (!WaitForTrafficAllowance(1, stopEvent)) {
+    std::int64_t allowed = 0;
+    if (!WaitForTrafficAllowance(1, stopEvent, &allowed)) {
         stopReason = 2;
         return kSocketError;
     }
-    if (flags == 0) {
-        const std::int64_t allowed = GetTrafficAllowance();
-        if (allowed > 0 && allowed < size) size = static_cast<int>(allowed);
-    }
+    if (flags == 0 && allowed > 0 && allowed < size) size = static_cast<int>(allowed);
     if (sock <= 0) {
         SetLastSocketError(ENOTSOCK);
         return kSocketError;
@@ -312,9 +311,8 @@ int CSession::Recv(int sock, char* buffer, int size, int flags) {
     }
     if (flags == 0) {
         AddTrafficAllowance(-r);
-        CountReceivedBytes(r);
+        lastReceiveTime = CountReceivedBytes(r);
         bytesReceived += r;
-        lastReceiveTime = platform::GetClock().Now();
     }
     return static_cast<int>(r);
 }
@@ -482,9 +480,8 @@ int CSession::Send(int sock, const char* data, int length, int flags) {
         SetLastSocketError(errno);
         return kSocketError;
     }
-    CountSentBytes(r);
+    lastSendTime = CountSentBytes(r);
     bytesSent += r;
-    lastSendTime = platform::GetClock().Now();
     return static_cast<int>(r);
 }
 

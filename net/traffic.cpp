@@ -65,7 +65,7 @@ void AddTrafficAllowance(std::int64_t delta) {
     if (delta > 0) a.changed.notify_all();
 }
 
-bool WaitForTrafficAllowance(std::int64_t size, const platform::Event* stop) {
+bool WaitForTrafficAllowance(std::int64_t size, const platform::Event* stop, std::int64_t* seen) {
     // The stop event has no link to the condition variable, so wait in short
     // slices and look at it between them.
     constexpr auto kSlice = std::chrono::milliseconds(20);
@@ -75,6 +75,7 @@ bool WaitForTrafficAllowance(std::int64_t size, const platform::Event* stop) {
         if (stop && stop->IsSet()) return false;
         a.changed.wait_for(lock, kSlice);
     }
+    if (seen) *seen = Visible(a.bytes);
     return true;
 }
 
@@ -83,16 +84,20 @@ std::int64_t GetTotalBytesSent() { return TheTotals().sent.load(); }
 std::time_t GetLastReceiveTime() { return TheTotals().lastReceive.load(); }
 std::time_t GetLastSendTime() { return TheTotals().lastSend.load(); }
 
-void CountReceivedBytes(std::int64_t n) {
+std::time_t CountReceivedBytes(std::int64_t n) {
     Totals& t = TheTotals();
+    const std::time_t now = platform::GetClock().Now();
     t.received.fetch_add(n);
-    t.lastReceive.store(platform::GetClock().Now());
+    t.lastReceive.store(now);
+    return now;
 }
 
-void CountSentBytes(std::int64_t n) {
+std::time_t CountSentBytes(std::int64_t n) {
     Totals& t = TheTotals();
+    const std::time_t now = platform::GetClock().Now();
     t.sent.fetch_add(n);
-    t.lastSend.store(platform::GetClock().Now());
+    t.lastSend.store(now);
+    return now;
 }
 
 void ResetTrafficTotals() {

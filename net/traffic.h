@@ -19,7 +19,10 @@ void AddTrafficAllowance(std::int64_t delta);
 
 // Blocks until the allowance is at least size. Returns false as soon as stop
 // is set (checked at least every 50 ms); a null stop waits for the refill only.
-bool WaitForTrafficAllowance(std::int64_t size, const platform::Event* stop);
+// On success a non-null seen gets the allowance the wait ended on (as
+// GetTrafficAllowance reports it), saving a second look-up.
+bool WaitForTrafficAllowance(std::int64_t size, const platform::Event* stop,
+                             std::int64_t* seen = nullptr);
 
 // Totals of all sessions since start (or the last ResetTrafficTotals).
 std::int64_t GetTotalBytesReceived();
@@ -27,9 +30,10 @@ std::int64_t GetTotalBytesSent();
 std::time_t GetLastReceiveTime();
 std::time_t GetLastSendTime();
 
-// Called by sessions for every counted receive and every send.
-void CountReceivedBytes(std::int64_t n);
-void CountSentBytes(std::int64_t n);
+// Called by sessions for every counted receive and every send; each returns
+// the time it recorded, for the session's own last-receive/last-send time.
+std::time_t CountReceivedBytes(std::int64_t n);
+std::time_t CountSentBytes(std::int64_t n);
 
 // Zeroes the totals and sets both times to now (program start, tests).
 void ResetTrafficTotals();
