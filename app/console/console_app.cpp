@@ -19,6 +19,7 @@
 #include "engine/download.h"
 #include "log/trace.h"
 #include "net/format.h"
+#include "net/paths.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -35,13 +36,10 @@ constexpr std::int64_t kIdleCheckMs = 20;
 
 void Error(const std::string& text) { std::fprintf(stderr, "halvo-get: %s\n", text.c_str()); }
 
+// Empty when the current folder cannot be read.
 std::string AbsoluteFolder(const std::string& dir) {
-    std::string path = dir;
-    if (path.empty() || path[0] != '/') {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return std::string();
-        path = std::string(cwd) + (path.empty() ? "" : "/" + path);
-    }
+    std::string path = FullPath(dir.empty() ? "." : dir);
+    if (path.empty() || path[0] != '/') return std::string();
     if (path.back() != '/') path += '/';
     return path;
 }

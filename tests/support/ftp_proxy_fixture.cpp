@@ -14,14 +14,11 @@ void FtpUserSiteProxy::SetDefaultServer(const std::string& host, int port)
 
 testing::AssertionResult FtpUserSiteProxy::Start()
 {
-    const std::string program = FindProgram("ftp-proxy");
-    if (program.empty())
-        return testing::AssertionFailure() << "ftp-proxy is not installed (Debian package ftp-proxy)";
     PeerLaunch peer;
     peer.name = "ftp-proxy";
     peer.package = "ftp-proxy";
     peer.logPath = dir_ / "ftp-proxy.out";
-    peer.prepare = [this, program](int port) {
+    peer.prepare = [this](int port) {
         std::string conf;
         conf += "ServerType standalone\n";
         conf += "Listen 127.0.0.1\n";
@@ -38,7 +35,7 @@ testing::AssertionResult FtpUserSiteProxy::Start()
         WriteFile(path, conf);
         WriteFile(dir_ / "ftp-proxy.log", "");
         // -d: standalone, -n: stay in the foreground, so the pid is the listener's.
-        return PeerCommand{program, {"-d", "-n", "-f", path}, {}};
+        return PeerCommand{"ftp-proxy", {"-d", "-n", "-f", path}, {}};
     };
     peer.ownLogs = [this] { return Log(); };
     return Launch(peer);

@@ -10,16 +10,13 @@ SquidProxy::SquidProxy() : LoopbackPeer("halvo-squid") {}
 
 testing::AssertionResult SquidProxy::Start()
 {
-    const std::string program = FindProgram("squid");
-    if (program.empty())
-        return testing::AssertionFailure() << "squid is not installed (Debian package squid)";
     const std::string logs = dir_ / "logs";
     PeerLaunch peer;
     peer.name = "squid";
     peer.package = "squid";
     peer.logPath = dir_ / "squid.out";
     peer.timeout = std::chrono::milliseconds(30000);
-    peer.prepare = [this, program, logs](int port) {
+    peer.prepare = [this, logs](int port) {
         // Started as root, squid writes its logs as its own user.
         mkdir(logs.c_str(), 0777);
         chmod(logs.c_str(), 0777);
@@ -47,7 +44,7 @@ testing::AssertionResult SquidProxy::Start()
         conf += std::string("ftp_passive ") + (ftpPassive_ ? "on" : "off") + "\n";
         const std::string path = dir_ / "squid.conf";
         WriteFile(path, conf);
-        return PeerCommand{program, {"-N", "-f", path}, {}};
+        return PeerCommand{"squid", {"-N", "-f", path}, {}};
     };
     peer.ownLogs = [this] { return CacheLog(); };
     return Launch(peer);
