@@ -71,8 +71,8 @@ void CDownloadRecord::DownloadFtp(std::string&) {
         }
 
         MarkTransferStart();
+        FitReadBuffer(buffer);
         do {
-            FitReadBuffer(buffer);
             int count = static_cast<int>(buffer.size());
             if (!ftp.ReadData(buffer.data(), count)) {
                 LogId(1028, kindError);
@@ -80,7 +80,7 @@ void CDownloadRecord::DownloadFtp(std::string&) {
             }
             if (count <= 0) break;
             NoteReceive();
-            if (!LocalFileWrite(buffer.data(), count)) {
+            if (!WriteBlock(buffer, count)) {
                 ReportError(0, "LocalFileWrite");
                 return Outcome::Fatal;
             }

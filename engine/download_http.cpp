@@ -135,11 +135,10 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 PlaySound("HalvoDlPause");
                 return Outcome::End;
             }
-            if (!LocalFileWrite(buffer.data(), got)) {
+            if (!WriteBlock(buffer, got)) {
                 ReportError(0, "LocalFileWrite");
                 return Outcome::Fatal;
             }
-            FitReadBuffer(buffer);
         }
         LogSummary();
         if (failed) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <system_error>
 
@@ -14,6 +13,7 @@
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "net/format.h"
+#include "net/paths.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "resources/strings.h"
@@ -25,11 +25,6 @@ namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool EndsWithSeparator(const std::string& folder) {
@@ -176,7 +171,7 @@ int CDownloadRecord::SetUrl() {
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const std::string upper = Upper(url_.Url);
+        const std::string upper = UpperCopy(url_.Url);
         if (StartsWith(upper, "FTP")) {
             if (!StartsWith(upper, "FTP://")) url_.Url = "ftp://" + url_.Url;
         } else if (!StartsWith(upper, "HTTP://")) {
@@ -405,13 +400,20 @@ void CDownloadRecord::LoginFor(const CUrl& url, std::string& user, std::string& 
     }
 }
 
-int CDownloadRecord::ReadBlockSize() const {
-    return std::clamp(GetGeneral().BlockSize, GeneralSettings::kMinBlockSize, GeneralSettings::kMaxBlockSize);
+int CDownloadRecord::ReadBlockSize(const GeneralSettings& general) {
+    return std::clamp(general.BlockSize, GeneralSettings::kMinBlockSize, GeneralSettings::kMaxBlockSize);
 }
 
-void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer) const {
-    const auto size = static_cast<std::size_t>(ReadBlockSize());
+void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer, const GeneralSettings& general) {
+    const auto size = static_cast<std::size_t>(ReadBlockSize(general));
     if (buffer.size() != size) buffer.assign(size, 0);
+}
+
+int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count) {
+    const GeneralSettings general = GetGeneral();
+    if (!LocalFileWrite(buffer.data(), count, general)) return 0;
+    FitReadBuffer(buffer, general);
+    return 1;
 }
 
 // ---- log and sounds ---------------------------------------------------------
@@ -438,6 +440,5 @@ void CDownloadRecord::LogFormatId(unsigned id, int kind, ...) {
 
 void CDownloadRecord::PlaySound(const char* event) {
     if (CallerKilled()) return;
-    if (ProgramWideProgram().DisableSounds) return;
-    PlaySoundEvent(event);
+    PlaySoundEventIfEnabled(ProgramWideProgram(), event);
 }

@@ -193,9 +193,16 @@ public:
     // Bytes per network read: the effective BlockSize kept to its settings
     // range, since a queue file or the store may carry 0 (a read of nothing
     // looks like the end of the data) or 2^31 (a 2 GB buffer per attempt).
-    int ReadBlockSize() const;
+    int ReadBlockSize() const { return ReadBlockSize(GetGeneral()); }
+    static int ReadBlockSize(const GeneralSettings& general);
     // Resizes buffer to ReadBlockSize() when that changed.
-    void FitReadBuffer(std::vector<char>& buffer) const;
+    void FitReadBuffer(std::vector<char>& buffer) const { FitReadBuffer(buffer, GetGeneral()); }
+    static void FitReadBuffer(std::vector<char>& buffer, const GeneralSettings& general);
+    // One received block of the read loops: LocalFileWrite of count bytes of
+    // buffer, then the buffer fitted to the BlockSize now in force. Both take
+    // the effective general settings of one read, so a block costs one. 0 when
+    // the write failed (not reported).
+    int WriteBlock(std::vector<char>& buffer, int count);
 
     // ---- procedures
     // restart: set to 1 when a redirect replaced url (engine/download_http.cpp).
@@ -220,7 +227,9 @@ public:
     std::string GetLocalFileName();
     int LocalFileOpen();
     int LocalFileTruncate();
-    int LocalFileWrite(const char* data, int count);
+    int LocalFileWrite(const char* data, int count) { return LocalFileWrite(data, count, GetGeneral()); }
+    // The same with the effective general settings already read.
+    int LocalFileWrite(const char* data, int count, const GeneralSettings& general);
     int LocalFileClose(bool complete);
     void MarkTransferStart();
     void LogSummary();

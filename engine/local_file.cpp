@@ -131,8 +131,8 @@ int CDownloadRecord::LocalFileTruncate() {
     return 1;
 }
 
-int CDownloadRecord::LocalFileWrite(const char* data, int count) {
-    const bool setTime = GetGeneral().SetTime != 0;
+int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSettings& general) {
+    const bool setTime = general.SetTime != 0;
     {
         RecordWrite write(*this);
         if (!write.Allowed() || fd_ < 0 || count < 0) return 0;
