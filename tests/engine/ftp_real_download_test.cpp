@@ -306,7 +306,8 @@ TEST_F(FtpRealDownloadTest, ThroughAnHttpProxyThatSpeaksFtp) {
     ASSERT_TRUE(RunToEnd(d, std::chrono::seconds(30)));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     EXPECT_TRUE(ReadFile(PathOf("data.bin")) == content_);
-    EXPECT_NE(squid.AccessLog().find("GET " + FileUrl()), std::string::npos) << squid.AccessLog();
+    const std::string access = squid.AccessLogWith("GET " + FileUrl());
+    EXPECT_NE(access.find("GET " + FileUrl()), std::string::npos) << access;
     EXPECT_NE(LogOf(d).find("GET " + FileUrl()), std::string::npos);
     EXPECT_TRUE(SawCommand("RETR data.bin"));
 }

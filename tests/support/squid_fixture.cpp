@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/support/test_files.h"
 
 namespace testsupport {
@@ -53,6 +56,16 @@ testing::AssertionResult SquidProxy::Start()
 std::string SquidProxy::AccessLog() const
 {
     return ReadFile(dir_ / "logs/access.log");
+}
+
+std::string SquidProxy::AccessLogWith(const std::string& text) const
+{
+    std::string log = AccessLog();
+    for (int i = 0; i < 250 && log.find(text) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log = AccessLog();
+    }
+    return log;
 }
 
 std::string SquidProxy::CacheLog() const

@@ -22,6 +22,9 @@ public:
 
     // One line per request: "... TCP_MISS/200 327 GET ftp://127.0.0.1:2121/f.txt ...".
     std::string AccessLog() const;
+    // The access log once it holds text: squid writes a request's line only
+    // after the transaction ends, a moment after the client has its bytes.
+    std::string AccessLogWith(const std::string& text) const;
     std::string CacheLog() const;
 
 private:
