@@ -12,6 +12,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -187,8 +188,23 @@ int ConnectLoopback(int port, std::chrono::milliseconds timeout)
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<std::uint16_t>(port));
-    IoResult r;
-    return ConnectWithin(a, -1, Clock::now() + timeout, &r);
+    // A blocking connect, bounded by SO_SNDTIMEO: a peer that sends its bytes
+    // and resets at once must leave them readable, which a non-blocking connect
+    // loses when it reads the reset as the connect's own error (SO_ERROR).
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    const int r = connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    if (r != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    SetNoDelay(fd);
+    return fd;
 }
 
 IoResult SendAll(int fd, const char* data, std::size_t size, int stopFd, Clock::time_point deadline,
