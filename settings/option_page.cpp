@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "net/format.h"
+#include "text/format.h"
 #include "resources/strings.h"
 
 namespace {

@@ -137,30 +137,18 @@ void CHalvoView::Tick() {
 
 void CHalvoView::OnTimer(wxTimerEvent&) { Tick(); }
 
-void CHalvoView::PostUpdate(CDownload* download) {
+void CHalvoView::PostUpdate(DownloadId id) {
     auto* event = new wxThreadEvent(EVT_HALVO_ROW_UPDATE);
-    event->SetPayload(download);
+    event->SetPayload(id);
     QueueEvent(event);
 }
 
-int CHalvoView::FindRow(CDownload* download) {
-    // Compared by address only until found: a notice may outlive its
-    // download. Notices come from rows on screen (only they get a budget), so
-    // those are looked at first.
-    const int count = doc_.GetCount();
-    const int first = static_cast<int>(GetTopItem());
-    const int last = std::min(count - 1, first + GetCountPerPage());
-    for (int row = first; row <= last; ++row)
-        if (doc_.GetDownload(row) == download) return row;
-    for (int row = 0; row < count; ++row)
-        if (doc_.GetDownload(row) == download) return row;
-    return -1;
-}
-
 void CHalvoView::OnRowUpdate(wxThreadEvent& event) {
-    auto* download = event.GetPayload<CDownload*>();
-    const int row = FindRow(download);
-    if (row < 0) return;  // deleted meanwhile
+    const DownloadId id = event.GetPayload<DownloadId>();
+    CDownload* download = doc_.FindById(id);
+    if (!download) return;  // deleted meanwhile
+    const int row = doc_.IndexOf(id, rows::RowHint(*download));
+    if (row < 0) return;
     rows::SetRowHint(*download, row);
     RefreshRow(row);
 }

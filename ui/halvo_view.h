@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/download_id.h"
 #include "queue/queue_view.h"
 #include "ui/logic/column_layout.h"
 #include "ui/logic/row_moves.h"
@@ -50,7 +51,7 @@ public:
     void ShowRowMenu(const wxPoint& at);
 
     // A notice from any thread: the download's row needs repainting.
-    void PostUpdate(CDownload* download);
+    void PostUpdate(DownloadId id);
 
     // ---- IQueueView
     bool IsSelectionChanged() override { return selectionChanged_; }
@@ -84,7 +85,6 @@ private:
     void OnMenuCommand(wxCommandEvent& event);
     // The download at row, painted first when its flag is clear.
     CDownload* PaintedDownload(long row) const;
-    int FindRow(CDownload* download);
     void MoveRows(bool up);
 
     CHalvoDoc& doc_;

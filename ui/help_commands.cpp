@@ -8,8 +8,8 @@
 #include <wx/utils.h>
 
 #include "log/trace.h"
-#include "net/format.h"
-#include "net/version.h"
+#include "text/format.h"
+#include "platform/version.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"

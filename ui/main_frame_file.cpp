@@ -4,8 +4,8 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
-#include "net/format.h"
-#include "net/paths.h"
+#include "text/format.h"
+#include "text/paths.h"
 #include "queue/halvo_doc.h"
 #include "resources/strings.h"
 #include "ui/main_frame.h"

@@ -16,9 +16,9 @@ wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 void WxUserInterface::SetView(CHalvoView* view) { view_.store(view); }
 
-void WxUserInterface::PostDownloadUpdate(CDownload* download) {
+void WxUserInterface::PostDownloadUpdate(DownloadId id) {
     // Any thread: only queues an event; the view looks the download up.
-    if (CHalvoView* view = view_.load()) view->PostUpdate(download);
+    if (CHalvoView* view = view_.load()) view->PostUpdate(id);
 }
 
 bool WxUserInterface::AskYesNo(const std::string& text) {

@@ -1,7 +1,7 @@
 #include "app/startup/startup_plan.h"
 
 #include "engine/file_url.h"
-#include "net/paths.h"
+#include "text/paths.h"
 
 std::string CommandLineText(const std::vector<std::string>& args) {
     std::string text;

@@ -1,6 +1,6 @@
 #include "ui/logic/about_text.h"
 
-#include "net/format.h"
+#include "text/format.h"
 #include "resources/strings.h"
 
 std::string AboutVersionText(const char* buildTime, const char* buildDate) {

@@ -1,6 +1,6 @@
 #include "ui/logic/status_texts.h"
 
-#include "net/format.h"
+#include "text/format.h"
 #include "resources/strings.h"
 
 std::string TrafficPaneText(std::int64_t lastTickBytes, std::int64_t totalBytes,
