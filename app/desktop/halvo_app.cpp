@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/startup/single_instance.h"
+#include "app/handoff/handoff_sender.h"
 #include "app/startup/startup_plan.h"
 #include "engine/download.h"
 #include "engine/sound_event.h"
@@ -69,8 +69,11 @@ bool CHalvoApp::OnInit() {
     }
     // 6: a running copy takes a URL or a list; with OneInstance a second copy quits.
     const std::string handed = HandoffText(argument);
-    if (!handed.empty() && HandoffSendOpen(handed)) return false;
-    if (RegReadInt(HkeyCurrentUser(), RootPath("Settings\\OneInstance"), 1) != 0 && FindRunningInstance())
+    if (!handed.empty() && HandoffSendOpen(handed.c_str())) return false;
+    // A copy started by a sender for its hand-off does not look for itself.
+    const bool startedForHandoff = TakeStartedForHandoff();
+    if (!startedForHandoff && RegReadInt(HkeyCurrentUser(), RootPath("Settings\\OneInstance"), 1) != 0 &&
+        FindRunningInstance())
         return false;
 
     // 9-10: a new build runs the setup once; the program path for the hand-off.
