@@ -229,12 +229,12 @@ void CHalvoView::ShowRowMenu(const wxPoint& at) {
     if (!menu) return;
     doc_.GetStates();
     for (wxMenuItem* item : menu->GetMenuItems())
-        if (!item->IsSeparator()) item->Enable(IsCommandEnabled(static_cast<unsigned>(item->GetId())));
+        if (!item->IsSeparator()) item->Enable(IsCommandEnabled(CommandOf(item->GetId())));
     PopupMenu(menu.get(), at);
 }
 
 void CHalvoView::OnMenuCommand(wxCommandEvent& event) {
-    const unsigned command = static_cast<unsigned>(event.GetId());
+    const unsigned command = CommandOf(event.GetId());
     if (IsDownloadCommand(command)) {
         RunCommand(command);
         return;

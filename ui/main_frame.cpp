@@ -83,9 +83,9 @@ void CMainFrame::LoadMenus() {
         // The recent files take the place of their placeholder item.
         const int fileIndex = 0;
         fileMenu_ = bar->GetMenu(fileIndex);
-        if (wxMenuItem* placeholder = fileMenu_->FindItem(cmd::kFileMru1)) {
+        if (wxMenuItem* placeholder = fileMenu_->FindItem(WxId(cmd::kFileMru1))) {
             size_t pos = 0;
-            fileMenu_->FindChildItem(cmd::kFileMru1, &pos);
+            fileMenu_->FindChildItem(WxId(cmd::kFileMru1), &pos);
             recentPosition_ = static_cast<int>(pos);
             fileMenu_->Destroy(placeholder);
         }
@@ -104,9 +104,9 @@ void CMainFrame::CreateBars() {
                 continue;
             }
             const bool mode = command >= cmd::kModeSuspended && command <= cmd::kModeHigh;
-            toolbar_->AddTool(static_cast<int>(command), Wx(CommandTip(command)), ToolbarBitmap(command),
+            toolbar_->AddTool(WxId(command), Wx(CommandTip(command)), ToolbarBitmap(command),
                               Wx(CommandTip(command)), mode ? wxITEM_RADIO : wxITEM_NORMAL);
-            toolbar_->SetToolLongHelp(static_cast<int>(command), Wx(CommandPrompt(command)));
+            toolbar_->SetToolLongHelp(WxId(command), Wx(CommandPrompt(command)));
         }
     }
     toolbar_->Realize();
@@ -125,11 +125,11 @@ void CMainFrame::CreateBars() {
 void CMainFrame::RebuildRecentMenu() {
     if (!fileMenu_ || recentPosition_ < 0) return;
     for (int i = 0; i < recentShown_; ++i)
-        if (wxMenuItem* item = fileMenu_->FindItem(static_cast<int>(cmd::kFileMru1) + i)) fileMenu_->Destroy(item);
+        if (wxMenuItem* item = fileMenu_->FindItem(WxId(cmd::kFileMru1 + i))) fileMenu_->Destroy(item);
     const auto& entries = recent_.Entries();
     recentShown_ = static_cast<int>(entries.size());
     for (int i = 0; i < recentShown_; ++i)
-        fileMenu_->Insert(static_cast<size_t>(recentPosition_ + i), static_cast<int>(cmd::kFileMru1) + i,
+        fileMenu_->Insert(static_cast<size_t>(recentPosition_ + i), WxId(cmd::kFileMru1 + i),
                           Wx(CRecentFiles::MenuText(i, entries[i])), Wx(LoadText(cmd::kFileMru1)));
 }
 
@@ -205,7 +205,7 @@ bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
 }
 
 void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
-    const unsigned command = static_cast<unsigned>(event.GetId());
+    const unsigned command = CommandOf(event.GetId());
     if (command >= cmd::kFileMru1 && command < cmd::kFileMru1 + CRecentFiles::kMaxEntries) {
         event.Enable(true);
         return;
@@ -217,7 +217,7 @@ void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
 }
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
-    const unsigned command = static_cast<unsigned>(event.GetId());
+    const unsigned command = CommandOf(event.GetId());
     if (command >= cmd::kFileMru1 && command < cmd::kFileMru1 + CRecentFiles::kMaxEntries) {
         OpenRecent(static_cast<int>(command - cmd::kFileMru1));
         return;

@@ -24,7 +24,7 @@ std::size_t Fill(wxMenu* menu, std::span<const MenuEntry> entries, std::size_t i
             break;
         }
         case MenuKind::Item:
-            menu->Append(static_cast<int>(e.command), Text(e.text), wxString::FromUTF8(CommandPrompt(e.command)),
+            menu->Append(WxId(e.command), Text(e.text), wxString::FromUTF8(CommandPrompt(e.command)),
                          IsCheckCommand(e.command) ? wxITEM_CHECK : wxITEM_NORMAL);
             break;
         }
@@ -48,6 +48,20 @@ int KeyCode(unsigned key) {
 }
 
 }  // namespace
+
+namespace {
+constexpr unsigned kHighCommands = 0x8000;  // 32768 and up
+constexpr int kHighBase = 0x100;            // their ids start here
+}  // namespace
+
+int WxId(unsigned command) {
+    return command >= kHighCommands ? static_cast<int>(command - kHighCommands) + kHighBase
+                                    : static_cast<int>(command);
+}
+
+unsigned CommandOf(int id) {
+    return id >= kHighBase ? static_cast<unsigned>(id - kHighBase) + kHighCommands : static_cast<unsigned>(id);
+}
 
 bool IsCheckCommand(unsigned command) {
     switch (command) {
@@ -97,7 +111,7 @@ wxAcceleratorTable BuildAccelerators(unsigned tableId, const std::function<bool(
         if (a.modifiers & kAccelCtrl) flags |= wxACCEL_CTRL;
         if (a.modifiers & kAccelAlt) flags |= wxACCEL_ALT;
         if (a.modifiers & kAccelShift) flags |= wxACCEL_SHIFT;
-        entries.emplace_back(flags, KeyCode(a.key), static_cast<int>(a.command));
+        entries.emplace_back(flags, KeyCode(a.key), WxId(a.command));
     }
     return wxAcceleratorTable(static_cast<int>(entries.size()), entries.data());
 }

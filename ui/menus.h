@@ -13,5 +13,9 @@ wxMenuBar* BuildMenuBar(unsigned menuId);
 wxMenu* BuildPopupMenu(unsigned menuId);
 // The entries of an accelerator table whose command passes handled.
 wxAcceleratorTable BuildAccelerators(unsigned tableId, const std::function<bool(unsigned)>& handled);
+// Window ids of commands. The toolkit takes ids below 0x7fff only, and the
+// command numbers above 0x8000 are moved down past the framework's small ones.
+int WxId(unsigned command);
+unsigned CommandOf(int id);
 // Commands whose menu item shows a check mark.
 bool IsCheckCommand(unsigned command);

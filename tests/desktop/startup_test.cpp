@@ -21,9 +21,7 @@ TEST_F(DesktopTest, FirstStartStoresBuildAndPathAndCreatesTheDefaultQueue) {
         return false;
     }, ms(20000))) << desk_.ProgramLog();
     EXPECT_EQ(desk_.WindowName(window), "Default.dlq - Halvo");
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::ReadFile(desk_.DataDir() + "/Default.dlq").empty() ||
-                                                   std::ifstream(desk_.DataDir() + "/Default.dlq").good(); },
-                                       ms(5000)));
+    EXPECT_TRUE(std::ifstream(desk_.DataDir() + "/Default.dlq").good());
     EXPECT_EQ(desk_.StoreValue("", "Build"), "157");
     EXPECT_EQ(desk_.StoreValue("", "ExePath"), std::string(HALVO_PROGRAM));
 }
