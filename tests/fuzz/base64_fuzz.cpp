@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/base64.h"
+#include "text/base64.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,8 +2,8 @@
 // CFtp::NextListEntry over the whole listing.
 #include <string>
 
-#include "engine/ftp.h"
-#include "engine/ftp_list.h"
+#include "net/ftp.h"
+#include "net/ftp_list.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

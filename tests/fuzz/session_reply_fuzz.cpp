@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "engine/ftp.h"
+#include "net/ftp.h"
 #include "net/http.h"
-#include "net/tokens.h"
+#include "text/tokens.h"
 #include "net/traffic.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "net/paths.h"
-#include "net/tokens.h"
+#include "text/paths.h"
+#include "text/tokens.h"
 #include "platform/env_expand.h"
 #include "settings/value_text.h"
 #include "tests/fuzz/fuzz_input.h"
