@@ -334,7 +334,9 @@ void CDownloadRecord::SetState(int state) {
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::UpdateView(bool resetCache) {
+void CDownloadRecord::UpdateView(bool resetCache) { PostUpdate(resetCache, false); }
+
+void CDownloadRecord::PostUpdate(bool resetCache, bool pastBudget) {
     if (CallerKilled()) return;
     if (resetCache)
         for (auto& entry : cache_) entry = "$$$";
@@ -342,7 +344,7 @@ void CDownloadRecord::UpdateView(bool resetCache) {
     int budget = updateBudget_.load();
     while (budget > 0 && !updateBudget_.compare_exchange_weak(budget, budget - 1)) {
     }
-    if (budget > 0) {
+    if (budget > 0 || pastBudget) {
         if (CDownload* owner = owner_.load()) GetUserInterface().PostDownloadUpdate(owner);
     }
 }

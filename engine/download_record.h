@@ -101,6 +101,8 @@ public:
     int GetState() const;
     void SetState(int state);
     void UpdateView(bool resetCache);
+    // UpdateView, posting even when the budget is used up when pastBudget.
+    void PostUpdate(bool resetCache, bool pastBudget);
     IsOkPair GetIsOk() const;
     bool IsActive() const;
 

@@ -19,8 +19,11 @@ void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
                                  std::shared_ptr<WorkerRun> run) {
     currentRun_ = run.get();
     record->Run();
-    record->UpdateView(false);
     record->EndOfWorker(run);
+    // Posted once the record no longer names this worker, so whoever handles
+    // it sees the download inactive; past the budget, as it is the one notice
+    // that tells a waiting front end that the download has ended.
+    record->PostUpdate(false, true);
     currentRun_ = nullptr;
 }
 

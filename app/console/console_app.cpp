@@ -30,9 +30,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-// How soon the end of the last download ends the run.
-constexpr std::int64_t kIdleCheckMs = 20;
-
 
 void Error(const std::string& text) { std::fprintf(stderr, "halvo-get: %s\n", text.c_str()); }
 
@@ -109,6 +106,14 @@ std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
     return rows;
 }
 
+// As the list view does for the rows it shows: every download may post a
+// few row updates until the next tick.
+void GiveUpdateBudgets(const CHalvoDoc& doc) {
+    constexpr int kUpdatesPerTick = 10;
+    for (int i = 0, n = doc.GetCount(); i < n; ++i)
+        if (CDownload* d = doc.GetDownload(i)) d->Record().SetUpdateBudget(kUpdatesPerTick);
+}
+
 bool QueueIdle(const CHalvoDoc& doc) {
     if (doc.GetActiveCount() != 0) return false;
     for (int i = 0, n = doc.GetCount(); i < n; ++i) {
@@ -158,15 +163,17 @@ public:
 
         auto& clock = platform::GetClock();
         std::int64_t lastTick = clock.MonotonicMs();
+        GiveUpdateBudgets(doc);
         show(0);
+        // Woken by row updates (a worker's last one comes after it has let go
+        // of its download) and by signals; otherwise asleep until the tick.
         while (!QueueIdle(doc) && !view.ExitPosted() && !signals.Received()) {
-            // Short slices: a worker's last row update comes just before it
-            // lets go of its download, so the end is seen by looking again.
-            const std::int64_t wait = std::min<std::int64_t>(kIdleCheckMs, lastTick + 1000 - clock.MonotonicMs());
+            const std::int64_t wait = lastTick + 1000 - clock.MonotonicMs();
             if (wait > 0) view.WaitFor(std::chrono::milliseconds(wait));
             const std::int64_t now = clock.MonotonicMs();
             if (now - lastTick >= 1000) {
                 doc.TimerProcess();
+                GiveUpdateBudgets(doc);
                 if (doc.IsModified()) doc.AutoSave();
                 show(now - lastTick);
                 lastTick = now;

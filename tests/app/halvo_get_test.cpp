@@ -204,6 +204,25 @@ TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
     EXPECT_TRUE(ReadFile(old) == oldBytes);
 }
 
+TEST_F(HalvoGet, QueueSavedAtExitRecordsTheFinalStateOfEveryDownload) {
+    NginxServer web;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 3; ++i)
+        bodies.push_back(web.PutRandomFile("f" + std::to_string(i) + ".bin", 30000,
+                                           static_cast<std::uint32_t>(i + 40)));
+    ASSERT_TRUE(web.Start());
+    const std::string lst = home_ / "three.lst";
+    ASSERT_TRUE(testsupport::WriteFile(lst, web.Url("/f0.bin") + "\n" + web.Url("/f1.bin") + "\n" +
+                                                web.Url("/f2.bin") + "\n"));
+    const std::string queue = home_ / "Q.dlq";
+    EXPECT_EQ(RunToEnd({"-q", queue, lst}), 0) << last_log_;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReadFile(out_ + "/f" + std::to_string(i) + ".bin") == bodies[i]) << "file " << i;
+    const std::string saved = ReadFile(queue);
+    EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), 3) << saved;
+    EXPECT_EQ(CountMatches(saved, "_IsOk=0"), 0) << saved;
+}
+
 TEST_F(HalvoGet, VersionAndHelp) {
     EXPECT_EQ(RunToEnd({"--version"}), 0);
     EXPECT_NE(last_log_.find("Halvo version 1.3.0 (build 157)"), std::string::npos) << last_log_;
