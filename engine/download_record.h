@@ -290,7 +290,6 @@ private:
     // (record lock); thread_ is touched only by the user-interface thread.
     std::shared_ptr<WorkerRun> run_;
     std::thread thread_;
-    platform::Event idleStop_;  // stop event of calls made outside a worker
 
     std::array<std::string, kDisplayColumns> cache_;  // user-interface thread
 };

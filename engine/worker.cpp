@@ -13,6 +13,15 @@ namespace {
 
 constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
 
+// The stop event of calls made outside a worker, which nothing stops. One for
+// all records: an event holds a descriptor, and a queued download without a
+// worker must hold none (a queue may have more downloads than a user may open
+// files).
+platform::Event& IdleStopEvent() {
+    static platform::Event idle;
+    return idle;
+}
+
 }  // namespace
 
 void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
@@ -120,11 +129,11 @@ int CDownloadRecord::ReportError(int value, const char* tag, int error) {
 bool CDownloadRecord::StopRequested() const { return currentRun_ && currentRun_->stop.IsSet(); }
 
 const platform::Event* CDownloadRecord::StopEvent() const {
-    return currentRun_ ? &currentRun_->stop : &idleStop_;
+    return currentRun_ ? &currentRun_->stop : &IdleStopEvent();
 }
 
 platform::Event* CDownloadRecord::StopEventForSession() {
-    return currentRun_ ? &currentRun_->stop : &idleStop_;
+    return currentRun_ ? &currentRun_->stop : &IdleStopEvent();
 }
 
 int CDownloadRecord::BeginAttempt() {

@@ -60,18 +60,27 @@ protected:
                 {"XDG_RUNTIME_DIR", home_ / "run"}};
     }
 
-    // Starts halvo-get with args; its output goes to a log of its own.
-    void Start(ProcessRunner& p, std::vector<std::string> args) {
+    // Starts halvo-get with args; its output goes to a log of its own. With
+    // openFiles, under that limit of open descriptors (ulimit -n).
+    void Start(ProcessRunner& p, std::vector<std::string> args, int openFiles = 0) {
         args.insert(args.begin(), {"-d", out_, "--set", "TryDelay=0"});
+        std::string program = HalvoGetPath();
+        if (openFiles > 0) {
+            args.insert(args.begin(), {"-c", "ulimit -n " + std::to_string(openFiles) +
+                                                 " && exec \"$0\" \"$@\"",
+                                       program});
+            program = "/bin/sh";
+        }
         std::string error;
-        ASSERT_TRUE(p.Start(HalvoGetPath(), args, home_ / ("run" + std::to_string(++runs_) + ".log"),
+        ASSERT_TRUE(p.Start(program, args, home_ / ("run" + std::to_string(++runs_) + ".log"),
                             Env(), &error))
             << error;
     }
 
-    int RunToEnd(std::vector<std::string> args, std::chrono::milliseconds limit = 60s) {
+    int RunToEnd(std::vector<std::string> args, std::chrono::milliseconds limit = 60s,
+                 int openFiles = 0) {
         ProcessRunner p;
-        Start(p, std::move(args));
+        Start(p, std::move(args), openFiles);
         if (!p.WaitExit(limit)) {
             p.Stop();
             ADD_FAILURE() << "halvo-get did not end:\n" << p.LogText();
@@ -221,6 +230,34 @@ TEST_F(HalvoGet, QueueSavedAtExitRecordsTheFinalStateOfEveryDownload) {
     const std::string saved = ReadFile(queue);
     EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), 3) << saved;
     EXPECT_EQ(CountMatches(saved, "_IsOk=0"), 0) << saved;
+}
+
+// An ordinary user may have far fewer open files than a queue has downloads:
+// a download without a worker must hold none.
+TEST_F(HalvoGet, TenThousandQueuedDownloadsRunUnderALowDescriptorLimit) {
+    NginxServer web;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 4; ++i)
+        bodies.push_back(web.PutRandomFile("get" + std::to_string(i) + ".bin", 20000,
+                                           static_cast<std::uint32_t>(i + 60)));
+    ASSERT_TRUE(web.Start());
+    constexpr int kQueued = 10000;
+    std::string text = "; Created by a test\r\n";
+    for (int i = 0; i < kQueued; ++i) {
+        const bool fetch = i % 2500 == 1249;  // four of them, spread over the queue
+        const std::string url = fetch ? web.Url("/get" + std::to_string(i / 2500) + ".bin")
+                                      : web.Url("/done" + std::to_string(i) + ".bin");
+        text += "\r\n_IsOk=" + std::string(fetch ? "0" : "1") + "\r\nUrl=" + url + "\r\n";
+    }
+    const std::string queue = home_ / "big.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(queue, text));
+
+    EXPECT_EQ(RunToEnd({"--quiet", "-q", queue}, 120s, 256), 0) << last_log_;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(ReadFile(out_ + "/get" + std::to_string(i) + ".bin") == bodies[i]) << "file " << i;
+    const std::string saved = ReadFile(queue);
+    EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), kQueued);
+    EXPECT_EQ(last_log_.find("Too many open files"), std::string::npos) << last_log_;
 }
 
 TEST_F(HalvoGet, VersionAndHelp) {
