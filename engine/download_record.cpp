@@ -28,10 +28,6 @@ DownloadId NewDownloadId() {
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 bool EndsWithSeparator(const std::string& folder) {
     return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
 }
@@ -176,14 +172,8 @@ int CDownloadRecord::SetUrl() {
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const std::string upper = UpperCopy(url_.Url);
-        if (StartsWith(upper, "FTP")) {
-            if (!StartsWith(upper, "FTP://")) url_.Url = "ftp://" + url_.Url;
-        } else if (!StartsWith(upper, "HTTP://")) {
-            url_.Url = "http://" + url_.Url;
-        }
+        url_.Url = NormalizeDownloadUrl(url_.Url);
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
-        if (!url_.Url.empty() && url_.Url.back() == '/') url_.Url += "*.*";
         ok = ParseDownloadUrl(url_.Url, parsed);
         if (ok) parsed_ = parsed;
     }

@@ -68,16 +68,19 @@ void CDownloadRecord::Run() {
     }
     std::string url = GetUrl();
     int redirects = 0;
-    for (bool redirected = false;; redirected = true) {
+    for (;;) {
         SetAttempt(0);
         SetResumeMode(kResumeUnknown);
         if (StopRequested()) break;
         CUrl parsed;
         if (!ParseDownloadUrl(url, parsed)) {
-            ReportError(0, "Parse URL", EINVAL);
-            // A redirect to an address that does not parse is final: the
-            // state would else stay Request with no worker behind it.
-            if (redirected && !StopRequested()) {
+            if (IsUnsupportedAddress(url))
+                LogFormatId(1090, kindError, url.c_str());
+            else
+                ReportError(0, "Parse URL", EINVAL);
+            // Final: left in its state, a download waiting in the queue (or in
+            // Request after a redirect) would be started again and again.
+            if (!StopRequested()) {
                 SetState(kStateError);
                 PlaySound("HalvoDlFatalError");
             }

@@ -14,9 +14,11 @@
 #include "app/console/command_line.h"
 #include "app/console/console_ui.h"
 #include "app/console/console_view.h"
+#include "app/console/download_report.h"
 #include "app/console/progress_printer.h"
 #include "app/console/setting_override.h"
 #include "engine/download.h"
+#include "engine/file_url.h"
 #include "log/trace.h"
 #include "net/format.h"
 #include "net/paths.h"
@@ -101,6 +103,7 @@ std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
         r.active = d->IsActive();
         r.local = d->Record().GetLocalSize();
         r.total = d->Record().GetTotalSize();
+        if (r.state == kStateError) r.reason = FailureReason(d->Log());
         rows.push_back(std::move(r));
     }
     return rows;
@@ -152,7 +155,16 @@ public:
                              ? size.ws_row - 2
                              : 20;
         ProgressPrinter printer(terminal, rows);
+        LogEcho echo([&view] { view.Wake(); });
+        const auto echoLogs = [&] {
+            if (!options_.verbose) return;
+            const std::string lines = echo.Collect(doc);
+            if (lines.empty()) return;
+            std::fputs((printer.Clear() + lines).c_str(), stderr);
+            std::fflush(stderr);
+        };
         const auto show = [&](std::int64_t elapsedMs) {
+            echoLogs();
             if (options_.quiet) return;
             std::string text = printer.Render(Rows(doc), elapsedMs);
             if (!text.empty()) {
@@ -170,6 +182,7 @@ public:
         while (!QueueIdle(doc) && !view.ExitPosted() && !signals.Received()) {
             const std::int64_t wait = lastTick + 1000 - clock.MonotonicMs();
             if (wait > 0) view.WaitFor(std::chrono::milliseconds(wait));
+            echoLogs();
             const std::int64_t now = clock.MonotonicMs();
             if (now - lastTick >= 1000) {
                 doc.TimerProcess();
@@ -182,6 +195,8 @@ public:
 
         const int sig = signals.Received();
         if (sig) Interrupt(doc, view);
+        echoLogs();
+        echo.UnbindAll(doc);
         if (!options_.quiet) {
             // On a terminal the redrawn block gives way to the outcome of each download.
             std::string text = printer.Clear();
@@ -240,6 +255,12 @@ private:
             switch (in.kind) {
             case ConsoleInput::kUrl: {
                 if (doc.FindUrl(in.text) >= 0) break;  // resumed with its queue
+                if (!Fetchable(in.text)) {
+                    Error("unsupported address " + in.text);
+                    if (options_.inputs.size() == 1 && options_.queueFile.empty()) return kExitUsage;
+                    rejected_ = true;
+                    break;
+                }
                 // The new download takes its file name from the program-wide
                 // block; downloads of the queue may already be reading it.
                 const std::string saveAs = doc.m_UrlSettings.SaveAs;
@@ -286,7 +307,14 @@ private:
         }
     }
 
-    static int Outcome(const CHalvoDoc& doc) {
+    // An address the engine would fetch, in the form a new download gives it.
+    static bool Fetchable(const std::string& text) {
+        CUrl url;
+        return ParseDownloadUrl(NormalizeDownloadUrl(text), url) != 0;
+    }
+
+    int Outcome(const CHalvoDoc& doc) const {
+        if (rejected_) return kExitFailed;
         for (int i = 0, n = doc.GetCount(); i < n; ++i) {
             CDownload* d = doc.GetDownload(i);
             if (d && d->GetState() != kStateOk) return kExitFailed;
@@ -295,6 +323,7 @@ private:
     }
 
     const ConsoleOptions& options_;
+    bool rejected_ = false;  // an address of the command line was refused
 };
 
 }  // namespace

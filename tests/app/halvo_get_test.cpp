@@ -260,6 +260,51 @@ TEST_F(HalvoGet, TenThousandQueuedDownloadsRunUnderALowDescriptorLimit) {
     EXPECT_EQ(last_log_.find("Too many open files"), std::string::npos) << last_log_;
 }
 
+TEST_F(HalvoGet, AnAddressOfAnotherSchemeEndsAtOnce) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("a.bin", 30000);
+    ASSERT_TRUE(web.Start());
+    const std::string https = "https" + web.Url("/a.bin").substr(4);
+
+    EXPECT_EQ(RunToEnd({https}, 20s), 2) << last_log_;
+    EXPECT_NE(last_log_.find("unsupported address " + https), std::string::npos) << last_log_;
+
+    // Beside an address that works: that one is fetched, and the run says it failed.
+    EXPECT_EQ(RunToEnd({"gopher://127.0.0.1/x", web.Url("/a.bin")}, 20s), 1) << last_log_;
+    EXPECT_NE(last_log_.find("unsupported address gopher://127.0.0.1/x"), std::string::npos) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/a.bin") == body);
+
+    // From a list: the download ends in Error, its reason on the state line.
+    const std::string lst = home_ / "odd.lst";
+    ASSERT_TRUE(testsupport::WriteFile(lst, "Url=" + https + "\n"));
+    EXPECT_EQ(RunToEnd({lst}, 20s), 1) << last_log_;
+    EXPECT_NE(last_log_.find("Unsupported address [" + https + "]"), std::string::npos) << last_log_;
+}
+
+TEST_F(HalvoGet, AnErrorSaysWhyAndVerboseShowsTheLog) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("a.bin", 30000);
+    ASSERT_TRUE(web.Start());
+
+    EXPECT_EQ(RunToEnd({"--set", "TryCount=1", web.Url("/missing.bin")}), 1) << last_log_;
+    EXPECT_NE(last_log_.find("missing.bin: Error (0 bytes): Server answered 404 Not Found"),
+              std::string::npos)
+        << last_log_;
+
+    const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/r.bin";
+    EXPECT_EQ(RunToEnd({"--set", "TryCount=1", refused}), 1) << last_log_;
+    EXPECT_EQ(CountMatches(last_log_, "r\\.bin: Error \\(0 bytes\\): .*Connection refused"), 1)
+        << last_log_;
+
+    EXPECT_EQ(RunToEnd({"--verbose", web.Url("/a.bin")}), 0) << last_log_;
+    EXPECT_NE(last_log_.find(web.Url("/a.bin") + ": Starting download [" + web.Url("/a.bin") +
+                             "]. Attempt N 1"),
+              std::string::npos)
+        << last_log_;
+    EXPECT_NE(last_log_.find(web.Url("/a.bin") + ": Download succeed"), std::string::npos) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/a.bin") == body);
+}
+
 TEST_F(HalvoGet, VersionAndHelp) {
     EXPECT_EQ(RunToEnd({"--version"}), 0);
     EXPECT_NE(last_log_.find("Halvo version 1.3.0 (build 157)"), std::string::npos) << last_log_;
