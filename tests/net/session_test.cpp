@@ -332,8 +332,8 @@ TEST_F(Session, ConnectIsBrokenOffByStopAndByTimeOut) {
     StalledListener stalled;
     ASSERT_NE(stalled.port, 0);
 
-    // Stop while the connect hangs: seen quickly, and no error line. The
-    // clock starts before the stopper does, or its 200 ms may begin earlier.
+    // Stop while the connect hangs: seen quickly, and no error line. The clock
+    // starts before the stopper, so its 200 ms lie wholly inside the measure.
     auto start = steady_clock::now();
     std::thread stopper([&] {
         std::this_thread::sleep_for(200ms);
