@@ -9,11 +9,11 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin"
 
-# dpkg-query: every package named in $work/installed is installed.
+# dpkg-query: every package named in $work/installed is installed ("ALL": all).
 cat >"$work/bin/dpkg-query" <<'STUB'
 #!/bin/sh
 pkg="$(eval echo \${$#})"
-grep -qx "$pkg" "$STUB_DIR/installed" 2>/dev/null && printf 'install ok installed'
+grep -qx -e "$pkg" -e ALL "$STUB_DIR/installed" 2>/dev/null && printf 'install ok installed'
 exit 0
 STUB
 # apt-get: records its arguments; fails when $work/apt-fails exists.
@@ -48,7 +48,7 @@ check() {
   else
     [ ! -e "$work/policy-rc.d" ] || bad="$bad; policy-rc.d left behind"
   fi
-  if [ "$want" -eq 0 ] && [ -n "$installed" ] && [ "$(echo $installed | wc -w)" -eq 6 ]; then
+  if [ "$want" -eq 0 ] && [ "$installed" = ALL ]; then
     [ ! -e "$work/apt.log" ] || bad="$bad; apt-get ran with nothing missing"
   elif [ "$want" -eq 0 ]; then
     grep -q -- "install -y -qq --no-install-recommends .*libsodium-dev" "$work/apt.log" 2>/dev/null \
@@ -62,10 +62,9 @@ check() {
   fi
 }
 
-all="g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev"
 check "installs with policy-rc.d already present"  0 yes "g++ cmake"  no
 check "installs and removes its own policy-rc.d"    0 no  "g++ cmake"  no
-check "nothing missing installs nothing"            0 yes "$all"       no
+check "nothing missing installs nothing"            0 yes ALL          no
 check "a failed install fails the script"           100 no "g++"       yes
 check "a failed install keeps a present policy-rc.d" 100 yes "g++"     yes
 exit $((failures != 0))
