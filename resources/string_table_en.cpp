@@ -79,6 +79,9 @@ constexpr StringEntry kEnglish[] = {
     {1058, "You cannot merge files in old format"},
     {1059, "Halvo files (*.dlq)|*.dlq|URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
     {1066, "Service.dll not found"},
+    // Messages of this program's own, beyond the original set.
+    {1090, "Unsupported address [%s]"},
+    {1091, "Server answered %d %s"},
 
     // Log window.
     {1501, "Can't open Clipboard"},
