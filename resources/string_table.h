@@ -14,6 +14,14 @@ struct StringEntry {
     const char* text;
 };
 
+// True when the table is sorted by number without duplicates (checked at
+// compile time for every table, since lookups search it by halves).
+constexpr bool StrictlyAscending(std::span<const StringEntry> table) {
+    for (std::size_t i = 1; i < table.size(); ++i)
+        if (table[i - 1].id >= table[i].id) return false;
+    return true;
+}
+
 struct ResourceTables {
     std::span<const StringEntry> strings;  // sorted by number
     std::span<const MenuResource> menus;

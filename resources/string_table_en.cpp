@@ -208,12 +208,7 @@ constexpr StringEntry kEnglish[] = {
     {61734, "The queue file %s cannot be written."},
 };
 
-constexpr bool StrictlyAscending() {
-    for (std::size_t i = 1; i < std::size(kEnglish); ++i)
-        if (kEnglish[i - 1].id >= kEnglish[i].id) return false;
-    return true;
-}
-static_assert(StrictlyAscending(), "the string table must be sorted by number, without duplicates");
+static_assert(StrictlyAscending(kEnglish), "the string table must be sorted by number, without duplicates");
 
 }  // namespace
 
