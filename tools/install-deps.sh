@@ -4,9 +4,9 @@
 set -euo pipefail
 what="${1:-build}"
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev)
+build_pkgs=(g++ cmake ninja-build pkg-config python3 libsodium-dev libcanberra-dev nlohmann-json3-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib
-           ftp-proxy squid)
+           ftp-proxy squid chromium shared-mime-info desktop-file-utils)
 
 pkgs=("${build_pkgs[@]}")
 case "$what" in
