@@ -1,6 +1,6 @@
 #include "service/setup.h"
 
-#include "net/registry.h"
+#include "platform/registry.h"
 #include "platform/files.h"
 #include "platform/user_dirs.h"
 #include "service/desktop_integration.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/sound_event.h"
-#include "net/registry.h"
+#include "platform/registry.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/handoff/handoff_sender.h"
-#include "net/format.h"
+#include "text/format.h"
 #include "platform/user_dirs.h"
 #include "resources/strings.h"
 #include "urllist/host_manifests.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "net/format.h"
+#include "text/format.h"
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "urllist/add_request.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "net/registry.h"
+#include "platform/registry.h"
 #include "platform/files.h"
 #include "service/desktop_integration.h"
 #include "service/run_tool.h"

@@ -2,7 +2,7 @@
 // start-up does: driver Setup | UnSetup. Exit 0 when the export was called.
 #include <string>
 
-#include "net/library_export.h"
+#include "platform/library_export.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
