@@ -109,7 +109,9 @@ TEST_F(IHalvoTest, FramedRequestsTable) {
         record_ = root_ + "/record" + std::to_string(n++);
         auto& store = platform::SettingsStore::User();
         store.DeleteValue(platform::kAppRootKey, "ExePath");
-        if (c.program == Program::Running) ASSERT_TRUE(StartReceiver());
+        if (c.program == Program::Running) {
+            ASSERT_TRUE(StartReceiver());
+        }
         if (c.program == Program::StartedFromExePath) {
             setenv("HANDOFF_RECORD", record_.c_str(), 1);
             ASSERT_TRUE(store.WriteString(platform::kAppRootKey, "ExePath", HANDOFF_TEST_RECEIVER));
@@ -119,8 +121,11 @@ TEST_F(IHalvoTest, FramedRequestsTable) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.answers, c.answers);
         EXPECT_EQ(ListRecords(record_), c.lists);
-        if (*c.err) EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-        else EXPECT_EQ(run.err, "");
+        if (*c.err) {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
         EndReceivers();
     }
 }
