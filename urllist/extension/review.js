@@ -39,3 +39,12 @@ sendButton.addEventListener("click", async () => {
   }
 });
 document.getElementById("cancel").addEventListener("click", () => window.close());
+listBox.addEventListener("keydown", (event) => {
+  if (event.key === "Enter" && event.ctrlKey && !sendButton.disabled) {
+    event.preventDefault();
+    sendButton.click();
+  }
+});
+document.addEventListener("keydown", (event) => {
+  if (event.key === "Escape") window.close();
+});
