@@ -79,6 +79,9 @@ constexpr StringEntry kEnglish[] = {
     {1058, "You cannot merge files in old format"},
     {1059, "Halvo files (*.dlq)|*.dlq|URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
     {1066, "Service.dll not found"},
+    {1070, "Failed to load Language Dll"},
+    {1071, "Failed to load Language Dll.\nLanguage set to default (english)!"},
+    {1072, "You can get Japan language dll (VuvarUr.dll) from \nhttps://halvo.example/languages/"},
     // Messages of this program's own, beyond the original set.
     {1090, "Unsupported address [%s]"},
     {1091, "Server answered %d %s"},

@@ -255,6 +255,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case cmd::kOnlineDoc:
     case cmd::kHelp: OpenDocumentation(); break;
     case cmd::kMailAuthor: MailAuthor(); break;
+    case cmd::kLangDeutsch:
+    case cmd::kLangJapanese:
+    case cmd::kLangRussian:
+    case cmd::kLangEnglish: OnLanguageCommand(command); break;
     default: event.Skip(); break;
     }
 }

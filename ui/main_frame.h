@@ -38,6 +38,10 @@ public:
     void EndSession();
     // The document's title changed: the window caption follows.
     void UpdateTitle();
+    // Makes a language module current (stored as the choice) and renews the
+    // menu bar, the list headers and the status text; false when it does not
+    // load, with the message shown and the module in force kept.
+    bool SetLangDll(const std::string& module);
 
     // ---- IViewHost
     void SetTrayTooltip(const std::string& text) override;
@@ -59,6 +63,7 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnIconize(wxIconizeEvent& event);
     void OnStatusTimer(wxTimerEvent& event);
+    void OnLanguageCommand(unsigned command);
 
     // Document commands (main_frame_file.cpp).
     bool SaveModified();

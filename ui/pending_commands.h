@@ -11,10 +11,6 @@ inline bool CommandHasHandler(unsigned command) {
     case cmd::kMonitorClipboard:   // clipboard monitor
     case cmd::kViewLog:            // log window
     case cmd::kOptions:            // options dialog
-    case cmd::kLangDeutsch:        // language modules
-    case cmd::kLangJapanese:
-    case cmd::kLangRussian:
-    case cmd::kLangEnglish:
     case cmd::kOpenClose:          // tray icon
     // No handler in the main window, by design.
     case cmd::kEditCopy:

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/handoff/handoff_sender.h"
+#include "app/language/language_modules.h"
 #include "app/startup/startup_plan.h"
 #include "engine/download.h"
 #include "engine/sound_event.h"
@@ -25,6 +26,8 @@
 #include "queue/halvo_doc.h"
 #include "resources/strings.h"
 #include "ui/main_frame.h"
+#include "ui/toolkit_language.h"
+#include "ui/ui_texts_dump.h"
 #include "ui/wx_user_interface.h"
 #ifdef HALVO_HAVE_CANBERRA
 #include "ui/sound_player_canberra.h"
@@ -34,6 +37,7 @@
 namespace {
 
 constexpr const char* kTag = "****";
+constexpr unsigned kLanguageResetText = 1071;  // the module did not load: English
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 std::string RootPath(const char* value) { return std::string(platform::kAppRootKey) + "\\" + value; }
@@ -57,7 +61,8 @@ bool CHalvoApp::OnInit() {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
     const std::string argument = CommandLineText(args);
 
-    // The toolkit's own texts (stock buttons, file dialogs) in the user's language.
+    // The toolkit's own texts (stock buttons, file dialogs) in the user's
+    // language until the language module is chosen.
     wxTranslations::Set(new wxTranslations);
     wxTranslations::Get()->AddStdCatalog();
 
@@ -92,8 +97,11 @@ bool CHalvoApp::OnInit() {
                 FormatLocalTime("%d/%m/%Y %H:%M:%S", std::time(nullptr)).c_str());
     Trace(1, kTag, rule, kindInfo);
 
-    // 13: the language module. The English set is built in; other modules
-    // are chosen here once they exist.
+    // 13: the language module; the toolkit's own texts follow it.
+    const bool languageLoaded = SelectStartupLanguage();
+    ApplyToolkitLanguage(LanguageModules().CurrentLocale());
+    if (!languageLoaded)
+        wxMessageBox(Wx(LoadText(kLanguageResetText)), Wx(LoadText(57344)), wxOK | wxICON_ERROR);
 
     ui_ = std::make_unique<WxUserInterface>();
     SetUserInterface(ui_.get());
@@ -117,6 +125,7 @@ bool CHalvoApp::OnInit() {
         return false;
     }
     frame_->ShowAtStart();
+    DumpUiTexts(frame_, frame_->GetView());
 
     // A desktop session ends programs with SIGTERM: that is File -> Exit.
     SetSignalHandler(SIGTERM, &CHalvoApp::OnEndSignal);

@@ -113,7 +113,7 @@ TEST_F(LanguageChoice, SwitchStoresOnSuccessAndKeepsEverythingOnFailure) {
     EXPECT_EQ(Stored(), ModulePath("HalvoRu"));
 
     // A library that loads but carries no resources is no language module.
-    EXPECT_FALSE(SwitchLanguage(HALVO_MODULE_DIR "/Service.so"));
+    EXPECT_FALSE(SwitchLanguage(HALVO_FOREIGN_MODULE));
 
     // Back to the program's own set, and again: both succeed.
     EXPECT_TRUE(SwitchLanguage("Halvo.exe"));

@@ -1,0 +1,74 @@
+// The language modules in the real program: the stored choice at start-up,
+// the switch at run time through View -> Language, and a module that does not
+// load. The texts are read back as the toolkit holds them (HALVO_TEST_UI_DUMP).
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/desktop/desktop_fixture.h"
+
+using testsupport::ms;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+class LanguageDesktopTest : public DesktopTest {
+protected:
+    std::string Dump() const { return ReadFile(dumpPath()); }
+    std::string dumpPath() const { return desk_.LogDir() + "/ui-texts.txt"; }
+    bool WaitForDump(const std::string& text) const {
+        return testsupport::WaitUntil([&] { return Dump().find(text) != std::string::npos; }, ms(10000));
+    }
+    std::string Start(const std::string& langDll) {
+        StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"LangDll\"=\"" + langDll + "\"\n"));
+        EXPECT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {}, {{"HALVO_TEST_UI_DUMP", dumpPath()}}));
+        return desk_.WaitForWindow(kMainWindow);
+    }
+    // View -> Language -> the n-th entry, by the keyboard alone (F10 opens the
+    // menu bar; the mnemonics differ between the languages, the places do not).
+    void ChooseLanguage(const std::string& window, int entry) {
+        ASSERT_TRUE(desk_.Key(window, "F10"));
+        // The open menu holds the keyboard: keys go to it as they are.
+        std::vector<std::string> keys = {"key", "--delay", "150", "Right", "Right", "Up", "Right"};
+        for (int i = 0; i < entry; ++i) keys.push_back("Down");
+        keys.push_back("Return");
+        ASSERT_EQ(testsupport::RunCommand("xdotool", keys, desk_.Env()).exitCode, 0);
+    }
+};
+
+TEST_F(LanguageDesktopTest, RussianAtStartThenEnglishAndBackAtRunTime) {
+    const std::string window = Start("HalvoRu.dll");
+    ASSERT_FALSE(window.empty()) << desk_.ProgramLog();
+    ASSERT_TRUE(WaitForDump("menu\t&Файл")) << Dump();
+    EXPECT_NE(Dump().find("column\tИмя файла"), std::string::npos) << Dump();
+    EXPECT_NE(Dump().find("status\tДля справки нажмите F1"), std::string::npos) << Dump();
+
+    ChooseLanguage(window, 1);  // Deutsch, English, Japan
+    ASSERT_TRUE(WaitForDump("menu\t&File")) << Dump();
+    EXPECT_NE(Dump().find("column\tFile name"), std::string::npos) << Dump();
+    EXPECT_TRUE(desk_.WaitForStoreValue("Settings", "LangDll", "Halvo.exe"));
+
+    ChooseLanguage(window, 2);  // Deutsch, Japanese, Russian
+    ASSERT_TRUE(WaitForDump("menu\t&Вид")) << Dump();
+    EXPECT_NE(Dump().find("column\tРазмер"), std::string::npos) << Dump();
+    EXPECT_TRUE(desk_.WaitForStoreValue("Settings", "LangDll", "HalvoRu.dll"));
+}
+
+TEST_F(LanguageDesktopTest, AMissingModuleSaysSoOnceAndFallsBackToEnglish) {
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"LangDll\"=\"Missing.dll\"\n"));
+    ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {}, {{"HALVO_TEST_UI_DUMP", dumpPath()}}));
+    const std::string box = desk_.WaitForWindow("^Halvo$");
+    ASSERT_FALSE(box.empty()) << desk_.ProgramLog();
+    ASSERT_TRUE(desk_.Key(box, "Return"));
+    ASSERT_FALSE(desk_.WaitForWindow(kMainWindow).empty()) << desk_.ProgramLog();
+    ASSERT_TRUE(WaitForDump("menu\t&File")) << Dump();
+    EXPECT_TRUE(desk_.WaitForStoreValue("Settings", "LangDll", "Halvo.exe"));
+}

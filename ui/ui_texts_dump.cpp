@@ -1,0 +1,45 @@
+#include "ui/ui_texts_dump.h"
+
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+
+namespace {
+
+void DumpMenu(const wxMenu* menu, int depth, std::string& out) {
+    for (const wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        out += std::string(static_cast<std::size_t>(depth), ' ') + "item\t" +
+               item->GetItemLabel().utf8_string() + "\n";
+        if (item->GetSubMenu()) DumpMenu(item->GetSubMenu(), depth + 1, out);
+    }
+}
+
+}  // namespace
+
+void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
+    const char* path = std::getenv("HALVO_TEST_UI_DUMP");
+    if (!path || !*path || !frame) return;
+    std::string out;
+    if (const wxMenuBar* bar = frame->GetMenuBar())
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+            out += "menu\t" + bar->GetMenuLabel(i).utf8_string() + "\n";
+            DumpMenu(bar->GetMenu(i), 1, out);
+        }
+    if (list)
+        for (int i = 0; i < list->GetColumnCount(); ++i) {
+            wxListItem column;
+            column.SetMask(wxLIST_MASK_TEXT);
+            list->GetColumn(i, column);
+            out += "column\t" + column.GetText().utf8_string() + "\n";
+        }
+    if (const wxStatusBar* status = frame->GetStatusBar())
+        out += "status\t" + status->GetStatusText(0).utf8_string() + "\n";
+    platform::WriteFileAtomically(path, out, 0600);
+}
