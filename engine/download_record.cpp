@@ -174,11 +174,14 @@ int CDownloadRecord::SetUrl() {
         const std::string upper = UpperCopy(url_.Url);
         if (StartsWith(upper, "FTP")) {
             if (!StartsWith(upper, "FTP://")) url_.Url = "ftp://" + url_.Url;
-        } else if (!StartsWith(upper, "HTTP://")) {
+        } else if (!StartsWith(upper, "HTTP://") && !StartsWith(upper, "HTTPS://")) {
             url_.Url = "http://" + url_.Url;
         }
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
-        if (!url_.Url.empty() && url_.Url.back() == '/') url_.Url += "*.*";
+        // An FTP folder is fetched whole; an HTTP page without a file name is
+        // one file, named by the server or by default.
+        if (!url_.Url.empty() && url_.Url.back() == '/' && StartsWith(UpperCopy(url_.Url), "FTP"))
+            url_.Url += "*.*";
         ok = ParseDownloadUrl(url_.Url, parsed);
         if (ok) parsed_ = parsed;
     }

@@ -6,7 +6,7 @@ int ParseDownloadUrl(const std::string& text, CUrl& out) {
     out.Parse(text, -1);
     // Only the two schemes the engine can fetch count, and an address needs a
     // host: "http://" alone would otherwise connect to nothing in particular.
-    return (out.scheme == CUrl::kHttp || out.scheme == CUrl::kFtp) && !out.host.empty();
+    return (CUrl::IsHttpScheme(out.scheme) || out.scheme == CUrl::kFtp) && !out.host.empty();
 }
 
 int IsFileUrl(const std::string& text) {
@@ -21,4 +21,10 @@ int HasWildcards(const std::string& text) {
     url.Parse(text, -1);
     const std::string name = url.GetFileName();
     return name.empty() || name.find_first_of("?*") != std::string::npos;
+}
+
+int HasHttpWildcards(const std::string& text) {
+    CUrl url;
+    url.Parse(text, -1);
+    return url.GetFileName().find_first_of("?*") != std::string::npos;
 }

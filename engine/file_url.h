@@ -11,3 +11,6 @@ int ParseDownloadUrl(const std::string& text, CUrl& out);
 int IsFileUrl(const std::string& text);
 // 0 when the URL's file name is not empty and holds neither "?" nor "*", else 1.
 int HasWildcards(const std::string& text);
+// 1 when the URL's file name holds "?" or "*": an HTTP address may name no
+// file (the server or a default then names it).
+int HasHttpWildcards(const std::string& text);

@@ -123,6 +123,7 @@ CSession::CSession(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
 CSession::~CSession() { CloseSocket(); }
 
 void CSession::CloseSocket() {
+    tls_.reset();
     if (socket > 0) ::close(socket);
     socket = 0;
 }
@@ -133,6 +134,7 @@ void CSession::Reset() {
     replyText.clear();
     replyCode = 0;
     stopReason = 0;
+    tlsRefused = false;
     lastReceiveTime = lastSendTime = platform::GetClock().Now();
     bytesReceived = 0;
     bytesSent = 0;
@@ -242,6 +244,7 @@ int CSession::ConnectWithin(int sock, const void* address, unsigned addressLengt
 }
 
 int CSession::IsReadyToRead(int sock) {
+    if (TlsOn(sock) && tls_->Pending()) return 1;
     bool ready = false;
     if (PollOnce(sock, POLLIN, nullptr, 0, ready) < 0) {
         SetLastSocketError(errno);
@@ -252,12 +255,18 @@ int CSession::IsReadyToRead(int sock) {
 
 int CSession::WaitForData(int sock) {
     // Data already waiting (the usual case between blocks) costs one poll.
+    if (TlsOn(sock) && tls_->Pending()) return 1;
     bool ready = false;
     if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
+    return WaitForSocket(sock, POLLIN);
+}
+
+int CSession::WaitForSocket(int sock, short events) {
     const std::int64_t start = NowMs();
     for (;;) {
         const std::int64_t left = static_cast<std::int64_t>(timeout) - (NowMs() - start);
-        if (PollOnce(sock, POLLIN, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
+        bool ready = false;
+        if (PollOnce(sock, events, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
             0) {
             SetLastSocketError(errno);
             return CheckOk(0, "CFtp::IsReadyToRead");
@@ -302,12 +311,17 @@ int CSession::Recv(int sock, char* buffer, int size, int flags) {
         return kSocketError;
     }
     ssize_t r;
-    do {
-        r = ::recv(sock, buffer, static_cast<std::size_t>(size > 0 ? size : 0), flags);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-        SetLastSocketError(errno);
-        return kSocketError;
+    if (TlsOn(sock)) {
+        r = tls_->Receive(buffer, size, (flags & MSG_PEEK) != 0);
+        if (r < 0) return kSocketError;
+    } else {
+        do {
+            r = ::recv(sock, buffer, static_cast<std::size_t>(size > 0 ? size : 0), flags);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) {
+            SetLastSocketError(errno);
+            return kSocketError;
+        }
     }
     if (flags == 0) {
         AddTrafficAllowance(-r);
@@ -472,14 +486,16 @@ int CSession::Send(int sock, const char* data, int length, int flags) {
         return kSocketError;
     }
     ssize_t r;
-    do {
-        r = ::send(sock, data, static_cast<std::size_t>(length > 0 ? length : 0),
-                   flags | MSG_NOSIGNAL);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-        SetLastSocketError(errno);
-        return kSocketError;
+    if (TlsOn(sock)) {
+        r = tls_->SendAll(data, length);
+    } else {
+        do {
+            r = ::send(sock, data, static_cast<std::size_t>(length > 0 ? length : 0),
+                       flags | MSG_NOSIGNAL);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) SetLastSocketError(errno);
     }
+    if (r < 0) return kSocketError;
     lastSendTime = CountSentBytes(r);
     bytesSent += r;
     return static_cast<int>(r);

@@ -4,9 +4,9 @@
 set -euo pipefail
 what="${1:-build}"
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev)
+build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev libssl-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib
-           ftp-proxy squid)
+           ftp-proxy squid openssl curl)
 
 pkgs=("${build_pkgs[@]}")
 case "$what" in
