@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "app/console/command_line.h"
@@ -24,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/halvo_doc.h"
+#include "resources/strings.h"
 
 namespace {
 
@@ -89,6 +91,20 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
+// The last error line of a failed download's log that says why (a refused
+// certificate, a refused tunnel, a socket error), rather than that the
+// attempts ran out.
+std::string FailureReason(CDownload& d) {
+    CDownloadLog& log = d.Log();
+    std::lock_guard<CLog> lock(log);
+    const std::string attemptsOut = LoadText(1026);
+    for (int i = log.GetCount() - 1; i >= 0; --i) {
+        const CLogLine* line = log.GetLine(i);
+        if (line && line->kind == kindError && line->text != attemptsOut) return line->text;
+    }
+    return {};
+}
+
 std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
     std::vector<ProgressRow> rows;
     for (int i = 0, n = doc.GetCount(); i < n; ++i) {
@@ -104,6 +120,7 @@ std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
         r.active = d->IsActive();
         r.local = d->Record().GetLocalSize();
         r.total = d->Record().GetTotalSize();
+        if (r.state == kStateError) r.reason = FailureReason(*d);
         rows.push_back(std::move(r));
     }
     return rows;

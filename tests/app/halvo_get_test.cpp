@@ -16,6 +16,7 @@
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_ca.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -202,6 +203,25 @@ TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
     ASSERT_TRUE(testsupport::WriteFile(old, oldBytes));
     EXPECT_EQ(RunToEnd({"-q", old, web.Url("/a.bin")}), 2) << last_log_;
     EXPECT_TRUE(ReadFile(old) == oldBytes);
+}
+
+TEST_F(HalvoGet, FetchesOverHttpsAndShowsWhyACertificateIsRefused) {
+    testsupport::TestCa ca;
+    ASSERT_TRUE(ca.Ok());
+    NginxServer web;
+    const std::string body = web.PutRandomFile("s.bin", 40000);
+    const auto site = ca.Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"});
+    web.EnableTls(site.cert, site.key);
+    ASSERT_TRUE(web.Start());
+
+    EXPECT_EQ(RunToEnd({"--set", "CaFile=" + ca.CertFile(), web.Url("/s.bin")}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/s.bin") == body);
+    // Without the test CA the system's store does not know the issuer.
+    EXPECT_EQ(RunToEnd({"-o", "t.bin", web.Url("/s.bin")}), 1) << last_log_;
+    EXPECT_NE(last_log_.find("t.bin: Error (0 bytes): Certificate of 127.0.0.1 refused: the certificate "
+                             "is not trusted: its issuer O = Halvo tests, CN = Halvo Test CA"),
+              std::string::npos)
+        << last_log_;
 }
 
 TEST_F(HalvoGet, VersionAndHelp) {
