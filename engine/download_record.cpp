@@ -12,14 +12,19 @@
 #include "engine/file_url.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
-#include "net/format.h"
-#include "net/paths.h"
+#include "text/format.h"
+#include "text/paths.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "settings/log_settings.h"
 
 thread_local WorkerRun* CDownloadRecord::currentRun_ = nullptr;
+
+DownloadId NewDownloadId() {
+    static std::atomic<DownloadId> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -346,7 +351,7 @@ void CDownloadRecord::UpdateView(bool resetCache) {
     while (budget > 0 && !updateBudget_.compare_exchange_weak(budget, budget - 1)) {
     }
     if (budget > 0) {
-        if (CDownload* owner = owner_.load()) GetUserInterface().PostDownloadUpdate(owner);
+        if (owned_.load()) GetUserInterface().PostDownloadUpdate(id_);
     }
 }
 

@@ -5,10 +5,10 @@
 #include <cerrno>
 
 #include "log/log.h"
-#include "net/base64.h"
-#include "net/format.h"
+#include "text/base64.h"
+#include "text/format.h"
 #include "net/url.h"
-#include "net/version.h"
+#include "platform/version.h"
 
 namespace {
 

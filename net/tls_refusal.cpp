@@ -2,7 +2,7 @@
 
 #include <openssl/x509_vfy.h>
 
-#include "net/format.h"
+#include "text/format.h"
 #include "resources/strings.h"
 
 namespace {

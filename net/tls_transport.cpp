@@ -14,7 +14,7 @@
 #include <mutex>
 
 #include "log/log.h"
-#include "net/format.h"
+#include "text/format.h"
 #include "net/session.h"
 #include "net/tls_refusal.h"
 #include "resources/strings.h"
