@@ -78,9 +78,8 @@ TEST_F(HttpsTest, DownloadsAndResumesByteExact) {
     EXPECT_EQ(resumed.GetState(), kStateOk) << LogOf(resumed);
     EXPECT_EQ(resumed.Record().GetTotalSize(), 400000);
     EXPECT_TRUE(Local("part.bin") == part);
-    const std::string access = web.AccessLog();
-    EXPECT_NE(access.find("\"GET /part.bin HTTP/1.0\" 206 249999 range=\"bytes=150001-\""), std::string::npos)
-        << access;
+    const std::string resume = "\"GET /part.bin HTTP/1.0\" 206 249999 range=\"bytes=150001-\"";
+    EXPECT_NE(web.AccessLogWith(resume).find(resume), std::string::npos) << web.AccessLog();
     // The Host header names the port, which is not 443.
     EXPECT_NE(LogOf(resumed).find("Host: 127.0.0.1:" + std::to_string(web.Port())), std::string::npos);
 }
@@ -155,7 +154,7 @@ TEST_F(HttpsTest, RedirectsBetweenTheSchemes) {
     ASSERT_TRUE(RunToEnd(up));
     EXPECT_EQ(up.GetState(), kStateOk) << LogOf(up);
     EXPECT_TRUE(Local("f.bin") == body);
-    EXPECT_NE(secure.AccessLog().find("referer=\"Halvo/1.3.0.157\""), std::string::npos);
+    EXPECT_NE(secure.AccessLogWith("/f.bin").find("referer=\"Halvo/1.3.0.157\""), std::string::npos);
 
     // nginx cannot name the other server's port in its own configuration
     // before both run, so the way down is checked with a Location to a
@@ -171,10 +170,9 @@ TEST_F(HttpsTest, RedirectsBetweenTheSchemes) {
               std::string::npos)
         << log;
     // No Referer at all on the way down; the way up sent the program's own.
-    EXPECT_NE(plain.AccessLog().find("/g.bin HTTP/1.0\" 206 30000 range=\"bytes=0-\" "
-                                     "ua=\"Halvo version 1.3.0 (build 157)\" referer=\"-\""),
-              std::string::npos)
-        << plain.AccessLog();
+    const std::string line = "/g.bin HTTP/1.0\" 206 30000 range=\"bytes=0-\" "
+                             "ua=\"Halvo version 1.3.0 (build 157)\" referer=\"-\"";
+    EXPECT_NE(plain.AccessLogWith(line).find(line), std::string::npos) << plain.AccessLog();
 }
 
 TEST_F(HttpsTest, StopBreaksOffAHandshakeThatGetsNoAnswer) {

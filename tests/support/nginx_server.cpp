@@ -1,6 +1,8 @@
 #include "tests/support/nginx_server.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
@@ -93,6 +95,16 @@ std::string NginxServer::Url(const std::string& path) const
 std::string NginxServer::AccessLog() const
 {
     return ReadFile(dir_ / "access.log");
+}
+
+std::string NginxServer::AccessLogWith(const std::string& text) const
+{
+    std::string log = AccessLog();
+    for (int i = 0; i < 250 && log.find(text) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log = AccessLog();
+    }
+    return log;
 }
 
 std::string NginxServer::ErrorLog() const

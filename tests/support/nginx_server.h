@@ -40,6 +40,9 @@ public:
     std::string Url(const std::string& path = "/") const;
     // One line per request: address "request" status bytes range="..." ua="..." referer="..."
     std::string AccessLog() const;
+    // The access log once it holds text (bounded wait): nginx writes a
+    // request's line when it has finished, a moment after the client ends.
+    std::string AccessLogWith(const std::string& text) const;
     std::string ErrorLog() const;
 
 private:
