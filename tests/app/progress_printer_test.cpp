@@ -16,9 +16,9 @@ TEST(ProgressPrinter, WithoutTerminalOneLinePerStateChange) {
     EXPECT_EQ(p.Render({{&a, "a.zip", 2, true, 500, 1000, ""}, {&b, "b.zip", 0, false, 0, 0, ""}}, 1000),
               "a.zip: Download\n");
     EXPECT_EQ(p.Render({{&a, "a.zip", 5, false, 1000, 1000, ""}}, 1000), "a.zip: Ok (1000 bytes)\n");
-    // A failure says why, from the download's log.
-    EXPECT_EQ(p.Render({{&b, "b.zip", 4, false, 0, 0, "Server not found"}}, 1000),
-              "b.zip: Error (0 bytes): Server not found\n");
+    // An error tells why.
+    EXPECT_EQ(p.Render({{&b, "b.zip", 4, false, 0, 0, "404 Not Found"}}, 1000),
+              "b.zip: Error (0 bytes): 404 Not Found\n");
 }
 
 TEST(ProgressPrinter, OnTerminalRedrawsActiveRowsAndTotalInPlace) {
