@@ -26,6 +26,7 @@ int CSession::StartTls(const std::string& host) {
         return 1;
     }
     const std::string failure = tls_->Failure();
+    const bool closedByPeer = tls_->ClosedByPeer();
     tls_.reset();
     if (result == CTlsTransport::Result::Stopped || !CanContinue()) return 0;
     if (result == CTlsTransport::Result::Refused) {
@@ -37,7 +38,7 @@ int CSession::StartTls(const std::string& host) {
     if (!failure.empty()) {
         // A handshake the server broke off by protocol (no common version or
         // cipher) fails the same way next time.
-        tlsRefused = GetLastSocketError() == EPROTO;
+        tlsRefused = GetLastSocketError() == EPROTO && !closedByPeer;
         if (log) log->AddFormatId(1667, kindError, host.c_str(), failure.c_str());
         return 0;
     }

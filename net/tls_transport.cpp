@@ -101,11 +101,13 @@ int VerifyCallback(int ok, X509_STORE_CTX* store) {
     return ok;
 }
 
-// The reason of the last failed OpenSSL call, "" when the queue is empty.
-std::string OpenSslReason() {
+// The reason of the last failed OpenSSL call, "" when the queue is empty;
+// code gets the first error's reason number.
+std::string OpenSslReason(int* code = nullptr) {
     std::string text;
     while (const unsigned long e = ERR_get_error()) {
         if (!text.empty()) continue;  // the first error names the cause
+        if (code) *code = ERR_GET_REASON(e);
         const char* reason = ERR_reason_error_string(e);
         text = reason ? reason : FormatText("error %lu", e);
     }
@@ -187,7 +189,9 @@ int CTlsTransport::AfterCall(int r) {
         [[fallthrough]];
     default: {
         // A close without close_notify is reported here: the data may be cut.
-        const std::string reason = OpenSslReason();
+        int code = 0;
+        const std::string reason = OpenSslReason(&code);
+        closedByPeer_ = reason.empty() || code == SSL_R_UNEXPECTED_EOF_WHILE_READING;
         failure_ = reason.empty() ? LoadText(1676) : reason;
         SetLastSocketError(EPROTO);
         return -1;

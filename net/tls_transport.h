@@ -73,6 +73,8 @@ public:
     std::string Description() const;
 
     const std::string& Failure() const { return failure_; }
+    // The last failure was the peer closing the connection (no TLS refusal).
+    bool ClosedByPeer() const { return closedByPeer_; }
 
 private:
     // After an OpenSSL call that returned r: 1 to call again (after waiting),
@@ -84,6 +86,7 @@ private:
     int sock_;
     int savedFlags_;
     SocketWaiter wait_;
-    bool waitEnded_ = false;  // a wait of the session ended on stop or time-out
+    bool waitEnded_ = false;
+    bool closedByPeer_ = false;  // a wait of the session ended on stop or time-out
     std::string failure_;
 };

@@ -14,6 +14,7 @@
 
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/test_ca.h"
 #include "tests/support/test_files.h"
 
@@ -138,6 +139,19 @@ TEST_F(HttpsTest, RefusedCertificatesEndInErrorWithTheReason) {
         EXPECT_EQ(web.AccessLog().find("GET"), std::string::npos);
         EXPECT_NE(::access(PathOf("f.bin").c_str(), F_OK), 0);
     }
+}
+
+TEST_F(HttpsTest, AServerThatHangsUpDuringTheHandshakeIsTriedAgain) {
+    // Not a refusal: the next attempt may find the server well.
+    testsupport::ScriptedServer server(testsupport::Script().Expect("\x16").Close());
+    doc.general.TryCount = 2;
+    CDownload d(("https://127.0.0.1:" + std::to_string(server.Port()) + "/f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    const std::string log = LogOf(d);
+    EXPECT_EQ(d.GetState(), kStateError) << log;
+    EXPECT_EQ(CountOf(log, "Attempt N"), 2) << log;
+    EXPECT_EQ(CountOf(log, "Secure connection to 127.0.0.1 failed: unexpected eof while reading"), 2) << log;
+    EXPECT_EQ(server.ConnectionCount(), 2);
 }
 
 TEST_F(HttpsTest, RedirectsBetweenTheSchemes) {
