@@ -32,16 +32,8 @@ constexpr std::chrono::milliseconds kAnswerTimeout{10000};
 constexpr std::chrono::milliseconds kLockTimeout{30000};
 constexpr std::chrono::milliseconds kStartTimeout{10000};
 
-// The block of the windows that listen in folder: per user, and per folder
-// too, since only senders of one folder take turns under one lock.
-inline std::string BlockName(const std::string& folder) {
-    std::uint32_t h = 2166136261u;  // FNV-1a
-    for (unsigned char c : folder) h = (h ^ c) * 16777619u;
-    static const char digits[] = "0123456789abcdef";
-    std::string suffix = "-";
-    for (int shift = 28; shift >= 0; shift -= 4) suffix += digits[(h >> shift) & 15];
-    return platform::UserSharedBlockName(kName) + suffix;
-}
+// The block that goes with the endpoints of this user's runtime folder.
+inline std::string BlockName() { return platform::UserSharedBlockName(kName); }
 
 inline std::uint32_t ReadSlot(const unsigned char* block) {
     return static_cast<std::uint32_t>(block[0]) | static_cast<std::uint32_t>(block[1]) << 8 |

@@ -34,7 +34,7 @@ bool CHandoffReceiver::Start() {
     Stop();
     stop_.Reset();
     const std::string folder = platform::PrivateEndpointFolder(handoff::kName);
-    blockName_ = handoff::BlockName(folder);
+    blockName_ = handoff::BlockName();
     if (!listener_.Open(folder)) {
         Trace(1, kTag, "Hand-off receiver: no endpoint, other copies will not find this one", kindError);
         return false;

@@ -130,7 +130,7 @@ bool HandoffConnect(HandoffConnection& c) {
         HandoffRelease(c);
         return false;
     }
-    if (!c.block.Create(handoff::BlockName(c.folder), handoff::kBlockSize)) {
+    if (!c.block.Create(handoff::BlockName(), handoff::kBlockSize)) {
         HandoffRelease(c);
         return false;
     }
@@ -160,7 +160,7 @@ bool HandoffConnect(HandoffConnection& c) {
 bool HandoffRelease(HandoffConnection& c) {
     bool ok = c.block.Close();
     // The block lives only for one hand-off: nothing of a payload stays behind.
-    if (c.turn && c.turn->Locked()) platform::SharedBlock::Unlink(handoff::BlockName(c.folder));
+    if (c.turn && c.turn->Locked()) platform::SharedBlock::Unlink(handoff::BlockName());
     c.turn.reset();
     c.target = 0;
     c.slot = 0;
