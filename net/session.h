@@ -35,8 +35,10 @@ public:
     int IsReadyToRead(int sock);
     int WaitForData(int sock);
     int ReadReply();
-    int ReadStrUntil(const std::string& terminator, std::string& out);
-    int ReadStrUntil2LF(std::string& out);
+    // Up to and with the terminator. limit (0: none) bounds what is taken:
+    // no terminator within limit bytes fails (EMSGSIZE, reported).
+    int ReadStrUntil(const std::string& terminator, std::string& out, std::size_t limit = 0);
+    int ReadStrUntil2LF(std::string& out, std::size_t limit = 0);
     // sock 0 reads the session's own socket. count gets the result of the
     // receive: bytes read, 0 at the end of the stream, kSocketError on failure.
     int ReadData(char* buffer, int size, int& count, int sock = 0);
@@ -64,6 +66,11 @@ public:
     std::time_t lastReceiveTime = 0;
     std::time_t lastSendTime = 0;
     platform::Event* stopEvent = nullptr;
+    // Monotonic milliseconds by which every wait ends as a time-out (0: none),
+    // besides the time-out of each wait: a peer that sends a byte now and then
+    // cannot stretch a reply head for ever.
+    std::int64_t deadlineMs = 0;
+    static std::int64_t MonotonicMs();
 
 protected:
     // A non-blocking connect of sock that the stop event and the time-out break off;
@@ -82,5 +89,8 @@ private:
     int PauseForMore(std::int64_t sinceMs);
     int ReadUntilAny(const char* const* terminators, const char* const* places,
                      int count, const char* peekPlace, const char* restPlace,
-                     std::string& out);
+                     const char* limitPlace, std::size_t limit, std::string& out);
+    // Milliseconds a wait that began at startMs may last: the time-out,
+    // cut short by the deadline.
+    std::int64_t WaitLimit(std::int64_t startMs) const;
 };
