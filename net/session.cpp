@@ -142,6 +142,7 @@ void CSession::Reset() {
     replyCode = 0;
     stopReason = 0;
     lastReceiveTime = lastSendTime = platform::GetClock().Now();
+    if (receiveClock) receiveClock->store(lastReceiveTime, std::memory_order_relaxed);
     bytesReceived = 0;
     bytesSent = 0;
 }
@@ -324,6 +325,7 @@ int CSession::Recv(int sock, char* buffer, int size, int flags) {
     if (flags == 0) {
         AddTrafficAllowance(-r);
         lastReceiveTime = CountReceivedBytes(r);
+        if (receiveClock) receiveClock->store(lastReceiveTime, std::memory_order_relaxed);
         bytesReceived += r;
     }
     return static_cast<int>(r);

@@ -3,6 +3,7 @@
 // is bounded by the time-out and broken off by the stop event; every received
 // byte passes through the program-wide traffic allowance (net/traffic.h).
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -70,6 +71,9 @@ public:
     // besides the time-out of each wait: a peer that sends a byte now and then
     // cannot stretch a reply head for ever.
     std::int64_t deadlineMs = 0;
+    // When set, gets lastReceiveTime as every receive and Reset set it: the
+    // download's view of its current connection's silence.
+    std::atomic<std::time_t>* receiveClock = nullptr;
     static std::int64_t MonotonicMs();
 
 protected:

@@ -305,6 +305,18 @@ TEST_F(HalvoGet, AnErrorSaysWhyAndVerboseShowsTheLog) {
     EXPECT_TRUE(ReadFile(out_ + "/a.bin") == body);
 }
 
+TEST_F(HalvoGet, ARelativeRedirectWithDotSegmentsIsResolved) {
+    NginxServer web;
+    web.AddServerConfig("absolute_redirect off;\nlocation = /a/start { return 302 ../b/f.bin; }");
+    const std::string body = web.PutRandomFile("b/f.bin", 30000, 77);
+    ASSERT_TRUE(web.Start());
+    EXPECT_EQ(RunToEnd({"-o", "f.bin", web.Url("/a/start")}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/f.bin") == body);
+    const std::string log = web.AccessLog();
+    EXPECT_NE(log.find("GET /b/f.bin HTTP/1.0\" 20"), std::string::npos) << log;
+    EXPECT_EQ(log.find(".."), std::string::npos) << log;
+}
+
 TEST_F(HalvoGet, VersionAndHelp) {
     EXPECT_EQ(RunToEnd({"--version"}), 0);
     EXPECT_NE(last_log_.find("Halvo version 1.3.0 (build 157)"), std::string::npos) << last_log_;

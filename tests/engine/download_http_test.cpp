@@ -802,6 +802,30 @@ TEST_F(HttpTest, APauseAfterTheLastCheckLeavesTheWorkersEnding) {
     }
 }
 
+// The Pause column counts the silence of the current connection: a new
+// request starts it again.
+TEST_F(HttpTest, PauseColumnCountsFromTheCurrentConnection) {
+    platform::ManualClock clock(1700000000);
+    platform::ScopedClock scoped(clock);
+    doc.general.TryDelay = 0;
+    CDownload* download = nullptr;
+    std::string silentFirst, atSecond;
+    ScriptedServer server;
+    server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
+        clock.AdvanceSeconds(100);
+        download->Record().GetPauseText(silentFirst, " ");
+    }).Close());
+    server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
+        download->Record().GetPauseText(atSecond, " ");
+    }).Send(Head("200 OK", Length(20000)) + source).Close());
+    CDownload d(server.Url("f.bin").c_str());
+    download = &d;
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_EQ(silentFirst, "100");
+    EXPECT_EQ(atSecond, " ");
+}
+
 TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {
     platform::ManualClock clock(1700000000);
     platform::ScopedClock scoped(clock);
