@@ -392,8 +392,9 @@ TEST_F(HttpTest, RelativeRedirectIsFollowedAndABrokenOneIsFinal) {
     CDownload d(server.Url("dir/start.bin").c_str());
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
-    EXPECT_NE(server.Received(1).find("GET /dir/../got/f.bin "), std::string::npos) << server.Received(1);
-    EXPECT_NE(LogOf(d).find("Request redirected to " + server.Url("dir/../got/f.bin")), std::string::npos);
+    // Resolved without its dot segments.
+    EXPECT_NE(server.Received(1).find("GET /got/f.bin "), std::string::npos) << server.Received(1);
+    EXPECT_NE(LogOf(d).find("Request redirected to " + server.Url("got/f.bin")), std::string::npos);
 
     player.Clear();
     ScriptedServer broken(Reply(Head("301 Moved", "Location: http:///nohost\r\n")));
