@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
+
+#include "net/tls_transport.h"
 
 class CLog;
 namespace platform {
@@ -53,6 +56,14 @@ public:
 
     int CheckOk(int ok, const char* place);
 
+    // TLS on the connected socket (net/session_tls.cpp): handshake with host,
+    // verified against the system's store and trust. 0 on failure, logged;
+    // tlsRefused then says that another attempt would fail the same way.
+    void SetTlsTrust(const TlsTrust& trust) { tlsTrust_ = trust; }
+    int StartTls(const std::string& host);
+    bool IsTls() const { return tls_ != nullptr; }
+    bool tlsRefused = false;
+
     // 0 when there is no socket (a socket never gets descriptor 0, 1 or 2).
     int socket = 0;
     CLog* log = nullptr;
@@ -77,12 +88,17 @@ public:
     static std::int64_t MonotonicMs();
 
 protected:
+    // Waits until sock is ready for events (POLLIN, POLLOUT); 0 on stop or
+    // time-out (1604 logged, stopReason set).
+    int WaitForSocket(int sock, short events);
     // A non-blocking connect of sock that the stop event and the time-out break off;
     // 1 when connected, else 0 with the socket error set (not reported).
     int ConnectWithin(int sock, const void* address, unsigned addressLength);
 
 private:
     void CloseSocket();
+    // True when sock is the session's own socket with TLS on it.
+    bool TlsOn(int sock) const { return tls_ && sock == socket; }
     bool StopSet() const;
     // Peeks up to size bytes; r > 0 bytes, 0 end of stream, -1 failure (reported).
     int Peek(int sock, char* buffer, int size, const char* place);
@@ -97,4 +113,8 @@ private:
     // Milliseconds a wait that began at startMs may last: the time-out,
     // cut short by the deadline.
     std::int64_t WaitLimit(std::int64_t startMs) const;
+
+    TlsTrust tlsTrust_;
+    std::shared_ptr<CTlsContext> tlsContext_;
+    std::unique_ptr<CTlsTransport> tls_;
 };
