@@ -3,19 +3,13 @@
 #include <string>
 
 #include "net/session.h"
+#include "text/tokens.h"
 
 namespace {
 
 // A size line with extensions is short; anything longer is not framing.
 constexpr std::size_t kMaxSizeLine = 1024;
 constexpr int kMaxHexDigits = 15;  // below 2^60: no overflow
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -24,9 +18,9 @@ bool ParseChunkSizeLine(std::string_view line, std::int64_t& size) {
     if (line.ends_with("\r")) line.remove_suffix(1);
     std::size_t i = 0;
     std::int64_t value = 0;
-    for (; i < line.size() && HexDigit(line[i]) >= 0; ++i) {
+    for (; i < line.size() && HexDigitValue(line[i]) >= 0; ++i) {
         if (i == kMaxHexDigits) return false;
-        value = value * 16 + HexDigit(line[i]);
+        value = value * 16 + HexDigitValue(line[i]);
     }
     if (i == 0) return false;
     // After the digits: nothing, blanks, or extensions.
