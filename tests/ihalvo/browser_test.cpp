@@ -64,7 +64,8 @@ TEST_F(BrowserTest, MenuEntriesSendLinksThroughTheHost) {
     }, 90s)) << web.AccessLog() << browser_.Process().LogText().substr(0, 4000);
     const std::string log = web.AccessLog();
     EXPECT_FALSE(Reported(log, "error ")) << log;
-    for (const char* what : {"menus 111", "all true", "list true", "link true"}) EXPECT_TRUE(Reported(log, what)) << what << "\n" << log;
+    for (const char* what : {"menus 111", "none false", "all true", "list true", "link true"})
+        EXPECT_TRUE(Reported(log, what)) << what << "\n" << log;
 
     const std::string a = web.Url("/a.bin"), b = web.Url("/b.bin"), c = web.Url("/c.bin"), d = web.Url("/d.bin");
     EXPECT_EQ(ListRecords(record), (std::vector<std::string>{a + "\n" + b + "\n" + c, c, d}));

@@ -36,7 +36,11 @@ chrome.runtime.onInstalled.addListener(async () => {
       list: { menuItemId: "halvo-list", frameId: 0 },
       link: { menuItemId: "halvo-link", frameId: 0, linkUrl: "@LINK@" },
     };
-    for (const step of [@STEPS@]) await report(step + " " + (await halvoMenuClicked(clicks[step], tab)));
+    for (const step of [@STEPS@]) {
+      // "none": nothing to send, which the user is told in a notification.
+      const sent = step === "none" ? halvoSend([]) : halvoMenuClicked(clicks[step], tab);
+      await report(step + " " + (await sent));
+    }
   } catch (error) {
     await report("error " + error);
   }

@@ -20,13 +20,14 @@ extern const char kMenuTestPage[];
 
 // Copies the built extension (builtDir) to copyDir with the test background
 // script, which opens pageUrl, runs the handlers of steps in order ("all",
-// "list", "link": "Download using" on linkUrl) and reports to reportUrl:
+// "list", "link": "Download using" on linkUrl; "none": a send of no links)
+// and reports to reportUrl:
 // "menus 111" (the three entries exist), then "<step> <result>" for each, or
 // "error <text>".
 bool PrepareMenuTestExtension(const std::string& builtDir, const std::string& copyDir,
                               const std::string& pageUrl, const std::string& reportUrl,
                               const std::string& linkUrl,
-                              const std::vector<std::string>& steps = {"all", "list", "link"});
+                              const std::vector<std::string>& steps = {"none", "all", "list", "link"});
 
 // Whether an access log holds the report (spaces as the browser encodes them).
 bool Reported(const std::string& accessLog, const std::string& what);
