@@ -84,6 +84,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
     } else {
         LogId(1005, kindInfo);
     }
+    LogDefaultName();
     std::string cookie;
     bool cookieFetched = false;  // the cookie text is filled at most once per call
     CHttpHeaders headers;
@@ -302,11 +303,18 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             }
             switch (status) {
             case 200:
+            case 206:
+                if (const int adopted = AdoptServerFileName(headers.Get("Content-Disposition"))) {
+                    if (adopted > 0) continue;  // ask the new file's rest instead
+                    ReportError(0, "LocalFileOpen");
+                    return Outcome::Fatal;
+                }
+                if (status == 206) {
+                    SetResumeMode(kResumeYes);
+                    return body(206, knownTotal);
+                }
                 if (local != 0) SetResumeMode(kResumeNo);
                 return body(200, knownTotal);
-            case 206:
-                SetResumeMode(kResumeYes);
-                return body(206, knownTotal);
             case 300:
             case 301:
             case 302:
