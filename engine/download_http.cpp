@@ -118,7 +118,6 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
         bool whole = status == 200;
         std::int64_t bodyEnd = total;  // the local size at which this body ends, -1 unknown
         if (status == 206) {
-            if (local != 0) LogFormatId(1021, kindInfo, static_cast<long long>(local));
             // The range comes from the answer, or from the head of its one part.
             const bool multipart = StartsWithNoCase(headers.Get("Content-Type"), "multipart/");
             CHttpHeaders part;
@@ -149,6 +148,8 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 SetResumeMode(kResumeNo);
                 return Outcome::Retry;
             }
+            if (local != 0 && range.first == local)
+                LogFormatId(1021, kindInfo, static_cast<long long>(local));
             // A part from the first byte is the whole file.
             if (multipart && range.first == 0) whole = true;
             bodyEnd = range.last + 1;
