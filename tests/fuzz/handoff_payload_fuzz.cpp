@@ -34,18 +34,23 @@ class IgnoreLines : public QueueTextSink {
     bool OnInvalidQueueLine(const std::string&) override { return true; }
 };
 
-// The block of a runtime folder of this process alone, so that no program or
-// test that runs beside the fuzzer shares it; removed at the end.
-struct Block {
-    Block() {
+// The running program's side, in a runtime folder of this process alone, so
+// that no program or test that runs beside the fuzzer shares its block or its
+// endpoint; removed at the end.
+struct Receiver {
+    Receiver() {
         ::setenv("XDG_RUNTIME_DIR", FuzzScratchDir().c_str(), 1);
-        name = platform::UserSharedBlockName(handoff::kName);
-        if (!block.Create(name, handoff::kBlockSize)) std::abort();
+        name = handoff::BlockName();
+        if (!block.Create(name, handoff::kBlockSize) || !receiver.Start()) std::abort();
     }
-    ~Block() {
+    ~Receiver() {
+        receiver.Stop();
         block.Close();
         platform::SharedBlock::Unlink(name);
     }
+    Recorder target;
+    // Nothing connects to the endpoint, so nothing is dispatched.
+    CHandoffReceiver receiver{target, [](std::function<void()>) { std::abort(); }};
     std::string name;
     platform::SharedBlock block;
 };
@@ -53,7 +58,7 @@ struct Block {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Block shared;
+    static Receiver shared;
     FuzzInput input(data, size);
     const std::uint8_t choice = input.Byte();
     static constexpr std::uint32_t kCodes[] = {handoff::kFind, handoff::kAttach, handoff::kOpen,
@@ -69,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expected(reinterpret_cast<const char*>(block), handoff::kBlockSize);
     expected = expected.substr(0, expected.find('\0'));
 
-    Recorder target;
-    CHandoffReceiver receiver(target, [](std::function<void()>) { std::abort(); });
+    Recorder& target = shared.target;
+    target = Recorder();
+    CHandoffReceiver& receiver = shared.receiver;
     FUZZ_CHECK(receiver.HandleMessage(code) == handoff::kAnswer);
     switch (code) {
         case handoff::kFind:
