@@ -20,6 +20,7 @@
 #include "ui/logic/status_texts.h"
 #include "ui/menus.h"
 #include "ui/pending_commands.h"
+#include "ui/window_place.h"
 
 namespace {
 
@@ -161,6 +162,9 @@ void CMainFrame::ShowAtStart() {
     UpdateTitle();
     if (minimizeAtStart_) return;  // hidden in the tray
     Show();
+    const int left = platform::GetProfileInt(kPositionSection, "Left", 0);
+    const int top = platform::GetProfileInt(kPositionSection, "Top", 0);
+    CallAfter([this, left, top] { MoveShownWindow(*this, left, top); });
     view_->SetFocus();
     if (view_->GetItemCount() > 0 && view_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
         view_->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
@@ -295,6 +299,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     view_->SaveColumnWidths();
     recent_.Save();
     Destroy();
+    // The main window's end is the program's, whatever other window is left.
+    wxTheApp->ExitMainLoop();
 }
 
 void CMainFrame::OnIconize(wxIconizeEvent& event) {
