@@ -116,7 +116,8 @@ void CMainFrame::CreateBars() {
     int widths[kPaneCount] = {-1};
     int styles[kPaneCount] = {wxSB_NORMAL, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     for (int i = 1; i < kPaneCount; ++i)
-        widths[i] = status->GetTextExtent(Wx(LoadText(kPaneSizeTexts[i]))).GetWidth() + FromDIP(12);
+        // The pane's frame and padding come on top of its sizing text.
+        widths[i] = status->GetTextExtent(Wx(LoadText(kPaneSizeTexts[i]))).GetWidth() + FromDIP(28);
     status->SetStatusWidths(kPaneCount, widths);
     status->SetStatusStyles(kPaneCount, styles);
     SetStatusBarPane(kMessagePane);
@@ -182,9 +183,13 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::RefreshStatusPanes() {
     const std::int64_t total = GetTotalBytesReceived();
     const std::int64_t seconds = platform::GetClock().Now() - startTime_;
-    SetStatusText(Wx(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds)), kTrafficPane);
-    SetStatusText(Wx(TotalPaneText(total)), kTotalPane);
-    SetStatusText(Wx(ClockPaneText(platform::GetClock().Now())), kClockPane);
+    const auto set = [this](const std::string& text, int pane) {
+        const wxString value = Wx(text);
+        if (GetStatusBar()->GetStatusText(pane) != value) SetStatusText(value, pane);
+    };
+    set(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds), kTrafficPane);
+    set(TotalPaneText(total), kTotalPane);
+    set(ClockPaneText(platform::GetClock().Now()), kClockPane);
 }
 
 void CMainFrame::OnStatusTimer(wxTimerEvent&) { RefreshStatusPanes(); }
