@@ -59,6 +59,10 @@ struct WorkerRun {
     platform::Event stop;
     std::atomic<bool> killed{false};
     std::atomic<int> lastState{-1};  // the last state this worker set
+    // Touched by the worker alone: the scheme of the address fetched before
+    // (a redirect), and whether the run went through an HTTPS address.
+    int lastScheme = -1;
+    bool secureSeen = false;
 };
 
 // Display columns, in the order of the display cache.

@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::time_t kReopenInterval = 60;  // seconds of writing between two reopens
 const char* const kDescriptionFile = "descript.ion";
+const char* const kDefaultPageName = "index.html";
 
 std::string Trim(const std::string& text) {
     const char* blanks = " \t\r\n";
@@ -84,7 +85,10 @@ std::string CDownloadRecord::GetLocalFileName() {
             url_.StoreIn += "/";
         return url_.StoreIn + url_.SaveAs;
     }
-    return url_.StoreIn + parsed_.GetFileName();
+    const std::string name = parsed_.GetFileName();
+    // A page address without a file name ("https://host/") still needs one.
+    if (name.empty() && CUrl::IsHttpScheme(parsed_.scheme)) return url_.StoreIn + kDefaultPageName;
+    return url_.StoreIn + name;
 }
 
 int CDownloadRecord::OpenLocalPath(const std::string& path) {
@@ -196,6 +200,8 @@ void CDownloadRecord::CloseFileLocked(bool complete, const ProxySettings& proxy,
     std::int64_t n = std::min<std::int64_t>(local - start, proxy.Rollback);
     const bool viaProxy = (parsed_.scheme == CUrl::kFtp && proxy.UseFtpProxy) ||
                           (parsed_.scheme == CUrl::kHttp && proxy.UseHttpProxy);
+    // HTTPS through a proxy is a tunnel that the proxy cannot write into:
+    // its bytes are the server's, so nothing is cut, as on a direct connection.
     if ((!complete || total == -1) && n > 0 && viaProxy) {
         if (proxy.SmartRollback || total == -1) {
             std::string tail;
