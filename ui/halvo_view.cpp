@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kRefreshTimerId = 12;
 constexpr int kMenuOffset = 5;  // the keyboard's row menu opens this far inside the list
+const wxEventTypeTag<wxMouseEvent> kMouseInput[] = {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN};
+const wxEventTypeTag<wxKeyEvent> kKeyInput[] = {wxEVT_KEY_DOWN, wxEVT_KEY_UP};
 
 }  // namespace
 
@@ -41,14 +43,18 @@ CHalvoView::CHalvoView(wxWindow* parent, CHalvoDoc& doc, IViewHost& host)
     Bind(wxEVT_CONTEXT_MENU, &CHalvoView::OnContextMenu, this);
     // Range selections of a virtual list send no per-row events: any input
     // may have changed the selection.
-    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN})
-        Bind(type, [this](wxMouseEvent& e) { OnInput(e); });
-    for (auto type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP})
-        Bind(type, [this](wxKeyEvent& e) { OnInput(e); });
+    for (auto type : kMouseInput) Bind(type, &CHalvoView::OnMouseInput, this);
+    for (auto type : kKeyInput) Bind(type, &CHalvoView::OnKeyInput, this);
     Bind(wxEVT_MENU, &CHalvoView::OnMenuCommand, this);
 }
 
 CHalvoView::~CHalvoView() {
+    // The list sends selection events while its own part is destroyed, after ours.
+    Unbind(wxEVT_LIST_ITEM_SELECTED, &CHalvoView::OnSelectionEvent, this);
+    Unbind(wxEVT_LIST_ITEM_DESELECTED, &CHalvoView::OnSelectionEvent, this);
+    Unbind(wxEVT_LIST_ITEM_FOCUSED, &CHalvoView::OnSelectionEvent, this);
+    for (auto type : kMouseInput) Unbind(type, &CHalvoView::OnMouseInput, this);
+    for (auto type : kKeyInput) Unbind(type, &CHalvoView::OnKeyInput, this);
     timer_.Stop();
     doc_.SetView(nullptr);
 }
@@ -230,7 +236,12 @@ void CHalvoView::OnSelectionEvent(wxListEvent& event) {
     event.Skip();
 }
 
-void CHalvoView::OnInput(wxEvent& event) {
+void CHalvoView::OnMouseInput(wxMouseEvent& event) {
+    MarkChanged();
+    event.Skip();
+}
+
+void CHalvoView::OnKeyInput(wxKeyEvent& event) {
     MarkChanged();
     event.Skip();
 }

@@ -83,7 +83,8 @@ private:
     void OnSelectionEvent(wxListEvent& event);
     void OnActivated(wxListEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
-    void OnInput(wxEvent& event);
+    void OnMouseInput(wxMouseEvent& event);
+    void OnKeyInput(wxKeyEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
     // The download at row, painted first when its flag is clear.
     CDownload* PaintedDownload(long row) const;
