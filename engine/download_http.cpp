@@ -71,6 +71,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
     } else {
         LogId(1005, kindInfo);
     }
+    LogDefaultName();
     std::string cookie;
     bool cookieFetched = false;  // the cookie text is filled at most once per call
     CHttpHeaders headers;
@@ -225,11 +226,18 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             SetTotalSize(headers.GetNumber("Content-Length", 1));
             switch (status) {
             case 200:
+            case 206:
+                if (const int adopted = AdoptServerFileName(headers.Get("Content-Disposition"))) {
+                    if (adopted > 0) continue;  // ask the new file's rest instead
+                    ReportError(0, "LocalFileOpen");
+                    return Outcome::Fatal;
+                }
+                if (status == 206) {
+                    SetResumeMode(kResumeYes);
+                    return body(206);
+                }
                 if (local != 0) SetResumeMode(kResumeNo);
                 return body(200);
-            case 206:
-                SetResumeMode(kResumeYes);
-                return body(206);
             case 300:
             case 301:
             case 302:
