@@ -12,6 +12,7 @@
 #include "engine/file_url.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
+#include "net/session.h"
 #include "text/format.h"
 #include "text/paths.h"
 #include "platform/clock.h"
@@ -173,6 +174,7 @@ int CDownloadRecord::SetUrl() {
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         url_.Url = NormalizeDownloadUrl(url_.Url);
+        serverName_.clear();  // a new address: its server names it anew
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
         ok = ParseDownloadUrl(url_.Url, parsed);
         if (ok) parsed_ = parsed;
@@ -382,7 +384,11 @@ void CDownloadRecord::SetConnection(CSession* session) {
     RecordWrite write(*this);
     if (!write.Allowed()) return;
     connection_ = session;
-    if (session) lastReceive_ = Now();
+    if (session) {
+        lastReceive_ = Now();
+        // Each request's reset and every receive of the connection set it.
+        session->receiveClock = &lastReceive_;
+    }
 }
 
 void CDownloadRecord::NoteReceive() { lastReceive_ = Now(); }

@@ -235,8 +235,19 @@ public:
 
     // ---- local file (engine/local_file.cpp)
     std::string GetLocalFileName();
+    // The name of a Content-Disposition answer, cleaned, becomes the local
+    // file's unless SaveAs is set or the file under the current name holds
+    // data: 0 go on with the answer, 1 repeat the request (a file of the new
+    // name holds data to resume from), -1 the new file could not be opened.
+    int AdoptServerFileName(const std::string& disposition);
+    // Logs the default name when a page address names no file (and nothing
+    // else names the local file).
+    void LogDefaultName();
     int LocalFileOpen();
     int LocalFileTruncate();
+    // Cuts the open file back to size bytes (not beyond its length) and starts
+    // a new transfer count; LocalFileTruncate is the cut to 0.
+    int LocalFileCut(std::int64_t size);
     int LocalFileWrite(const char* data, int count) { return LocalFileWrite(data, count, GetGeneral()); }
     // The same with the effective general settings already read.
     int LocalFileWrite(const char* data, int count, const GeneralSettings& general);
@@ -277,6 +288,7 @@ private:
     SystemTime fileTime_;  // record lock
     int fd_ = -1;          // record lock: the local file, -1 when closed
     std::string openPath_;  // path fd_ was opened with
+    std::string serverName_;  // record lock: the name the server gave, cleaned
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

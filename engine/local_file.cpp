@@ -13,6 +13,7 @@
 #include "engine/download_document.h"
 #include "engine/download_record.h"
 #include "engine/rollback.h"
+#include "engine/server_file_name.h"
 #include "text/format.h"
 #include "text/paths.h"
 #include "platform/files.h"
@@ -85,10 +86,44 @@ std::string CDownloadRecord::GetLocalFileName() {
             url_.StoreIn += "/";
         return url_.StoreIn + url_.SaveAs;
     }
+    if (!serverName_.empty()) return url_.StoreIn + serverName_;
     const std::string name = parsed_.GetFileName();
     // A page address without a file name ("https://host/") still needs one.
     if (name.empty() && CUrl::IsHttpScheme(parsed_.scheme)) return url_.StoreIn + kDefaultPageName;
     return url_.StoreIn + name;
+}
+
+void CDownloadRecord::LogDefaultName() {
+    bool byDefault;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        byDefault = Trim(url_.SaveAs).empty() && serverName_.empty() && parsed_.GetFileName().empty() &&
+                    CUrl::IsHttpScheme(parsed_.scheme);
+    }
+    if (byDefault) LogFormatId(1675, kindInfo, kDefaultPageName);
+}
+
+int CDownloadRecord::AdoptServerFileName(const std::string& disposition) {
+    const std::string name = CleanServerFileName(ContentDispositionFileName(disposition));
+    if (name.empty()) return 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (!Trim(url_.SaveAs).empty() || name == serverName_) return 0;
+    }
+    // A partial file under the current name is resumed as it is: the server
+    // may name it differently another time.
+    const std::string current = GetLocalFileName();
+    if (GetLocalSize() != 0 || current.substr(current.find_last_of('/') + 1) == name) return 0;
+    LocalFileClose(false);  // the empty file goes
+    {
+        RecordWrite write(*this);
+        if (!write.Allowed()) return 0;
+        serverName_ = name;
+    }
+    LogFormatId(1674, kindInfo, name.c_str());
+    struct stat st {};
+    if (::stat(GetLocalFileName().c_str(), &st) == 0 && st.st_size > 0) return 1;
+    return LocalFileOpen() ? 0 : -1;
 }
 
 int CDownloadRecord::OpenLocalPath(const std::string& path) {
@@ -120,14 +155,17 @@ int CDownloadRecord::LocalFileOpen() {
     return 1;
 }
 
-int CDownloadRecord::LocalFileTruncate() {
+int CDownloadRecord::LocalFileTruncate() { return LocalFileCut(0); }
+
+int CDownloadRecord::LocalFileCut(std::int64_t size) {
     const bool setTime = GetGeneral().SetTime != 0;
     {
         RecordWrite write(*this);
         if (!write.Allowed() || fd_ < 0) return 1;
-        if (::ftruncate(fd_, 0) != 0) ReportError(0, "LocalFileTruncate");
+        size = std::clamp<std::int64_t>(size, 0, localSize_.load());
+        if (::ftruncate(fd_, size) != 0) ReportError(0, "LocalFileTruncate");
         if (setTime) StampFileTime(fd_, fileTime_);
-        localSize_ = 0;
+        localSize_ = size;
         lastActivity_ = Now();
     }
     MarkTransferStart();
