@@ -7,11 +7,8 @@
 
 inline bool CommandHasHandler(unsigned command) {
     switch (command) {
-    case cmd::kEditPaste:          // clipboard paste
-    case cmd::kMonitorClipboard:   // clipboard monitor
     case cmd::kViewLog:            // log window
     case cmd::kOptions:            // options dialog
-    case cmd::kOpenClose:          // tray icon
     // No handler in the main window, by design.
     case cmd::kEditCopy:
     case cmd::kEditCut:
