@@ -85,14 +85,11 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnIconize(wxIconizeEvent& event);
     void OnStatusTimer(wxTimerEvent& event);
-<<<<<<< HEAD
     void OnLanguageCommand(unsigned command);
-=======
     // A window hidden in the tray comes back (minimised) when the tray has
     // gone, so that it can always be reached.
     void KeepReachable();
     void OnClipboardChanged();
->>>>>>> main
 
     // Document commands (main_frame_file.cpp).
     bool SaveModified();
