@@ -101,6 +101,6 @@ private:
                      std::string& out);
 
     TlsTrust tlsTrust_;
-    std::shared_ptr<CTlsContext> tlsContext_;
+    std::shared_ptr<CTlsContext> tlsContext_;  // kept for the transport's life
     std::unique_ptr<CTlsTransport> tls_;
 };
