@@ -20,6 +20,7 @@
 #include "ui/logic/status_texts.h"
 #include "ui/menus.h"
 #include "ui/pending_commands.h"
+#include "ui/window_place.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ void CMainFrame::CreateBars() {
     int widths[kPaneCount] = {-1};
     int styles[kPaneCount] = {wxSB_NORMAL, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     for (int i = 1; i < kPaneCount; ++i)
-        widths[i] = status->GetTextExtent(Wx(LoadText(kPaneSizeTexts[i]))).GetWidth() + FromDIP(12);
+        // The pane's frame and padding come on top of its sizing text.
+        widths[i] = status->GetTextExtent(Wx(LoadText(kPaneSizeTexts[i]))).GetWidth() + FromDIP(28);
     status->SetStatusWidths(kPaneCount, widths);
     status->SetStatusStyles(kPaneCount, styles);
     SetStatusBarPane(kMessagePane);
@@ -161,6 +163,9 @@ void CMainFrame::ShowAtStart() {
     UpdateTitle();
     if (minimizeAtStart_) return;  // hidden in the tray
     Show();
+    const int left = platform::GetProfileInt(kPositionSection, "Left", 0);
+    const int top = platform::GetProfileInt(kPositionSection, "Top", 0);
+    CallAfter([this, left, top] { MoveShownWindow(*this, left, top); });
     view_->SetFocus();
     if (view_->GetItemCount() > 0 && view_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
         view_->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
@@ -178,9 +183,13 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::RefreshStatusPanes() {
     const std::int64_t total = GetTotalBytesReceived();
     const std::int64_t seconds = platform::GetClock().Now() - startTime_;
-    SetStatusText(Wx(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds)), kTrafficPane);
-    SetStatusText(Wx(TotalPaneText(total)), kTotalPane);
-    SetStatusText(Wx(ClockPaneText(platform::GetClock().Now())), kClockPane);
+    const auto set = [this](const std::string& text, int pane) {
+        const wxString value = Wx(text);
+        if (GetStatusBar()->GetStatusText(pane) != value) SetStatusText(value, pane);
+    };
+    set(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds), kTrafficPane);
+    set(TotalPaneText(total), kTotalPane);
+    set(ClockPaneText(platform::GetClock().Now()), kClockPane);
 }
 
 void CMainFrame::OnStatusTimer(wxTimerEvent&) { RefreshStatusPanes(); }
@@ -295,6 +304,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     view_->SaveColumnWidths();
     recent_.Save();
     Destroy();
+    // The main window's end is the program's, whatever other window is left.
+    wxTheApp->ExitMainLoop();
 }
 
 void CMainFrame::OnIconize(wxIconizeEvent& event) {
