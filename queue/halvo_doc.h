@@ -116,6 +116,10 @@ public:
 
     // --- queue files
     bool LoadQueue(std::string_view text);
+    // True when the last LoadQueue left something of its text out: a block
+    // cut off before its address, or invalid lines the user chose to skip.
+    // Saving over that file would lose what was left out.
+    bool LastLoadLeftSomethingOut() const { return loadLeftOut_; }
     // The queue text of the whole list.
     std::string SaveQueue();
     bool OnOpenDocument(const std::string& path);
@@ -164,6 +168,7 @@ private:
     std::int64_t lastTickBytes_ = 0;
     std::atomic<int> modified_{1};
     std::string pathName_;
+    bool loadLeftOut_ = false;
     std::string title_;
     bool saveSettingsOnExit_ = true;
 };
