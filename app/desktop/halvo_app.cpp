@@ -1,7 +1,6 @@
 #include "app/desktop/halvo_app.h"
 
 #include <wx/msgdlg.h>
-#include <wx/translation.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -61,10 +60,9 @@ bool CHalvoApp::OnInit() {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
     const std::string argument = CommandLineText(args);
 
-    // The toolkit's own texts (stock buttons, file dialogs) in the user's
-    // language until the language module is chosen.
-    wxTranslations::Set(new wxTranslations);
-    wxTranslations::Get()->AddStdCatalog();
+    // The toolkit's own texts (stock buttons, file dialogs) in the language
+    // of the module that step 13 will choose, before any thread runs.
+    ApplyToolkitLanguage(StartupLocale());
 
     // 4-5: setup work only.
     switch (FindSetupSwitch(argument)) {

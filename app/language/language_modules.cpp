@@ -124,6 +124,13 @@ bool SelectStartupLanguage() {
     return false;
 }
 
+std::string StartupLocale() {
+    std::string module = platform::GetProfileString(kSection, kEntry, "\x01");
+    if (module == "\x01") module = ModuleForEnvironment();
+    const KnownLanguage* k = FindLanguageByModule(module.empty() ? kProgramModule : module);
+    return k ? k->locale : "en";
+}
+
 bool SwitchLanguage(const std::string& module, std::string* error) {
     if (!LanguageModules().Select(module, error)) return false;
     platform::WriteProfileString(kSection, kEntry, IsProgramModule(module) ? kProgramModule : module);

@@ -59,6 +59,10 @@ CLanguageModules& LanguageModules();
 // shows the message.
 bool SelectStartupLanguage();
 
+// The language code of the module the start-up will choose, without loading
+// it: the toolkit's own texts are set up with it before any thread runs.
+std::string StartupLocale();
+
 // The run-time switch of the View -> Language commands: on success the name
 // is stored as "LangDll"; on failure nothing changes.
 bool SwitchLanguage(const std::string& module, std::string* error = nullptr);
