@@ -105,6 +105,9 @@ public:
     // --- clipboard: the address on it as a new download (Paste URL, the
     // monitor with checkExtensions). 1 when it passed every test.
     int Paste(int add, int checkExtensions);
+    // A text dropped on the list: 1 when it is an address of a file (added,
+    // or its sheet cancelled), 0 when it is refused.
+    int DropUrl(const std::string& text);
 
     // --- the scheduler tick, once a second
     int TimerProcess();
