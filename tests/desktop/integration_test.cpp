@@ -15,17 +15,11 @@
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/support/browser_session.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_files.h"
 
 using testsupport::ms;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The ids of the programs running program with HALVO_HOME=dataDir: the copy
 // that the browser's host started, found by its own environment.
@@ -40,7 +34,7 @@ std::vector<pid_t> ProgramsOf(const std::string& program, const std::string& dat
         const std::string base = std::string("/proc/") + entry->d_name;
         const ssize_t n = readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
         if (n <= 0 || std::string(exe, static_cast<std::size_t>(n)) != program) continue;
-        const std::string env = ReadAll(base + "/environ");
+        const std::string env = testsupport::ReadFile(base + "/environ");
         if (env.find(std::string("HALVO_HOME=") + dataDir + '\0') != std::string::npos) pids.push_back(pid);
     }
     closedir(proc);
@@ -58,7 +52,7 @@ protected:
     std::string Manifest() const { return desk_.ConfigDir() + "/chromium/NativeMessagingHosts/com.korvel.halvo.json"; }
     // The browser's output without its complaints about the missing session bus.
     std::string BrowserLog() const {
-        std::istringstream in(ReadAll(desk_.LogDir() + "/chromium.log"));
+        std::istringstream in(testsupport::ReadFile(desk_.LogDir() + "/chromium.log"));
         std::string line, out;
         while (std::getline(in, line))
             if (line.find("dbus") == std::string::npos) out += line + "\n";
@@ -74,8 +68,8 @@ TEST_F(IntegrationTest, SetupSwitchesRunTheModuleWithoutAWindow) {
     ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {"/Setup"}));
     ASSERT_TRUE(desk_.Program().WaitExit(ms(30000))) << desk_.ProgramLog();
     EXPECT_TRUE(desk_.FindWindows("Halvo", false).empty());
-    EXPECT_NE(ReadAll(DesktopEntry()).find(std::string("Exec=") + HALVO_PROGRAM + " %f"), std::string::npos);
-    const auto manifest = nlohmann::json::parse(ReadAll(Manifest()), nullptr, false);
+    EXPECT_NE(testsupport::ReadFile(DesktopEntry()).find(std::string("Exec=") + HALVO_PROGRAM + " %f"), std::string::npos);
+    const auto manifest = nlohmann::json::parse(testsupport::ReadFile(Manifest()), nullptr, false);
     ASSERT_TRUE(manifest.is_object());
     EXPECT_EQ(manifest["path"], std::string(HALVO_BUILD_APP_DIR) + "/ihalvo");
     EXPECT_NE(desk_.StoreText().find("Queue Completed"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "tests/ihalvo/host_process.h"
 #include "tests/platform/temp_home.h"
 #include "tests/support/browser_session.h"
+#include "tests/support/desktop_session.h"
 #include "tests/support/nginx_server.h"
 
 namespace {
@@ -17,16 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace ihalvotest;
 using testsupport::Reported;
-
-template <class F>
-bool WaitFor(F condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 class BrowserTest : public TempHomeTest {
 protected:
@@ -49,7 +40,7 @@ TEST_F(BrowserTest, MenuEntriesSendLinksThroughTheHost) {
 
     const std::string record = root_ + "/record";
     ASSERT_TRUE(receiver_.Start(HANDOFF_TEST_RECEIVER, {record}, root_ + "/receiver.log"));
-    ASSERT_TRUE(WaitFor([&] { return receiver_.LogText().find(" ready") != std::string::npos; }, 10s));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return receiver_.LogText().find(" ready") != std::string::npos; }, 10s));
 
     ASSERT_EQ(RunHost(IHALVO, "", root_, {"--register"}).exitCode, 0);
     const std::string extension = root_ + "/extension";
@@ -58,7 +49,7 @@ TEST_F(BrowserTest, MenuEntriesSendLinksThroughTheHost) {
     std::string why;
     ASSERT_TRUE(browser_.Start(extension, root_ + "/config/chromium", root_ + "/chromium.log", {}, &why)) << why;
 
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         const std::string log = web.AccessLog();
         return Reported(log, "link ") || Reported(log, "error ") || !browser_.Process().Running();
     }, 90s)) << web.AccessLog() << browser_.Process().LogText().substr(0, 4000);
