@@ -324,6 +324,7 @@ void CHalvoView::RunCommand(unsigned command) {
     case cmd::kOpenFile: doc_.DownloadOpen(1); break;
     case cmd::kMoveUp: MoveRows(true); break;
     case cmd::kMoveDown: MoveRows(false); break;
+    case cmd::kEditPaste: doc_.Paste(1, 0); break;  // no extension filter
     case cmd::kEditSelectAll:
         SyncRows();
         SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);

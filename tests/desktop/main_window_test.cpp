@@ -162,3 +162,37 @@ TEST_F(DesktopTest, SigtermSavesTheQueueAndExitsZero) {
     EXPECT_NE(saved.find("Url=http://127.0.0.1:9/old.bin"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Url=http://127.0.0.1:9/added.bin"), std::string::npos) << saved;
 }
+
+TEST_F(DesktopTest, OwnAdvancedSettingsAreCheckedAndKeptWithTheDownload) {
+    StartDesktop();
+    const std::string queue = desk_.Home() + "/own.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({}, desk_.Home() + "/")));
+    const std::string window = StartHalvo({queue});
+    ASSERT_FALSE(window.empty());
+    desk_.Key(window, "alt+n");
+    const std::string sheet = desk_.WaitForWindow("^Download settings$");
+    ASSERT_FALSE(sheet.empty());
+    desk_.Type(sheet, "http://127.0.0.1:9/own.bin");
+    desk_.Key(sheet, "alt+a");            // "Use own advanced settings": the group pages come
+    desk_.Key(sheet, "ctrl+Page_Down");   // the Download page
+    desk_.Key(sheet, "alt+r");            // "Auro-restart download after" (toggled) ...
+    desk_.Key(sheet, "Tab");              // ... and its attempts field
+    desk_.Key(sheet, "ctrl+a");
+    desk_.Type(sheet, "1000");
+    desk_.Key(sheet, "Return");
+    // Out of range (0 to 999): refused with the range message, the sheet stays.
+    const std::string box = desk_.WaitForWindow("^Halvo$");
+    ASSERT_FALSE(box.empty());
+    desk_.Key(box, "Return");
+    ASSERT_TRUE(desk_.WaitForNoWindow("^Halvo$"));
+    EXPECT_FALSE(desk_.FindWindows("^Download settings$").empty());
+    desk_.Type(sheet, "7");  // the refused text is selected
+    desk_.Key(sheet, "Return");
+    ASSERT_TRUE(desk_.WaitForNoWindow("^Download settings$"));
+    ASSERT_EQ(::kill(desk_.Program().Pid(), SIGTERM), 0);
+    EXPECT_EQ(WaitExit(), 0);
+    const std::string saved = testsupport::ReadFile(queue);
+    EXPECT_NE(saved.find("Advanced=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("TryCount=7"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Url=http://127.0.0.1:9/own.bin"), std::string::npos) << saved;
+}
