@@ -101,11 +101,11 @@ TEST_F(ReachTest, ASecondCopyHandsItsUrlOrRelativeListOverAndQuits) {
     const std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
 
-    // Runs a second copy from folder; true when it ended by itself, without a window.
+    // Runs a second copy from folder; true when it ended by itself with status 0, without a window.
     auto secondCopy = [&](const std::string& folder, const std::string& argument) {
         auto r = testsupport::RunCommand("sh", {"-c", "cd \"$0\" && exec \"$1\" \"$2\"", folder, HALVO_PROGRAM, argument},
                                          desk_.Env(), ms(15000));
-        return r.exitCode >= 0 && desk_.FindWindows(kMainWindow).size() == 1;
+        return r.exitCode == 0 && desk_.FindWindows(kMainWindow).size() == 1;
     };
     EXPECT_TRUE(secondCopy(desk_.Home(), web.Url("/one.bin")));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return ReadText(out + "one.bin").size() == 3000; }, ms(20000)));
