@@ -202,7 +202,6 @@ bool COptionsPagePanel::TransferDataFromWindow() {
     for (Field& f : fields_) {
         std::string value;
         switch (f.spec->kind) {
-        // One character assigned, not a literal chosen by ?: (which trips g++ 12's -Wrestrict).
         case FieldKind::Check: value.assign(1, static_cast<wxCheckBox*>(f.control)->GetValue() ? '1' : '0'); break;
         case FieldKind::Choice: {
             int chosen = -1;

@@ -161,7 +161,7 @@ TEST_F(ReachTest, TheTrayIconHidesAndShowsTheWindow) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return (icon = TrayIconCentre()).has_value(); }, ms(10000)));
 
     // The close button hides the window in the tray (close-as-minimise).
-    desk_.Key(window, "alt+F4");
+    ASSERT_TRUE(CloseWindow(window));  // repeated until the key reaches the window
     EXPECT_TRUE(desk_.WaitForNoWindow(kMainWindow));
     EXPECT_TRUE(desk_.Program().Running());
     // A single click does nothing; a double click on the icon brings the window back.
@@ -194,7 +194,7 @@ TEST_F(ReachTest, WithoutATrayClosingMinimisesInsteadOfHiding) {
     StartDesktop(Store(std::string(kQuiet) + "\"CloseAsMinimize\"=dword:00000001\n"));
     const std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
-    desk_.Key(window, "alt+F4");
+    ASSERT_TRUE(CloseWindow(window));  // repeated until the key reaches the window
     // Minimised (iconic), still a window the desktop can give back, not withdrawn.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowState(window) == "Iconic"; }, ms(10000)))
         << WindowState(window);
