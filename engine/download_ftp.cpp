@@ -6,7 +6,7 @@
 #include "engine/download_record.h"
 #include "net/ftp.h"
 
-void CDownloadRecord::DownloadFtp(std::string&) {
+void CDownloadRecord::DownloadFtp() {
     CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
     const CUrl url = GetParsedUrl();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/download_record.h"
+#include "text/text.h"
 #include "engine/redirect_location.h"
 #include "engine/user_interface.h"
 #include "net/http.h"
@@ -21,10 +22,6 @@ enum class Outcome { NextAttempt, Retry, Stopped, Fatal, End };
 // once more without cookies before its redirect is followed.
 std::string GetBrowserCookies(const std::string&) { return {}; }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <system_error>
 
+#include "text/text.h"
 #include "engine/download_document.h"
 #include "engine/file_url.h"
 #include "engine/sound_event.h"
@@ -27,10 +28,6 @@ DownloadId NewDownloadId() {
 }
 
 namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
 
 bool EndsWithSeparator(const std::string& folder) {
     return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
@@ -164,7 +161,6 @@ int CDownloadRecord::Init() {
         resumeMode_ = kResumeUnknown;
         totalSize_ = 0;
         killDeadline_ = Now() + kKillDeadlineNone;
-        rowHint_ = 0;
         updateBudget_ = 0;
         connection_ = nullptr;
     }
@@ -176,10 +172,9 @@ int CDownloadRecord::SetUrl() {
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const std::string upper = UpperCopy(url_.Url);
-        if (StartsWith(upper, "FTP")) {
-            if (!StartsWith(upper, "FTP://")) url_.Url = "ftp://" + url_.Url;
-        } else if (!StartsWith(upper, "HTTP://")) {
+        if (StartsWithNoCase(url_.Url, "FTP")) {
+            if (!StartsWithNoCase(url_.Url, "FTP://")) url_.Url = "ftp://" + url_.Url;
+        } else if (!StartsWithNoCase(url_.Url, "HTTP://")) {
             url_.Url = "http://" + url_.Url;
         }
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";

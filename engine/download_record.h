@@ -129,20 +129,14 @@ public:
     // ---- list view bookkeeping
     void SetSelected(bool on) { selected_.store(on); }
     bool IsSelected() const { return selected_.load(); }
-    void SetPainted(bool on) { painted_.store(on); }
     bool IsPainted() const { return painted_.load(); }
     void SetUpdateBudget(int n) { updateBudget_.store(n); }
     int GetUpdateBudget() const { return updateBudget_.load(); }
-    void SetRowHint(int row) { rowHint_.store(row); }
-    int GetRowHint() const { return rowHint_.load(); }
 
     // ---- counters (read anywhere)
     std::int64_t GetLocalSize() const { return localSize_.load(); }
     std::int64_t GetTotalSize() const { return totalSize_.load(); }
     std::int64_t GetTransferStartSize() const { return transferStartSize_.load(); }
-    std::time_t GetTransferStartTime() const { return transferStartTime_.load(); }
-    std::time_t GetLastActivityTime() const { return lastActivity_.load(); }
-    std::time_t GetKillDeadline() const { return killDeadline_.load(); }
     int GetAttempt() const { return attempt_.load(); }
     int GetResumeMode() const { return resumeMode_.load(); }
     CUrl GetParsedUrl() const;
@@ -159,16 +153,16 @@ public:
     int ReportError(int value, const char* tag, int error = -1);
 
     // Attempt rules shared by the procedures.
-    // Rule 1-3: raises the counter, waits TryDelay before all but the first
-    // (state Waiting), logs 1016. 0 when a stop ended the wait.
+    // Raises the attempt counter, waits TryDelay before every attempt but the
+    // first (state Waiting), logs 1016. 0 when a stop ended the wait.
     int BeginAttempt();
-    // Rule 4 after a failed attempt (stop already checked by the caller):
-    // 1 when another attempt follows ("HalvoDlError"); else logs 1026 and
-    // gives 0 (the caller ends with EndFatal).
+    // After a failed attempt (stop already checked by the caller): 1 when
+    // another attempt follows, within TryCount and with AutoRestart on
+    // ("HalvoDlError"); else logs 1026 and gives 0 (the caller ends with EndFatal).
     int NextAttemptAllowed();
     // Each request of an attempt: activity, state Request, "HalvoDlStart".
     void BeginRequest();
-    // Rule 5: closes the file incomplete, 1024, state Pause, "HalvoDlPause".
+    // A stop seen: closes the file incomplete, 1024, state Pause, "HalvoDlPause".
     void EndStopped();
     // A final failure: closes the file incomplete, state Error, "HalvoDlFatalError".
     void EndFatal();
@@ -211,8 +205,8 @@ public:
     void DownloadHttp(int& restart, std::string& url);
     // 1 on OK with the new login stored.
     int AskLogin(const std::string& resource);
-    void DownloadFtp(std::string& url);  // engine/download_ftp.cpp
-    void ExpandFtp(std::string& url);    // engine/expand_ftp.cpp
+    void DownloadFtp();  // engine/download_ftp.cpp
+    void ExpandFtp();    // engine/expand_ftp.cpp
     // The credentials of a request: the download's login when it is on and
     // names a user, else those of the address.
     void LoginFor(const CUrl& url, std::string& user, std::string& password) const;
@@ -274,7 +268,6 @@ private:
     std::atomic<int> attempt_{0};
     std::atomic<int> resumeMode_{kResumeUnknown};
     std::atomic<int> updateBudget_{0};
-    std::atomic<int> rowHint_{0};
     std::atomic<bool> selected_{false};
     std::atomic<bool> painted_{false};
     std::atomic<std::int64_t> localSize_{0};

@@ -41,7 +41,7 @@ bool UsableName(const std::string& name) {
 
 }  // namespace
 
-void CDownloadRecord::ExpandFtp(std::string&) {
+void CDownloadRecord::ExpandFtp() {
     CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
     const CUrl url = GetParsedUrl();

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "engine/description_file_update.h"
+#include "text/text.h"
 #include "engine/download_document.h"
 #include "engine/download_record.h"
 #include "engine/rollback.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr std::time_t kReopenInterval = 60;  // seconds of writing between two reopens
 const char* const kDescriptionFile = "descript.ion";
 
-std::string Trim(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 SystemTime UtcNow(std::time_t now) {
     std::tm tm{};
@@ -78,7 +73,7 @@ bool ReadAt(int fd, std::int64_t offset, std::int64_t n, std::string& out) {
 
 std::string CDownloadRecord::GetLocalFileName() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    url_.SaveAs = Trim(url_.SaveAs);
+    url_.SaveAs = std::string(Trim(url_.SaveAs));
     if (!url_.SaveAs.empty()) {
         if (!url_.StoreIn.empty() && url_.StoreIn.back() != '/' && url_.StoreIn.back() != '\\')
             url_.StoreIn += "/";

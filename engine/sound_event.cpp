@@ -60,21 +60,3 @@ bool PlaySoundEvent(const std::string& event) {
 bool PlaySoundEventIfEnabled(const ProgramSettings& program, const std::string& event) {
     return program.DisableSounds == 0 && PlaySoundEvent(event);
 }
-
-bool RecordingSoundPlayer::PlayFile(const std::string& path) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        played_.push_back(path);
-    }
-    return platform::FileSize(path) >= 0 && ::access(path.c_str(), R_OK) == 0;
-}
-
-std::vector<std::string> RecordingSoundPlayer::Played() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return played_;
-}
-
-void RecordingSoundPlayer::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    played_.clear();
-}

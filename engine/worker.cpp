@@ -94,9 +94,9 @@ void CDownloadRecord::Run() {
             continue;
         }
         if (HasWildcards(url))
-            ExpandFtp(url);
+            ExpandFtp();
         else
-            DownloadFtp(url);
+            DownloadFtp();
         break;
     }
     // Each run has a stop event of its own, so there is nothing to reset here.

@@ -50,7 +50,6 @@ public:
 
     const std::string& GetTag() const { return tag_; }
     int GetTraceLevel() const { return traceLevel_; }
-    void SetTraceLevel(int level) { traceLevel_ = level; }
 
 protected:
     std::string tag_;

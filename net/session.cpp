@@ -501,14 +501,6 @@ int CSession::WriteStr(const std::string& text) {
     return 1;
 }
 
-int CSession::WriteStrFormat(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::string text = FormatTextV(format, args);
-    va_end(args);
-    return WriteStr(text);
-}
-
 int CSession::SendCommand(const std::string& command) {
     replyText.clear();
     replyCode = 0;

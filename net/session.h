@@ -43,7 +43,6 @@ public:
     int Recv(int sock, char* buffer, int size, int flags);
 
     int WriteStr(const std::string& text);
-    int WriteStrFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int SendCommand(const std::string& command);
     int SendCommandFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Send(int sock, const char* data, int length, int flags);

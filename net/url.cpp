@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "text/text.h"
 #include "text/paths.h"
 
 namespace {
@@ -16,17 +17,6 @@ constexpr SchemeRow kSchemes[CUrl::kSchemeCount] = {
     {"nntp://", 119}, {"telnet://", 23}, {"wais://", 210}, {"file://", 0}, {"prospero://", 1525},
 };
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    std::size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
-    return true;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // Leading digits as a port. Anything that is not a TCP port is malformed and
 // gives 0, so an oversized number can neither overflow nor wrap round to a
@@ -67,11 +57,7 @@ int CUrl::Parse(std::string text, int defaultScheme) {
     Reset();
     if (text.empty()) return 1;
 
-    std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) ++first;
-    std::size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1])) --last;
-    text = text.substr(first, last - first);
+    text = std::string(Trim(text));
 
     scheme = (defaultScheme >= 0 && defaultScheme < kSchemeCount) ? defaultScheme : kNone;
     for (int s = 0; s < kSchemeCount; ++s) {

@@ -107,8 +107,6 @@ public:
     int GetTrafficMode() const { return trafficMode_; }
     // Takes effect at once: a limited mode starts with one second's worth.
     void SetTrafficMode(int mode);
-    // Bytes received during the last tick (the current speed).
-    std::int64_t GetLastTickBytes() const { return lastTickBytes_; }
 
     // --- queue files
     bool LoadQueue(std::string_view text);
@@ -156,8 +154,6 @@ private:
     std::time_t lastSaveTime_ = 0;
     std::time_t lastActiveTime_ = 0;
     int previousActiveCount_ = 0;
-    std::int64_t totalAtPreviousTick_ = 0;
-    std::int64_t lastTickBytes_ = 0;
     std::atomic<int> modified_{1};
     std::string pathName_;
     std::string title_;

@@ -17,6 +17,7 @@
 #include "engine/download.h"
 #include "engine/download_document.h"
 #include "engine/sound_event.h"
+#include "tests/engine/recording_sound_player.h"
 #include "engine/user_interface.h"
 #include "platform/registry.h"
 #include "net/traffic.h"
