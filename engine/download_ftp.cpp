@@ -9,6 +9,7 @@
 void CDownloadRecord::DownloadFtp() {
     CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
+    ftp.beforeBlockingWait = [this] { FlushLocalFile(); };
     const CUrl url = GetParsedUrl();
     const std::string fileName = url.GetFileName();
     const std::string directory = url.GetDirectory(0);
@@ -72,6 +73,7 @@ void CDownloadRecord::DownloadFtp() {
 
         MarkTransferStart();
         FitReadBuffer(buffer);
+        ftp.dataLeft = GetTotalSize() > 0 ? std::max<std::int64_t>(GetTotalSize() - GetLocalSize(), 0) : -1;
         do {
             int count = static_cast<int>(buffer.size());
             if (!ftp.ReadData(buffer.data(), count)) {

@@ -45,6 +45,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
     restart = 0;
     CHttp http(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetHttp().HttpTimeout)));
     SetConnection(&http);
+    http.beforeBlockingWait = [this] { FlushLocalFile(); };
 
     const CUrl parsed = GetParsedUrl();
     const ProxySettings proxy = GetProxy();
@@ -110,6 +111,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
         MarkTransferStart();
         if (StopRequested()) return Outcome::Stopped;
 
+        http.dataLeft = GetTotalSize() == -1 ? -1 : std::max<std::int64_t>(GetTotalSize() - GetLocalSize(), 0);
         bool failed = false;
         for (;;) {
             total = GetTotalSize();

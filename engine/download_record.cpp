@@ -48,7 +48,6 @@ CDownloadRecord::~CDownloadRecord() {
         else
             thread_.join();
     }
-    if (fd_ >= 0) ::close(fd_);
 }
 
 bool CDownloadRecord::CallerKilled() { return currentRun_ && currentRun_->killed.load(); }
@@ -142,10 +141,7 @@ SystemTime CDownloadRecord::GetFileTime() const {
     return fileTime_;
 }
 
-bool CDownloadRecord::IsFileOpen() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return fd_ >= 0;
-}
+bool CDownloadRecord::IsFileOpen() const { return file_.IsOpen(); }
 
 // ---- operations -----------------------------------------------------------
 
@@ -154,8 +150,6 @@ int CDownloadRecord::Init() {
     log_.SetMaxLines(doc ? doc->GetLogSettings().MaxLogLines : LogSettings{}.MaxLogLines);
     {
         RecordWrite write(*this);
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
         attempt_ = 0;
         selected_ = false;
         resumeMode_ = kResumeUnknown;

@@ -25,6 +25,7 @@
 
 #include "engine/download_id.h"
 #include "engine/download_state.h"
+#include "engine/local_file.h"
 #include "log/log.h"
 #include "net/http_date.h"
 #include "net/url.h"
@@ -227,6 +228,8 @@ public:
     // The same with the effective general settings already read.
     int LocalFileWrite(const char* data, int count, const GeneralSettings& general);
     int LocalFileClose(bool complete);
+    // Writes out what the local file gathered (the session is about to wait).
+    int FlushLocalFile();
     void MarkTransferStart();
     void LogSummary();
 
@@ -239,8 +242,7 @@ private:
     bool ChangeCache(int column, const std::string& text, std::string& out);
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;
-    int OpenLocalPath(const std::string& path);
-    void CloseFileLocked(bool complete, const ProxySettings& proxy, bool setTime);
+    bool StampTime(const GeneralSettings& general, SystemTime& time) const;
     void EndOfWorker(const std::shared_ptr<WorkerRun>& run);
     // Cuts a running worker loose (marked killed, stop set, thread detached);
     // false when none runs.
@@ -261,8 +263,7 @@ private:
 
     CUrl parsed_;          // record lock
     SystemTime fileTime_;  // record lock
-    int fd_ = -1;          // record lock: the local file, -1 when closed
-    std::string openPath_;  // path fd_ was opened with
+    CLocalFile file_;      // its own lock
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

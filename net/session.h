@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 
 class CLog;
@@ -39,8 +41,14 @@ public:
     int ReadStrUntil2LF(std::string& out);
     // sock 0 reads the session's own socket. count gets the result of the
     // receive: bytes read, 0 at the end of the stream, kSocketError on failure.
+    // Hands out at most size bytes from the session's read-ahead, which one
+    // receive refills (see dataLeft).
     int ReadData(char* buffer, int size, int& count, int sock = 0);
+    // The one place where bytes come in: the read-ahead first, then the
+    // socket. flags 0 takes, MSG_PEEK only looks.
     int Recv(int sock, char* buffer, int size, int flags);
+    // Forgets the read-ahead (its socket is being closed).
+    void DropReadAhead();
 
     int WriteStr(const std::string& text);
     int SendCommand(const std::string& command);
@@ -63,6 +71,12 @@ public:
     std::time_t lastReceiveTime = 0;
     std::time_t lastSendTime = 0;
     platform::Event* stopEvent = nullptr;
+    // Bytes of data the peer announced and ReadData has not yet received, or
+    // -1 when unknown: a refill of the read-ahead never receives past them.
+    std::int64_t dataLeft = -1;
+    // Called before a wait that blocks, for data or for the traffic
+    // allowance: the moment to write out what was gathered for the disk.
+    std::function<void()> beforeBlockingWait;
 
 protected:
     // A non-blocking connect of sock that the stop event and the time-out break off;
@@ -70,6 +84,13 @@ protected:
     int ConnectWithin(int sock, const void* address, unsigned addressLength);
 
 private:
+    // The system's receive and send, and nothing else: a transport layer
+    // (TLS) sits here.
+    int RawReceive(int sock, char* buffer, int size, int flags);
+    int RawSend(int sock, const char* data, int length, int flags);
+    // Waits for the allowance and receives at most size bytes of it into
+    // buffer, counted; the result as RawReceive's.
+    int ReceiveCounted(int sock, char* buffer, int size, int flags);
     void CloseSocket();
     bool StopSet() const;
     // Peeks up to size bytes; r > 0 bytes, 0 end of stream, -1 failure (reported).
@@ -82,4 +103,11 @@ private:
     int ReadUntilAny(const char* const* terminators, const char* const* places,
                      int count, const char* peekPlace, const char* restPlace,
                      std::string& out);
+
+    // Up to kReadAhead bytes received by ReadData and not yet handed out:
+    // [aheadBegin_, aheadEnd_) of ahead_, from socket aheadSock_.
+    std::unique_ptr<char[]> ahead_;
+    std::size_t aheadBegin_ = 0;
+    std::size_t aheadEnd_ = 0;
+    int aheadSock_ = 0;
 };

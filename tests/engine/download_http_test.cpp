@@ -59,6 +59,29 @@ TEST_F(HttpTest, ResumesWithARangeAnswered206) {
     EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlEnd"}));
 }
 
+// Small blocks are gathered in memory, but a peer that pauses finds all it
+// sent on disk: the session writes them out before it waits.
+TEST_F(HttpTest, BlocksReceivedBeforeAStallAreOnDiskDuringIt) {
+    std::atomic<bool> onDisk{false};
+    const std::string path = PathOf("f.bin");
+    ScriptedServer server(Script()
+                              .Expect("\r\n\r\n")
+                              .Send(Head("200 OK", Length(20000)) + source.substr(0, 7000))
+                              .Do([&](testsupport::ScriptIo&) {
+                                  for (int i = 0; i < 500 && !onDisk; ++i) {
+                                      onDisk = platform::FileSize(path) == 7000;
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                  }
+                              })
+                              .Send(source.substr(7000))
+                              .Close());
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_TRUE(onDisk);
+    EXPECT_TRUE(Local() == source);
+}
+
 TEST_F(HttpTest, TheRequestCarriesTheSettingsOfItsMoment) {
     struct Case {
         const char* name;
