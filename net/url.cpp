@@ -17,7 +17,6 @@ constexpr SchemeRow kSchemes[CUrl::kSchemeCount] = {
     {"nntp://", 119}, {"telnet://", 23}, {"wais://", 210}, {"file://", 0}, {"prospero://", 1525},
 };
 
-
 // Leading digits as a port. Anything that is not a TCP port is malformed and
 // gives 0, so an oversized number can neither overflow nor wrap round to a
 // different port when it is put on the wire.
@@ -92,10 +91,10 @@ int CUrl::Parse(std::string text, int defaultScheme) {
 
     std::size_t colon = text.find(':');
     if (colon != std::string::npos && colon < end) {
-        host = text.substr(0, colon);
+        host = std::string(Trim(text.substr(0, colon)));
         port = ParsePort(text, colon + 1);
     } else {
-        host = text.substr(0, end);
+        host = std::string(Trim(text.substr(0, end)));
     }
     for (char& c : host) c = LowerAscii(c);
 
@@ -106,8 +105,9 @@ int CUrl::Parse(std::string text, int defaultScheme) {
         std::size_t suffix = text.find(";type=");
         if (suffix != std::string::npos) {
             std::size_t letter = suffix + std::strlen(";type=");
-            if (letter < text.size()) type = text[letter];
-            text.erase(suffix);
+            if (letter < text.size() && !IsBlank(text[letter])) type = text[letter];
+            // Blanks before the suffix would be lost at the end of a written address.
+            text = std::string(Trim(text.substr(0, suffix)));
         }
     }
     path = text;
@@ -117,7 +117,10 @@ int CUrl::Parse(std::string text, int defaultScheme) {
 std::string CUrl::GetServerUrl() const {
     if (scheme < 0 || scheme >= kSchemeCount) return "Invalid";
     std::string url = kSchemes[scheme].prefix;
-    if (!user.empty()) url += user + ":" + password + "@";
+    // Credentials are written whenever parsing took any, and also when the host
+    // holds an "@", which would otherwise be read as the end of credentials.
+    if (!user.empty() || !password.empty() || host.find('@') != std::string::npos)
+        url += user + ":" + password + "@";
     url += host;
     if (port != kSchemes[scheme].defaultPort) url += ":" + std::to_string(port);
     return url;

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build (and optionally the tests) needs,
-# only when some are missing. Usage: tools/install-deps.sh [build|test|all]
+# only when some are missing. Usage: tools/install-deps.sh [build|test|fuzz|all]
 set -euo pipefail
 what="${1:-build}"
 
 build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib
            ftp-proxy squid)
+# tools/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, the symbolizer for reports.
+fuzz_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
 
 pkgs=("${build_pkgs[@]}")
 case "$what" in
   build) ;;
-  test|all) pkgs+=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|test|all]" >&2; exit 2 ;;
+  test) pkgs+=("${test_pkgs[@]}") ;;
+  fuzz) pkgs+=("${fuzz_pkgs[@]}") ;;
+  all) pkgs+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|test|fuzz|all]" >&2; exit 2 ;;
 esac
 
 missing=()
