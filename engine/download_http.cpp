@@ -223,6 +223,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 LocalFileClose(false);
                 return Outcome::End;
             case 404:
+                LogFormatId(1091, kindError, status, headers.statusText.c_str());
                 return Outcome::Fatal;
             case 407:
                 LogText(http.replyText.find("Basic") == std::string::npos
@@ -255,6 +256,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             }
             default:
                 LogId(1013, kindError);
+                LogFormatId(1091, kindError, status, headers.statusText.c_str());
                 return Outcome::Retry;
             }
         }

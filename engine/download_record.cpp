@@ -166,13 +166,8 @@ int CDownloadRecord::SetUrl() {
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (StartsWithNoCase(url_.Url, "FTP")) {
-            if (!StartsWithNoCase(url_.Url, "FTP://")) url_.Url = "ftp://" + url_.Url;
-        } else if (!StartsWithNoCase(url_.Url, "HTTP://")) {
-            url_.Url = "http://" + url_.Url;
-        }
+        url_.Url = NormalizeDownloadUrl(url_.Url);
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
-        if (!url_.Url.empty() && url_.Url.back() == '/') url_.Url += "*.*";
         ok = ParseDownloadUrl(url_.Url, parsed);
         if (ok) parsed_ = parsed;
     }
@@ -328,7 +323,9 @@ void CDownloadRecord::SetState(int state) {
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::UpdateView(bool resetCache) {
+void CDownloadRecord::UpdateView(bool resetCache) { PostUpdate(resetCache, false); }
+
+void CDownloadRecord::PostUpdate(bool resetCache, bool pastBudget) {
     if (CallerKilled()) return;
     if (resetCache)
         for (auto& entry : cache_) entry = "$$$";
@@ -336,7 +333,7 @@ void CDownloadRecord::UpdateView(bool resetCache) {
     int budget = updateBudget_.load();
     while (budget > 0 && !updateBudget_.compare_exchange_weak(budget, budget - 1)) {
     }
-    if (budget > 0) {
+    if (budget > 0 || pastBudget) {
         if (owned_.load()) GetUserInterface().PostDownloadUpdate(id_);
     }
 }

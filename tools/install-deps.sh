@@ -33,13 +33,20 @@ sudo=""
 export DEBIAN_FRONTEND=noninteractive
 # The tests start their own servers on loopback; keep the packages' system
 # services (squid on every address, nginx) from starting on install.
+# (HALVO_POLICY_RC_D lets the test of this script use a file of its own.)
+policy="${HALVO_POLICY_RC_D:-/usr/sbin/policy-rc.d}"
 held_back=""
-if [ ! -e /usr/sbin/policy-rc.d ]; then
-  printf '#!/bin/sh\nexit 101\n' | $sudo tee /usr/sbin/policy-rc.d >/dev/null
-  $sudo chmod 755 /usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
   held_back=1
 fi
-cleanup() { [ -n "$held_back" ] && $sudo rm -f /usr/sbin/policy-rc.d; }
+# An if, not "[ ... ] &&": the status of an EXIT trap's last command becomes
+# the script's, so a false test here would fail a successful install.
+cleanup() {
+  if [ -n "$held_back" ]; then $sudo rm -f "$policy"; fi
+}
 trap cleanup EXIT
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "Installed: ${missing[*]}"
