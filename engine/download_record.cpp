@@ -27,6 +27,28 @@ DownloadId NewDownloadId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) {
+    // The last copy made is kept for the next download: a queue of downloads
+    // with the same settings then holds them once.
+    static std::mutex mutex;
+    static std::weak_ptr<const DownloadGroups> last;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<const DownloadGroups> shared = last.lock();
+    if (!shared || !(*shared == groups)) {
+        shared = std::make_shared<const DownloadGroups>(groups);
+        last = shared;
+    }
+    return shared;
+}
+
+namespace {
+std::atomic<int> g_runningWorkers{0};
+}  // namespace
+
+int CDownloadRecord::RunningWorkers() { return g_runningWorkers.load(); }
+
+void CDownloadRecord::CountWorker(int delta) { g_runningWorkers.fetch_add(delta); }
+
 namespace {
 
 bool EndsWithSeparator(const std::string& folder) {
@@ -35,7 +57,7 @@ bool EndsWithSeparator(const std::string& folder) {
 
 }  // namespace
 
-CDownloadRecord::CDownloadRecord() {
+CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
     for (auto& entry : cache_) entry = "$$$";
     killDeadline_ = Now() + kKillDeadlineNone;
 }
@@ -59,15 +81,12 @@ std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
 void CDownloadRecord::SetSettingsBlock(const DownloadSettingsBlock& block) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     url_ = block.url;
-    general_ = block.general;
-    ftp_ = block.ftp;
-    proxy_ = block.proxy;
-    http_ = block.http;
+    groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
 }
 
 DownloadSettingsBlock CDownloadRecord::GetSettingsBlock() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return {url_, general_, ftp_, proxy_, http_};
+    return {url_, groups_->general, groups_->ftp, groups_->proxy, groups_->http};
 }
 
 UrlSettings CDownloadRecord::GetUrlSettings() const {
@@ -101,12 +120,13 @@ namespace {
 // exists), else the document's. The document is asked without the record lock
 // held: it may hold its own lock while it looks at records.
 template <class G, class FromDocument>
-G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url, const G& own,
+G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
+                 const std::shared_ptr<const DownloadGroups>& groups, G DownloadGroups::*own,
                  FromDocument fromDocument) {
     DocumentRef doc;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
-        if (url.Advanced || !doc) return own;
+        if (url.Advanced || !doc) return (*groups).*own;
     }
     return fromDocument(*doc.Get());
 }
@@ -114,21 +134,21 @@ G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url, const G& o
 }  // namespace
 
 GeneralSettings CDownloadRecord::GetGeneral() const {
-    return EffectiveGroup(mutex_, url_, general_,
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::general,
                           [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
 }
 
 FtpSettings CDownloadRecord::GetFtp() const {
-    return EffectiveGroup(mutex_, url_, ftp_, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
 }
 
 ProxySettings CDownloadRecord::GetProxy() const {
-    return EffectiveGroup(mutex_, url_, proxy_,
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::proxy,
                           [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
 }
 
 HttpSettings CDownloadRecord::GetHttp() const {
-    return EffectiveGroup(mutex_, url_, http_, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
 }
 
 CUrl CDownloadRecord::GetParsedUrl() const {
@@ -212,12 +232,14 @@ int CDownloadRecord::Start() {
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         run_ = run;
+        CountWorker(1);
     }
     try {
         thread_ = std::thread(&CDownloadRecord::ThreadProc, shared_from_this(), run);
     } catch (const std::exception&) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         run_.reset();
+        CountWorker(-1);
         LogText("Cannot start the download thread", kindError);
         return 0;
     }
@@ -272,6 +294,7 @@ bool CDownloadRecord::DetachWorker() {
         run_->killed = true;
         run_->stop.Set();
         run_.reset();
+        CountWorker(-1);
     }
     if (thread_.joinable()) thread_.detach();
     return true;

@@ -51,6 +51,19 @@ struct DownloadSettingsBlock {
     bool operator==(const DownloadSettingsBlock&) const = default;
 };
 
+// The four groups a download carries of its own, used while it is Advanced.
+// Downloads whose groups are equal share one copy that nobody changes (most
+// share the program-wide values they were made with); a change makes a new one.
+struct DownloadGroups {
+    GeneralSettings general;
+    FtpSettings ftp;
+    ProxySettings proxy;
+    HttpSettings http;
+
+    bool operator==(const DownloadGroups&) const = default;
+};
+std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups);
+
 // What GetIsOk gives and a queue file gives back: the second member is is-ok.
 using IsOkPair = std::pair<int, int>;
 
@@ -146,6 +159,10 @@ public:
     SystemTime GetFileTime() const;
     bool IsFileOpen() const;
     CDownloadLog& Log() { return log_; }
+
+    // Workers running in the process (started and not yet ended or killed):
+    // kept as a number, so that asking costs nothing however long the queue.
+    static int RunningWorkers();
 
     // ---- worker (engine/worker.cpp)
     static void ThreadProc(std::shared_ptr<CDownloadRecord> record,
@@ -246,6 +263,8 @@ private:
     std::int64_t Elapsed() const;
     bool StampTime(const GeneralSettings& general, SystemTime& time) const;
     void EndOfWorker(const std::shared_ptr<WorkerRun>& run);
+    // Changes RunningWorkers (record lock held, as run_ changes).
+    static void CountWorker(int delta);
     // Cuts a running worker loose (marked killed, stop set, thread detached);
     // false when none runs.
     bool DetachWorker();
@@ -258,10 +277,7 @@ private:
 
     // Settings block (record lock).
     UrlSettings url_;
-    GeneralSettings general_;
-    FtpSettings ftp_;
-    ProxySettings proxy_;
-    HttpSettings http_;
+    std::shared_ptr<const DownloadGroups> groups_;
 
     CUrl parsed_;          // record lock
     SystemTime fileTime_;  // record lock

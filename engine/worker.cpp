@@ -45,6 +45,7 @@ void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
         killDeadline_ = Now() + kKillDeadlineNone;
         connection_ = nullptr;
         run_.reset();
+        CountWorker(-1);
         // A pause that came after the worker's last check leaves Stop behind
         // with no worker to end it: keep the worker's own ending instead.
         if (state_.load() == kStateStop) {

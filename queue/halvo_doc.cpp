@@ -211,10 +211,7 @@ bool CHalvoDoc::SwapDownloads(int index, int other) {
 
 int CHalvoDoc::GetActiveCount() const {
     DocTraceScope trace(9, "CHalvoDoc::GetActiveCount");
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    int active = 0;
-    for (const auto& d : downloads_) active += d->IsActive() ? 1 : 0;
-    return trace.Result(active);
+    return trace.Result(CDownloadRecord::RunningWorkers());
 }
 
 bool CHalvoDoc::CanStart() const {

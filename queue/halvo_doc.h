@@ -87,6 +87,8 @@ public:
     void DeleteContents();
     // "Move up" / "Move down" of the view: swaps two neighbouring downloads.
     bool SwapDownloads(int index, int other);
+    // Running workers (the process has one document); a number kept by the
+    // workers' start and end, so asking does not walk the list.
     int GetActiveCount() const override;
     bool CanStart() const override;
 
