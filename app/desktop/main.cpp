@@ -1,0 +1,3 @@
+#include "app/desktop/halvo_app.h"
+
+wxIMPLEMENT_APP(CHalvoApp);
