@@ -112,6 +112,6 @@ void CDownloadRecord::DownloadFtp() {
         return Outcome::End;
     });
     LocalFileClose(false);
-    UpdateView(false);
+    UpdateView();
     SetConnection(nullptr);
 }

@@ -286,6 +286,6 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
         if (outcome == Outcome::Fatal) EndFatal();
         break;
     }
-    UpdateView(false);
+    UpdateView();
     SetConnection(nullptr);
 }

@@ -99,7 +99,7 @@ int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSe
         localSize_ += count;
         lastActivity_ = now;
     }
-    UpdateView(false);
+    UpdateView();
     return 1;
 }
 
@@ -171,7 +171,7 @@ void CDownloadRecord::MarkTransferStart() {
         transferStartTime_ = now;
         lastActivity_ = now;
     }
-    UpdateView(false);
+    UpdateView();
 }
 
 void CDownloadRecord::LogSummary() {

@@ -58,7 +58,6 @@ bool EndsWithSeparator(const std::string& folder) {
 }  // namespace
 
 CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
-    for (auto& entry : cache_) entry = "$$$";
     killDeadline_ = Now() + kKillDeadlineNone;
 }
 
@@ -171,11 +170,9 @@ int CDownloadRecord::Init() {
     {
         RecordWrite write(*this);
         attempt_ = 0;
-        selected_ = false;
         resumeMode_ = kResumeUnknown;
         totalSize_ = 0;
         killDeadline_ = Now() + kKillDeadlineNone;
-        updateBudget_ = 0;
         connection_ = nullptr;
     }
     return SetUrl();
@@ -216,7 +213,7 @@ int CDownloadRecord::SetUrl() {
             if (size == 0 && S_ISREG(st.st_mode)) platform::RemoveFile(path);
         }
     }
-    UpdateView(false);
+    UpdateView();
     return ok;
 }
 
@@ -243,7 +240,7 @@ int CDownloadRecord::Start() {
         LogText("Cannot start the download thread", kindError);
         return 0;
     }
-    UpdateView(false);
+    UpdateView();
     return 1;
 }
 
@@ -269,7 +266,7 @@ int CDownloadRecord::Pause() {
     } else if (GetState() == kStateWaitingInQueue) {
         SetState(kStatePause);
     }
-    UpdateView(false);
+    UpdateView();
     return 1;
 }
 
@@ -280,7 +277,7 @@ int CDownloadRecord::Queue() {
         Start();
     } else {
         SetState(kStateWaitingInQueue);
-        UpdateView(false);
+        UpdateView();
     }
     return 1;
 }
@@ -308,7 +305,7 @@ int CDownloadRecord::Kill() {
         connection_ = nullptr;
         SetState(kStatePause);
         PlaySound("HalvoDlPause");
-        UpdateView(false);
+        UpdateView();
     }
     killDeadline_ = Now() + kKillDeadlineNone;
     return 1;
@@ -342,23 +339,13 @@ void CDownloadRecord::SetState(int state) {
         state_ = state;
         log_.AddFormatId(1001, kindStatus, StateLongName(state).c_str());
     }
-    UpdateView(false);
+    UpdateView();
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::UpdateView(bool resetCache) { PostUpdate(resetCache, false); }
-
-void CDownloadRecord::PostUpdate(bool resetCache, bool pastBudget) {
-    if (CallerKilled()) return;
-    if (resetCache)
-        for (auto& entry : cache_) entry = "$$$";
-    painted_ = false;
-    int budget = updateBudget_.load();
-    while (budget > 0 && !updateBudget_.compare_exchange_weak(budget, budget - 1)) {
-    }
-    if (budget > 0 || pastBudget) {
-        if (owned_.load()) GetUserInterface().PostDownloadUpdate(id_);
-    }
+void CDownloadRecord::UpdateView(bool pastBudget) {
+    if (CallerKilled() || !owned_.load()) return;
+    GetUserInterface().PostDownloadUpdate(id_, pastBudget);
 }
 
 IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 1 : 0}; }

@@ -116,9 +116,10 @@ public:
     void Abandon();
     int GetState() const;
     void SetState(int state);
-    void UpdateView(bool resetCache);
-    // UpdateView, posting even when the budget is used up when pastBudget.
-    void PostUpdate(bool resetCache, bool pastBudget);
+    // Tells the user interface that the row of this download changed; with
+    // pastBudget even when the row's update budget is used up (the worker's
+    // last notice, after it let go of the download).
+    void UpdateView(bool pastBudget = false);
     IsOkPair GetIsOk() const;
     bool IsActive() const;
 
@@ -128,28 +129,11 @@ public:
     ProxySettings GetProxy() const;
     HttpSettings GetHttp() const;
 
-    // ---- display texts: true when the text differs from the cached one
-    bool GetFileNameText(std::string& out, const std::string& empty);
-    bool GetFileSizeText(std::string& out, const std::string& empty);
-    bool GetLocalFileSizeText(std::string& out, const std::string& empty);
-    bool GetPercentText(std::string& out, const std::string& empty);
-    bool GetElapsedText(std::string& out, const std::string& empty);
-    bool GetLeftText(std::string& out, const std::string& empty);
-    bool GetSpeedText(std::string& out, const std::string& empty);
-    bool GetPauseText(std::string& out, const std::string& empty);
-    bool GetTryText(std::string& out, const std::string& empty);
-    bool GetUrlText(std::string& out, const std::string& empty);
-    bool GetInfoText(std::string& out, const std::string& empty);
+    // ---- display texts
+    // A column's text (DisplayColumn) as the counters give it now; empty is
+    // what to show when there is nothing to show.
+    std::string ColumnText(int column, const std::string& empty) const;
     std::string GetStatusText() const;
-    // The text last given for a column (user-interface thread).
-    const std::string& GetCachedText(int column) const { return cache_[column]; }
-
-    // ---- list view bookkeeping
-    void SetSelected(bool on) { selected_.store(on); }
-    bool IsSelected() const { return selected_.load(); }
-    bool IsPainted() const { return painted_.load(); }
-    void SetUpdateBudget(int n) { updateBudget_.store(n); }
-    int GetUpdateBudget() const { return updateBudget_.load(); }
 
     // ---- counters (read anywhere)
     std::int64_t GetLocalSize() const { return localSize_.load(); }
@@ -260,7 +244,6 @@ private:
     static thread_local WorkerRun* currentRun_;
     static bool CallerKilled();
     std::time_t Now() const;
-    bool ChangeCache(int column, const std::string& text, std::string& out);
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;
     bool StampTime(const GeneralSettings& general, SystemTime& time) const;
@@ -288,9 +271,6 @@ private:
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};
     std::atomic<int> resumeMode_{kResumeUnknown};
-    std::atomic<int> updateBudget_{0};
-    std::atomic<bool> selected_{false};
-    std::atomic<bool> painted_{false};
     std::atomic<std::int64_t> localSize_{0};
     std::atomic<std::int64_t> totalSize_{0};
     std::atomic<std::int64_t> transferStartSize_{-1};
@@ -305,8 +285,6 @@ private:
     // (record lock); thread_ is touched only by the user-interface thread.
     std::shared_ptr<WorkerRun> run_;
     std::thread thread_;
-
-    std::array<std::string, kDisplayColumns> cache_;  // user-interface thread
 };
 
 // Locks the record, then its log: the order every change of the counters uses.

@@ -90,6 +90,6 @@ void CDownloadRecord::ExpandFtp() {
         SetState(kStateOk);
         return FtpOutcome::End;
     });
-    UpdateView(false);
+    UpdateView();
     SetConnection(nullptr);
 }

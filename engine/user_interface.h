@@ -51,8 +51,10 @@ public:
 
     // A row needs repainting (posted; called from any thread, must only queue).
     // The download may be gone by the time the notice is handled: look the id
-    // up in the document (CHalvoDoc::FindById) before use.
-    virtual void PostDownloadUpdate(DownloadId id) = 0;
+    // up in the document (CHalvoDoc::FindById) before use. The row model
+    // (CRowModel::TakeNotice) says whether the row's budget lets it be posted;
+    // pastBudget: post it even so (a worker's last notice).
+    virtual void PostDownloadUpdate(DownloadId id, bool pastBudget) = 0;
     // Yes/No question with a numbered text already loaded; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     virtual void ShowMessage(const std::string& text, bool error) = 0;
@@ -70,7 +72,7 @@ public:
 // Answers No and Cancel, shows nothing, posts nothing.
 class HeadlessUserInterface : public IUserInterface {
 public:
-    void PostDownloadUpdate(DownloadId) override {}
+    void PostDownloadUpdate(DownloadId, bool) override {}
     bool AskYesNo(const std::string&) override { return false; }
     void ShowMessage(const std::string&, bool) override {}
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;

@@ -32,7 +32,7 @@ void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
     // Posted once the record no longer names this worker, so whoever handles
     // it sees the download inactive; past the budget, as it is the one notice
     // that tells a waiting front end that the download has ended.
-    record->PostUpdate(false, true);
+    record->UpdateView(true);
     currentRun_ = nullptr;
 }
 
@@ -56,7 +56,7 @@ void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
         }
     }
     if (settle == -1) return;
-    UpdateView(false);
+    UpdateView();
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 

@@ -162,7 +162,7 @@ int CHalvoDoc::NewDownload(CDownload* download) {
     }
     // Outside the list lock: Queue asks CanStart, which counts the list.
     if (download->GetState() != kStateOk && download->GetGeneral().AutoStart) download->Queue();
-    download->UpdateView(false);
+    download->UpdateView();
     SetModifiedFlag();
     TraceFormat(1, kDocTraceTag, "New download %s", kindInfo, download->GetUrl().c_str());
     return trace.Result(1);
@@ -184,6 +184,7 @@ void CHalvoDoc::DeleteDownload(int index) {
     if (!d) return;
     // The focus pointer must not outlive its download.
     if (focused_ == d.get()) focused_ = nullptr;
+    rows_.Forget(d->GetId());
     // Destroyed outside the list lock: a worker being stopped may still be
     // adding downloads of its own.
     d.reset();
@@ -233,7 +234,7 @@ void CHalvoDoc::GetStates() {
     for (int row = GetCount() - 1; row >= 0; --row) {
         CDownload* d = GetDownload(row);
         if (!d) continue;
-        d->SetSelected(view_->IsRowSelected(row));
+        rows_.SetSelected(d->GetId(), view_->IsRowSelected(row));
         if (view_->IsRowFocused(row)) focused_ = d;
     }
 }
@@ -245,7 +246,7 @@ int CHalvoDoc::Start(int flag, bool controlHeld) {
     int count = 0;
     for (int i = 0, n = GetCount(); i < n; ++i) {
         CDownload* d = GetDownload(i);
-        if (!d || !d->IsSelected()) continue;
+        if (!d || !rows_.IsSelected(d->GetId())) continue;
         const int state = d->GetState();
         const bool active = d->IsActive();
         if (!((!active && state != kStateWaitingInQueue) ||
@@ -270,7 +271,7 @@ int CHalvoDoc::Pause(int flag) {
     int count = 0;
     for (int i = 0, n = GetCount(); i < n; ++i) {
         CDownload* d = GetDownload(i);
-        if (!d || !d->IsSelected()) continue;
+        if (!d || !rows_.IsSelected(d->GetId())) continue;
         if (!d->IsActive() && d->GetState() != kStateWaitingInQueue) continue;
         if (flag) d->Pause();
         ++count;
@@ -282,7 +283,7 @@ int CHalvoDoc::DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful) {
     DocTraceScope trace(9, "CHalvoDoc::Delete");
     GetStates();
     const auto chosen = [&](CDownload* d) {
-        return onlySuccessful ? d->GetState() == kStateOk : d->IsSelected();
+        return onlySuccessful ? d->GetState() == kStateOk : rows_.IsSelected(d->GetId());
     };
     int count = 0;
     for (int i = GetCount() - 1; i >= 0; --i) {
@@ -317,7 +318,7 @@ int CHalvoDoc::Setup(int flag) {
     DocTraceScope trace(9, "CHalvoDoc::Setup");
     GetStates();
     if (!focused_) return trace.Result(0);
-    if (flag) focused_->Properties();
+    if (flag && focused_->Properties()) rows_.ResetTexts(focused_->GetId());
     return trace.Result(1);
 }
 
@@ -327,7 +328,7 @@ int CHalvoDoc::ViewLog(int flag) {
     int count = 0;
     for (int i = GetCount() - 1; i >= 0; --i) {
         CDownload* d = GetDownload(i);
-        if (!d || !d->IsSelected()) continue;
+        if (!d || !rows_.IsSelected(d->GetId())) continue;
         if (flag) d->ViewLog();
         ++count;
     }

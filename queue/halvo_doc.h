@@ -21,6 +21,7 @@
 
 #include "engine/download_document.h"
 #include "queue/queue_text.h"
+#include "queue/row_model.h"
 #include "settings/settings_groups.h"
 
 class CDownload;
@@ -134,6 +135,10 @@ public:
     void SetTitle(const std::string& title);
     std::time_t GetLastSaveTime() const { return lastSaveTime_; }
 
+    // The rows as the view shows them (selection, display cache, budgets).
+    CRowModel& Rows() { return rows_; }
+    const CRowModel& Rows() const { return rows_; }
+
     // The view and tray of the window; null before it exists and after.
     void SetView(IQueueView* view) { view_ = view; }
     IQueueView* GetView() const { return view_; }
@@ -149,6 +154,7 @@ private:
     mutable std::recursive_mutex listMutex_;
     std::vector<std::unique_ptr<CDownload>> downloads_;
     std::unordered_map<DownloadId, CDownload*> byId_;  // listMutex_
+    CRowModel rows_;
 
     CDownload* focused_ = nullptr;
     IQueueView* view_ = nullptr;

@@ -125,8 +125,7 @@ int CHalvoView::OnGetItemColumnImage(long item, long column) const {
 void CHalvoView::Tick() {
     doc_.TimerProcess();
     SyncRows();
-    for (int i = 0, n = doc_.GetCount(); i < n; ++i)
-        if (CDownload* d = doc_.GetDownload(i)) d->UpdateView(false);
+    doc_.Rows().UnpaintAll();
     const long first = GetTopItem();
     const long last = first + GetCountPerPage();
     for (long row = first; row <= last && row < GetItemCount(); ++row) {
@@ -137,7 +136,8 @@ void CHalvoView::Tick() {
 
 void CHalvoView::OnTimer(wxTimerEvent&) { Tick(); }
 
-void CHalvoView::PostUpdate(DownloadId id) {
+void CHalvoView::PostUpdate(DownloadId id, bool pastBudget) {
+    if (!doc_.Rows().TakeNotice(id, pastBudget)) return;
     auto* event = new wxThreadEvent(EVT_HALVO_ROW_UPDATE);
     event->SetPayload(id);
     QueueEvent(event);

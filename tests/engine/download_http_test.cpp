@@ -513,7 +513,6 @@ TEST_F(HttpTest, ANewBlockSizeTakesEffectFromTheNextBlock) {
                               .Send(source.substr(10000))
                               .Close());
     CDownload d(server.Url("f.bin").c_str());
-    d.Record().SetUpdateBudget(1000000);  // every written block posts one update
     ASSERT_TRUE(d.Start());
     ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() == 10000; }));
     doc.Change([](TestDocument& t) { t.general.BlockSize = 10000; });
@@ -545,7 +544,6 @@ TEST_F(HttpTest, BlockSizeOutOfItsRangeIsClamped) {
         ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
         CDownload d(server.Url("f.bin").c_str());
         EXPECT_EQ(d.Record().ReadBlockSize(), c.used);
-        d.Record().SetUpdateBudget(1000000);
         const int before = ui.posts.load();
         ASSERT_TRUE(RunToEnd(d));
         EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
@@ -629,8 +627,8 @@ private:
 class LateUi : public TestUi {
 public:
     void Watch(CDownload& d) { watched_ = &d; }
-    void PostDownloadUpdate(DownloadId id) override {
-        TestUi::PostDownloadUpdate(id);
+    void PostDownloadUpdate(DownloadId id, bool pastBudget) override {
+        TestUi::PostDownloadUpdate(id, pastBudget);
         CDownload* d = watched_.load();
         if (!d || d->GetId() != id) return;
         const int state = d->GetState();
@@ -668,7 +666,6 @@ TEST_F(HttpTest, APauseAfterTheLastCheckLeavesTheWorkersEnding) {
         ScriptedServer server(Reply(answer));
         CDownload d(server.Url("f.bin").c_str());
         late.Watch(d);
-        d.Record().SetUpdateBudget(1000000);
         ASSERT_TRUE(d.Start());
         ASSERT_TRUE(late.WaitHeld());
         const int ending = d.GetState();
