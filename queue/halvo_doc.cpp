@@ -46,6 +46,7 @@ CHalvoDoc::CHalvoDoc() {
     focused_ = nullptr;
     previousActiveCount_ = 0;
     trafficMode_ = 2;
+    totalAtPreviousTick_ = GetTotalBytesReceived();
     // The program starts in high priority, which has no limit: a first
     // allowance of 100000 bytes would throttle the first second of every run.
     SetTrafficAllowance(-1);

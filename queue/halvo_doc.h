@@ -110,6 +110,8 @@ public:
     int GetTrafficMode() const { return trafficMode_; }
     // Takes effect at once: a limited mode starts with one second's worth.
     void SetTrafficMode(int mode);
+    // Bytes received during the last tick (the status bar's speed).
+    std::int64_t GetLastTickBytes() const { return lastTickBytes_; }
 
     // --- queue files
     bool LoadQueue(std::string_view text);
@@ -162,6 +164,8 @@ private:
     std::time_t lastSaveTime_ = 0;
     std::time_t lastActiveTime_ = 0;
     int previousActiveCount_ = 0;
+    std::int64_t totalAtPreviousTick_ = 0;
+    std::int64_t lastTickBytes_ = 0;
     std::atomic<int> modified_{1};
     std::string pathName_;
     std::string title_;

@@ -42,6 +42,10 @@ void CHalvoDoc::ExitRule(const char* traceText) {
 int CHalvoDoc::TimerProcess() {
     DocTraceScope trace(9, "CHalvoDoc::TimerProcess");
 
+    const std::int64_t received = GetTotalBytesReceived();
+    lastTickBytes_ = received - totalAtPreviousTick_;
+    totalAtPreviousTick_ = received;
+
     // High priority has no limit at all (a fixed 100 MB a second would cap
     // every download together).
     if (trafficMode_ == 2) {
