@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "engine/download_record.h"
+#include "engine/worker_log.h"
 #include "net/ftp.h"
 
-void CDownloadRecord::DownloadFtp() {
-    CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
+void CDownloadRecord::DownloadFtp(WorkerRun& run) {
+    CWorkerLog log(log_, run);
+    CFtp ftp(&log, &run.stop, static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
     ftp.beforeBlockingWait = [this] { FlushLocalFile(); };
     const CUrl url = GetParsedUrl();

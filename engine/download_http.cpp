@@ -8,6 +8,7 @@
 #include "text/text.h"
 #include "engine/redirect_location.h"
 #include "engine/user_interface.h"
+#include "engine/worker_log.h"
 #include "net/http.h"
 #include "net/http_headers.h"
 #include "net/session.h"
@@ -40,10 +41,11 @@ int CDownloadRecord::AskLogin(const std::string& resource) {
     return 1;
 }
 
-void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
+void CDownloadRecord::DownloadHttp(WorkerRun& run, int& restart, std::string& url) {
     SetState(kStateRequest);
     restart = 0;
-    CHttp http(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetHttp().HttpTimeout)));
+    CWorkerLog log(log_, run);
+    CHttp http(&log, &run.stop, static_cast<unsigned>(std::max(0, GetHttp().HttpTimeout)));
     SetConnection(&http);
     http.beforeBlockingWait = [this] { FlushLocalFile(); };
 

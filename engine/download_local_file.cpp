@@ -70,7 +70,7 @@ int CDownloadRecord::LocalFileTruncate() {
     if (CallerKilled() || !file_.IsOpen()) return 1;
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
-    if (!file_.Truncate(stamp ? &time : nullptr)) ReportError(0, "LocalFileTruncate");
+    if (!file_.Truncate(stamp ? &time : nullptr, RunKilledFlag())) ReportError(0, "LocalFileTruncate");
     {
         RecordWrite write(*this);
         if (!write.Allowed()) return 1;
@@ -84,13 +84,14 @@ int CDownloadRecord::LocalFileTruncate() {
 
 int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSettings& general) {
     if (CallerKilled() || count < 0) return 0;
-    if (!file_.Write(data, static_cast<std::size_t>(count))) return 0;
+    if (!file_.Write(data, static_cast<std::size_t>(count), RunKilledFlag()))
+        return 0;
     const std::time_t now = Now();
     if (now - lastReopen_.load() > kReopenInterval) {
         // The date is stamped here and at the close, not after every write.
         SystemTime time;
         const bool stamp = StampTime(general, time);
-        if (!file_.Reopen(stamp ? &time : nullptr)) return ReportError(0, "LocalFileWrite");
+        if (!file_.Reopen(stamp ? &time : nullptr, RunKilledFlag())) return ReportError(0, "LocalFileWrite");
         lastReopen_ = now;
     }
     {

@@ -283,13 +283,25 @@ int CDownloadRecord::Queue() {
 }
 
 bool CDownloadRecord::DetachWorker() {
+    std::shared_ptr<WorkerRun> run;
     {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        run = run_;
+    }
+    if (!run) return false;
+    {
+        // Outermost, before the record lock: an expansion holds the gate while
+        // it waits for the queue's list, whose holder may wait for this record.
+        std::lock_guard<std::mutex> gate(run->addGate);
+        run->killed = true;
+    }
+    {
+        // Taking the record and log locks waits for a write of the worker that
+        // began before the mark; every later one is dropped (RecordWrite, the
+        // worker's log, the local file). The stop stays set so its waits end.
         RecordWrite write(*this);
-        if (!run_) return false;
-        // From here on the worker's writes are dropped (RecordWrite), and its
-        // stop stays set so every wait of it ends.
-        run_->killed = true;
-        run_->stop.Set();
+        run->stop.Set();
+        if (run_ != run) return false;  // it ended by itself meanwhile
         run_.reset();
         CountWorker(-1);
     }

@@ -73,6 +73,9 @@ struct WorkerRun {
     platform::Event stop;
     std::atomic<bool> killed{false};
     std::atomic<int> lastState{-1};  // the last state this worker set
+    // Held while the worker adds a download to the queue, and by the kill
+    // while it marks the run killed: an addition is before the kill or none.
+    std::mutex addGate;
 };
 
 // Display columns, in the order of the display cache.
@@ -153,7 +156,7 @@ public:
     // ---- worker (engine/worker.cpp)
     static void ThreadProc(std::shared_ptr<CDownloadRecord> record,
                            std::shared_ptr<WorkerRun> run);
-    void Run();
+    void Run(WorkerRun& run);
     // value when not 0; else logs 1002 with the error number (errno when
     // error is -1) and its text unless a stop was requested; returns 0.
     int ReportError(int value, const char* tag, int error = -1);
@@ -175,7 +178,6 @@ public:
     // The worker's stop: set when a stop was requested of the calling worker.
     bool StopRequested() const;
     const platform::Event* StopEvent() const;
-    platform::Event* StopEventForSession();
     // Sound unless DisableSounds; nothing from a killed worker.
     void PlaySound(const char* event);
     // Log lines; nothing from a killed worker.
@@ -208,11 +210,11 @@ public:
 
     // ---- procedures
     // restart: set to 1 when a redirect replaced url (engine/download_http.cpp).
-    void DownloadHttp(int& restart, std::string& url);
+    void DownloadHttp(WorkerRun& run, int& restart, std::string& url);
     // 1 on OK with the new login stored.
     int AskLogin(const std::string& resource);
-    void DownloadFtp();  // engine/download_ftp.cpp
-    void ExpandFtp();    // engine/expand_ftp.cpp
+    void DownloadFtp(WorkerRun& run);  // engine/download_ftp.cpp
+    void ExpandFtp(WorkerRun& run);    // engine/expand_ftp.cpp
     // The credentials of a request: the download's login when it is on and
     // names a user, else those of the address.
     void LoginFor(const CUrl& url, std::string& user, std::string& password) const;
@@ -243,6 +245,8 @@ private:
     // The run of the worker thread that is calling, null on other threads.
     static thread_local WorkerRun* currentRun_;
     static bool CallerKilled();
+    // The killed flag of the calling worker, null on other threads.
+    static const std::atomic<bool>* RunKilledFlag() { return currentRun_ ? &currentRun_->killed : nullptr; }
     std::time_t Now() const;
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;

@@ -99,9 +99,9 @@ std::string CLocalFile::Path() const {
     return path_;
 }
 
-bool CLocalFile::Write(const char* data, std::size_t count) {
+bool CLocalFile::Write(const char* data, std::size_t count, const std::atomic<bool>* killed) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ < 0 || failed_) return false;
+    if (fd_ < 0 || failed_ || (killed && killed->load())) return false;
     if (pendingSize_ == 0 && count >= kGatherSize / 2) return WriteAll(fd_, data, count);
     if (pendingSize_ + count > kGatherSize && !FlushLocked()) return false;
     if (count >= kGatherSize / 2) return WriteAll(fd_, data, count);
@@ -126,9 +126,9 @@ bool CLocalFile::FlushLocked() {
     return ok;
 }
 
-bool CLocalFile::Reopen(const SystemTime* stamp) {
+bool CLocalFile::Reopen(const SystemTime* stamp, const std::atomic<bool>* killed) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || (killed && killed->load())) return false;
     FlushLocked();
     if (stamp) StampFileTime(fd_, *stamp);
     ::close(fd_);
@@ -136,9 +136,9 @@ bool CLocalFile::Reopen(const SystemTime* stamp) {
     return fd_ >= 0 && !failed_;
 }
 
-bool CLocalFile::Truncate(const SystemTime* stamp) {
+bool CLocalFile::Truncate(const SystemTime* stamp, const std::atomic<bool>* killed) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || (killed && killed->load())) return false;
     pendingSize_ = 0;
     failed_ = false;
     const bool ok = ::ftruncate(fd_, 0) == 0;

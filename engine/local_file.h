@@ -6,6 +6,7 @@
 // allowance), at least every 100 ms, and before every truncate, reopen and
 // close. What is on disk is therefore always a prefix of what was received.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -34,14 +35,15 @@ public:
     std::string Path() const;
 
     // Appends count bytes (gathered when small). False when this write or an
-    // earlier gathered one failed or was short.
-    bool Write(const char* data, std::size_t count);
+    // earlier gathered one failed or was short, or when killed (looked at
+    // under the file's lock, which the kill's close takes) is set.
+    bool Write(const char* data, std::size_t count, const std::atomic<bool>* killed);
     // Writes what was gathered; false when that failed.
     bool Flush();
     // Closes and opens the same path again; stamps the date when one is given.
-    bool Reopen(const SystemTime* stamp);
+    bool Reopen(const SystemTime* stamp, const std::atomic<bool>* killed);
     // Cuts the file to nothing (gathered bytes too); stamps the date when given.
-    bool Truncate(const SystemTime* stamp);
+    bool Truncate(const SystemTime* stamp, const std::atomic<bool>* killed);
     // Writes what was gathered, cuts what cut says off the end, stamps the
     // date when given and closes. The final length, or -1 when none was open;
     // cutFailed is set when the cut could not be made.

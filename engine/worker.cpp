@@ -27,7 +27,7 @@ platform::Event& IdleStopEvent() {
 void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
                                  std::shared_ptr<WorkerRun> run) {
     currentRun_ = run.get();
-    record->Run();
+    record->Run(*run);
     record->EndOfWorker(run);
     // Posted once the record no longer names this worker, so whoever handles
     // it sees the download inactive; past the budget, as it is the one notice
@@ -60,7 +60,7 @@ void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::Run() {
+void CDownloadRecord::Run(WorkerRun& run) {
     {
         RecordWrite write(*this);
         if (!write.Allowed()) return;
@@ -97,7 +97,7 @@ void CDownloadRecord::Run() {
                 break;
             }
             int restart = 0;
-            DownloadHttp(restart, url);
+            DownloadHttp(run, restart, url);
             if (!restart) break;
             // A server that keeps redirecting (often to the same address)
             // would else be asked again and again without a pause.
@@ -110,9 +110,9 @@ void CDownloadRecord::Run() {
             continue;
         }
         if (HasWildcards(url))
-            ExpandFtp();
+            ExpandFtp(run);
         else
-            DownloadFtp();
+            DownloadFtp(run);
         break;
     }
     // Each run has a stop event of its own, so there is nothing to reset here.
@@ -136,9 +136,6 @@ const platform::Event* CDownloadRecord::StopEvent() const {
     return currentRun_ ? &currentRun_->stop : &IdleStopEvent();
 }
 
-platform::Event* CDownloadRecord::StopEventForSession() {
-    return currentRun_ ? &currentRun_->stop : &IdleStopEvent();
-}
 
 int CDownloadRecord::BeginAttempt() {
     const int attempt = attempt_.load() + 1;
