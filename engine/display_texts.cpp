@@ -30,7 +30,12 @@ std::string CDownloadRecord::ColumnText(int column, const std::string& empty) co
     const std::int64_t local = localSize_.load();
     switch (column) {
     case kColFileName: {
-        const std::string name = GetParsedUrl().GetFileName();
+        std::string name;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            // The name the server gave is the one the file has.
+            name = serverName_.empty() ? parsed_.GetFileName() : serverName_;
+        }
         return name.empty() ? empty : name;
     }
     case kColFileSize: return total <= 0 ? empty : Number(total);

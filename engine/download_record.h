@@ -76,6 +76,10 @@ struct WorkerRun {
     // Held while the worker adds a download to the queue, and by the kill
     // while it marks the run killed: an addition is before the kill or none.
     std::mutex addGate;
+    // Touched by the worker alone: the scheme of the address fetched before
+    // (a redirect), and whether the run went through an HTTPS address.
+    int lastScheme = -1;
+    bool secureSeen = false;
 };
 
 // Display columns, in the order of the display cache.
@@ -229,6 +233,14 @@ public:
 
     // ---- local file (engine/local_file.cpp)
     std::string GetLocalFileName();
+    // The name of a Content-Disposition answer, cleaned, becomes the local
+    // file's unless SaveAs is set or the file under the current name holds
+    // data: 0 go on with the answer, 1 repeat the request (a file of the new
+    // name holds data to resume from), -1 the new file could not be opened.
+    int AdoptServerFileName(const std::string& disposition);
+    // Logs the default name when a page address names no file (and nothing
+    // else names the local file).
+    void LogDefaultName();
     int LocalFileOpen();
     int LocalFileTruncate();
     int LocalFileWrite(const char* data, int count) { return LocalFileWrite(data, count, GetGeneral()); }
@@ -271,6 +283,7 @@ private:
     CUrl parsed_;          // record lock
     SystemTime fileTime_;  // record lock
     CLocalFile file_;      // its own lock
+    std::string serverName_;  // record lock: the name the server gave, cleaned
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

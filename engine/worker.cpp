@@ -89,8 +89,8 @@ void CDownloadRecord::Run(WorkerRun& run) {
         }
         SetParsedUrl(parsed);
         const ProxySettings proxy = GetProxy();
-        if (parsed.scheme == CUrl::kHttp || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
-            if (HasWildcards(url)) {
+        if (CUrl::IsHttpScheme(parsed.scheme) || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
+            if (parsed.scheme == CUrl::kFtp ? HasWildcards(url) : HasHttpWildcards(url)) {
                 LogId(1056, kindError);
                 SetState(kStateError);
                 PlaySound("HalvoDlFatalError");

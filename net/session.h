@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "net/tls_transport.h"
+
 class CLog;
 namespace platform {
 class Event;
@@ -57,6 +59,14 @@ public:
 
     int CheckOk(int ok, const char* place);
 
+    // TLS on the connected socket (net/session_tls.cpp): handshake with host,
+    // verified against the system's store and trust. 0 on failure, logged;
+    // tlsRefused then says that another attempt would fail the same way.
+    void SetTlsTrust(const TlsTrust& trust) { tlsTrust_ = trust; }
+    int StartTls(const std::string& host);
+    bool IsTls() const { return tls_ != nullptr; }
+    bool tlsRefused = false;
+
     // 0 when there is no socket (a socket never gets descriptor 0, 1 or 2).
     int socket = 0;
     CLog* log = nullptr;
@@ -79,6 +89,9 @@ public:
     std::function<void()> beforeBlockingWait;
 
 protected:
+    // Waits until sock is ready for events (POLLIN, POLLOUT); 0 on stop or
+    // time-out (1604 logged, stopReason set).
+    int WaitForSocket(int sock, short events);
     // A non-blocking connect of sock that the stop event and the time-out break off;
     // 1 when connected, else 0 with the socket error set (not reported).
     int ConnectWithin(int sock, const void* address, unsigned addressLength);
@@ -92,6 +105,8 @@ private:
     // buffer, counted; the result as RawReceive's.
     int ReceiveCounted(int sock, char* buffer, int size, int flags);
     void CloseSocket();
+    // True when sock is the session's own socket with TLS on it.
+    bool TlsOn(int sock) const { return tls_ && sock == socket; }
     bool StopSet() const;
     // Peeks up to size bytes; r > 0 bytes, 0 end of stream, -1 failure (reported).
     int Peek(int sock, char* buffer, int size, const char* place);
@@ -110,4 +125,8 @@ private:
     std::size_t aheadBegin_ = 0;
     std::size_t aheadEnd_ = 0;
     int aheadSock_ = 0;
+
+    TlsTrust tlsTrust_;
+    std::shared_ptr<CTlsContext> tlsContext_;
+    std::unique_ptr<CTlsTransport> tls_;
 };

@@ -105,6 +105,10 @@ public:
     int DownloadGoto(int flag);
     CDownload* GetFocused() const { return focused_; }
 
+    // --- clipboard: the address on it as a new download (Paste URL, the
+    // monitor with checkExtensions). 1 when it passed every test.
+    int Paste(int add, int checkExtensions);
+
     // --- the scheduler tick, once a second
     int TimerProcess();
     int GetTrafficMode() const { return trafficMode_; }
