@@ -29,7 +29,11 @@ std::string GetBrowserCookies(const std::string&) { return {}; }
 int CDownloadRecord::AskLogin(const std::string& resource) {
     const UrlSettings url = GetUrlSettings();
     auto question = std::make_shared<LoginQuestion>(url.Url, resource, url.UserName, url.Password);
-    GetUserInterface().AskLogin(question);
+    {
+        // Let go before the wait: the interface may be replaced meanwhile.
+        UserInterfaceRef ui;
+        ui->AskLogin(question);
+    }
     std::string user;
     std::string password;
     if (!question->Wait(StopEvent(), user, password)) return 0;

@@ -358,7 +358,8 @@ void CDownloadRecord::SetState(int state) {
 
 void CDownloadRecord::UpdateView(bool pastBudget) {
     if (CallerKilled() || !owned_.load()) return;
-    GetUserInterface().PostDownloadUpdate(id_, pastBudget);
+    UserInterfaceRef ui;
+    ui->PostDownloadUpdate(id_, pastBudget);
 }
 
 IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 1 : 0}; }

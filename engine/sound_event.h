@@ -31,7 +31,6 @@ public:
 // The player in force (none at first: then nothing plays). Not owned; it must
 // outlive its use.
 void SetSoundPlayer(ISoundPlayer* player);
-ISoundPlayer* GetSoundPlayer();
 
 struct SoundEventInfo {
     const char* name;

@@ -10,6 +10,7 @@
 
 #include "engine/download_id.h"
 #include "platform/event.h"
+#include "platform/service_slot.h"
 
 class CDownload;
 
@@ -83,9 +84,22 @@ public:
 };
 
 // The interface in force: the headless one until another is set. Not owned;
-// nullptr restores the headless one.
+// nullptr restores the headless one, and returns once no UserInterfaceRef to
+// the one replaced is held. GetUserInterface is for the thread that sets it.
 IUserInterface& GetUserInterface();
 void SetUserInterface(IUserInterface* ui);
+
+// The interface in force, held for the life of the reference: what worker
+// threads use, since the interface's owner may go while they run.
+class UserInterfaceRef {
+public:
+    UserInterfaceRef();
+    IUserInterface* operator->() const { return ui_; }
+
+private:
+    platform::ServiceSlot<IUserInterface>::Ref ref_;
+    IUserInterface* ui_;
+};
 
 // Shorthands through the current interface.
 bool AskYesNo(const std::string& text);
