@@ -126,7 +126,7 @@ CDownload* CHalvoDoc::GetDownload(int index) const {
 CDownload* CHalvoDoc::FindById(DownloadId id) const {
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
     const auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    return it == byId_.end() ? nullptr : it->second.download;
 }
 
 int CHalvoDoc::IndexOf(DownloadId id, int hint) const {
@@ -139,12 +139,39 @@ int CHalvoDoc::IndexOf(DownloadId id, int hint) const {
     return -1;
 }
 
+void CHalvoDoc::IndexUrl(CDownload* download) {
+    const std::size_t hash = std::hash<std::string>{}(download->GetUrl());
+    byId_[download->GetId()] = {download, hash};
+    byUrl_.emplace(hash, download->GetId());
+}
+
+void CHalvoDoc::UnindexUrl(DownloadId id) {
+    const auto it = byId_.find(id);
+    if (it == byId_.end()) return;
+    auto [first, last] = byUrl_.equal_range(it->second.urlHash);
+    for (; first != last; ++first) {
+        if (first->second == id) {
+            byUrl_.erase(first);
+            break;
+        }
+    }
+    byId_.erase(it);
+}
+
 int CHalvoDoc::FindUrl(std::string_view url) const {
     DocTraceScope trace(8, "CHalvoDoc::FindUrl");
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    for (std::size_t i = 0; i < downloads_.size(); ++i)
-        if (downloads_[i]->GetUrl() == url) return trace.Result(static_cast<int>(i));
-    return trace.Result(-1);
+    // Only a download indexed under the same hash can have this address; its
+    // position is then looked for (rare: most look-ups find nothing).
+    auto [first, last] = byUrl_.equal_range(std::hash<std::string_view>{}(url));
+    int found = -1;
+    for (; first != last; ++first) {
+        const Indexed& entry = byId_.at(first->second);
+        if (entry.download->GetUrl() != url) continue;
+        const int index = IndexOf(first->second);
+        if (index >= 0 && (found < 0 || index < found)) found = index;
+    }
+    return trace.Result(found);
 }
 
 int CHalvoDoc::NewDownload(const char* url) {
@@ -159,7 +186,7 @@ int CHalvoDoc::NewDownload(CDownload* download) {
     {
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
         downloads_.emplace_back(download);
-        byId_.emplace(download->GetId(), download);
+        IndexUrl(download);
     }
     // Outside the list lock: Queue asks CanStart, which counts the list.
     if (download->GetState() != kStateOk && download->GetGeneral().AutoStart) download->Queue();
@@ -175,7 +202,7 @@ std::unique_ptr<CDownload> CHalvoDoc::TakeDownload(int index) {
     auto it = downloads_.begin() + index;
     std::unique_ptr<CDownload> d = std::move(*it);
     downloads_.erase(it);
-    byId_.erase(d->GetId());
+    UnindexUrl(d->GetId());
     return d;
 }
 
@@ -319,7 +346,12 @@ int CHalvoDoc::Setup(int flag) {
     DocTraceScope trace(9, "CHalvoDoc::Setup");
     GetStates();
     if (!focused_) return trace.Result(0);
-    if (flag && focused_->Properties()) rows_.ResetTexts(focused_->GetId());
+    if (flag && focused_->Properties()) {
+        rows_.ResetTexts(focused_->GetId());
+        std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        UnindexUrl(focused_->GetId());  // the sheet may have changed the address
+        IndexUrl(focused_);
+    }
     return trace.Result(1);
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -159,7 +160,16 @@ private:
     mutable std::mutex settingsMutex_;
     mutable std::recursive_mutex listMutex_;
     std::vector<std::unique_ptr<CDownload>> downloads_;
-    std::unordered_map<DownloadId, CDownload*> byId_;  // listMutex_
+    // listMutex_: the downloads by id, and by the hash of their address as
+    // it was when indexed (NewDownload, Setup), so FindUrl does not walk the list.
+    struct Indexed {
+        CDownload* download;
+        std::size_t urlHash;
+    };
+    std::unordered_map<DownloadId, Indexed> byId_;
+    std::unordered_multimap<std::size_t, DownloadId> byUrl_;
+    void IndexUrl(CDownload* download);
+    void UnindexUrl(DownloadId id);
     CRowModel rows_;
 
     CDownload* focused_ = nullptr;
