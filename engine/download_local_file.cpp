@@ -107,15 +107,18 @@ bool CDownloadRecord::StampTime(const GeneralSettings& general, SystemTime& time
     return true;
 }
 
-int CDownloadRecord::LocalFileTruncate() {
+int CDownloadRecord::LocalFileTruncate() { return LocalFileCut(0); }
+
+int CDownloadRecord::LocalFileCut(std::int64_t size) {
     if (CallerKilled() || !file_.IsOpen()) return 1;
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
-    if (!file_.Truncate(stamp ? &time : nullptr, RunKilledFlag())) ReportError(0, "LocalFileTruncate");
+    size = std::clamp<std::int64_t>(size, 0, localSize_.load());
+    if (!file_.Cut(size, stamp ? &time : nullptr, RunKilledFlag())) ReportError(0, "LocalFileTruncate");
     {
         RecordWrite write(*this);
         if (!write.Allowed()) return 1;
-        localSize_ = 0;
+        localSize_ = size;
         lastActivity_ = Now();
     }
     MarkTransferStart();

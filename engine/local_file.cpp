@@ -136,12 +136,13 @@ bool CLocalFile::Reopen(const SystemTime* stamp, const std::atomic<bool>* killed
     return fd_ >= 0 && !failed_;
 }
 
-bool CLocalFile::Truncate(const SystemTime* stamp, const std::atomic<bool>* killed) {
+bool CLocalFile::Cut(std::int64_t size, const SystemTime* stamp, const std::atomic<bool>* killed) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ < 0 || (killed && killed->load())) return false;
-    pendingSize_ = 0;
+    if (size == 0) pendingSize_ = 0;  // nothing of it stays
+    FlushLocked();
     failed_ = false;
-    const bool ok = ::ftruncate(fd_, 0) == 0;
+    const bool ok = ::ftruncate(fd_, size) == 0;
     if (stamp) StampFileTime(fd_, *stamp);
     return ok;
 }

@@ -42,8 +42,9 @@ public:
     bool Flush();
     // Closes and opens the same path again; stamps the date when one is given.
     bool Reopen(const SystemTime* stamp, const std::atomic<bool>* killed);
-    // Cuts the file to nothing (gathered bytes too); stamps the date when given.
-    bool Truncate(const SystemTime* stamp, const std::atomic<bool>* killed);
+    // Cuts the file to size bytes (after what was gathered is written);
+    // stamps the date when given.
+    bool Cut(std::int64_t size, const SystemTime* stamp, const std::atomic<bool>* killed);
     // Writes what was gathered, cuts what cut says off the end, stamps the
     // date when given and closes. The final length, or -1 when none was open;
     // cutFailed is set when the cut could not be made.

@@ -44,10 +44,10 @@ public:
         if (eq != std::string_view::npos) {
             name = line.substr(0, eq);
             value = line.substr(eq + 1);
-            if (OfferToGroups(block_, name, value)) return true;
+            if (OfferToGroups(block_, name, value)) return blockOpen_ = true;
             if (EqualsNoCase(name, "_IsOk")) {
                 isOk_ = ParseIntValue(value);
-                return true;
+                return blockOpen_ = true;
             }
         }
         if (StartsWithNoCase(line, "ftp://") || StartsWithNoCase(line, "http://")) {
@@ -66,14 +66,19 @@ public:
         sink_.OnQueueDownload(std::string(value), isOk_, block_);
         block_ = programWide_;
         isOk_ = 0;
+        blockOpen_ = false;
         return true;
     }
+
+    // At the end of the text: a block that got lines but no address.
+    bool BlockOpen() const { return blockOpen_; }
 
 private:
     const DownloadSettingsBlock& programWide_;
     QueueTextSink& sink_;
     DownloadSettingsBlock block_;
     int isOk_ = 0;
+    bool blockOpen_ = false;
 };
 
 }  // namespace
@@ -92,6 +97,7 @@ bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWi
         if (!reader.Line(Trim(line))) return false;
         pos = lf + 1;
     }
+    if (reader.BlockOpen()) sink.OnUnfinishedBlock();
     return true;
 }
 

@@ -20,6 +20,7 @@ public:
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;
     int EditDownloadProperties(CDownload& download) override;
     void ShellOpen(const std::string& path, const std::string& verb) override;
+    bool ReadClipboard(std::string& text) override;
 
 private:
     std::atomic<CHalvoView*> view_{nullptr};
