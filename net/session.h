@@ -141,6 +141,6 @@ private:
     int aheadSock_ = 0;
 
     TlsTrust tlsTrust_;
-    std::shared_ptr<CTlsContext> tlsContext_;
+    std::shared_ptr<CTlsContext> tlsContext_;  // kept for the transport's life
     std::unique_ptr<CTlsTransport> tls_;
 };
