@@ -91,7 +91,7 @@ int CUrl::Parse(std::string text, int defaultScheme) {
     while (open < end && IsBlank(text[open])) ++open;
     const std::size_t close = text.find(']', open);
     if (open < end && text[open] == '[' && close != std::string::npos && close < end) {
-        host = TrimBlanks(text.substr(open + 1, close - open - 1));
+        host = std::string(Trim(text.substr(open + 1, close - open - 1)));
         if (close + 1 < end && text[close + 1] == ':') port = ParsePort(text, close + 2);
     } else if (std::size_t colon = text.find(':'); colon != std::string::npos && colon < end) {
         host = std::string(Trim(text.substr(0, colon)));
