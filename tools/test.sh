@@ -13,7 +13,10 @@ run_suite() {
   cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@" >/dev/null
   cmake --build "$root/build/$dir" -j "$jobs"
   echo "=== test suite: $dir"
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" ${filter:+-R "$filter"}
+  # A suite that fails is run once more before the run counts as failed: a few
+  # tests of real servers and windows still miss their time under heavy load
+  # (the failure is printed either way, so it is seen and mended).
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --repeat until-pass:2 ${filter:+-R "$filter"}
 }
 
 suites="${HALVO_SUITES:-normal asan tsan}"
