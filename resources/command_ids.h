@@ -67,6 +67,7 @@ inline constexpr unsigned kProxyPage = 144;
 inline constexpr unsigned kUrlPage = 147;
 inline constexpr unsigned kFtpPage = 148;
 inline constexpr unsigned kHttpPage = 175;
+inline constexpr unsigned kLoginDialog = 142;
 }  // namespace res
 
 // Controls of dialogs whose text is not a settings field.
@@ -75,6 +76,12 @@ inline constexpr unsigned kOk = 1;
 inline constexpr unsigned kCancel = 2;
 inline constexpr unsigned kAboutVersion = 1018;
 inline constexpr unsigned kAboutCredits = 1003;
+// The server login ("Access denied").
+inline constexpr unsigned kLoginIntro = 1200;
+inline constexpr unsigned kLoginAddress = 1201;
+inline constexpr unsigned kLoginResource = 1202;
+inline constexpr unsigned kLoginUser = 1203;
+inline constexpr unsigned kLoginPassword = 1204;
 }  // namespace ctl
 
 // A field's static texts: the label before it and the unit after it are

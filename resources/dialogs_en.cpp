@@ -83,6 +83,16 @@ constexpr DialogItem kHttp[] = {
     {1099, ""},
 };
 
+constexpr DialogItem kLogin[] = {
+    {ctl::kOk, "OK"},
+    {ctl::kCancel, "Cancel"},
+    {ctl::kLoginIntro, "In order to access this file you're reqired to enter username and password"},
+    {ctl::kLoginAddress, "Address"},
+    {ctl::kLoginResource, "Resource"},
+    {ctl::kLoginUser, "&Username"},
+    {ctl::kLoginPassword, "&Password"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {res::kAboutDialog, "About Halvo", kAbout},
     {res::kGeneralPage, "Download", kGeneral},
@@ -90,6 +100,7 @@ constexpr DialogResource kDialogs[] = {
     {res::kUrlPage, "URL", kUrl},
     {res::kFtpPage, "FTP", kFtp},
     {res::kHttpPage, "HTTP", kHttp},
+    {res::kLoginDialog, "Access denied", kLogin},
 };
 
 }  // namespace

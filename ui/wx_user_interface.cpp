@@ -10,6 +10,7 @@
 #include "ui/clipboard_reader.h"
 #include "ui/dl_options_sheet.h"
 #include "ui/halvo_view.h"
+#include "ui/login_dialog.h"
 
 namespace {
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
@@ -37,9 +38,8 @@ void WxUserInterface::ShowMessage(const std::string& text, bool error) {
 }
 
 void WxUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {
-    // The login dialog is not part of the window yet: the worker goes on
-    // as it does when the user cancels.
-    question->Answer(false, {}, {});
+    // Asked by a worker, which waits on the question (and its stop event).
+    wxTheApp->CallAfter([this, question] { ShowLoginDialog(owner_, question); });
 }
 
 int WxUserInterface::EditDownloadProperties(CDownload& download) {
