@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/sound_event.h"
+#include "tests/engine/recording_sound_player.h"
 #include "platform/registry.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
