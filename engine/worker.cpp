@@ -8,6 +8,7 @@
 #include "net/format.h"
 #include "net/wait.h"
 #include "platform/files.h"
+#include "platform/signal_stack.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
 
 void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
                                  std::shared_ptr<WorkerRun> run) {
+    // A crash report still gets written when this thread runs off its stack.
+    platform::SignalStackScope signalStack;
     currentRun_ = run.get();
     record->Run();
     record->UpdateView(false);
