@@ -17,7 +17,7 @@ DownloadSettingsBlock ProgramWideBlock() {
 
 CDownload::CDownload(const char* url, const IsOkPair* loaded, const DownloadSettingsBlock* source)
     : record_(std::make_shared<CDownloadRecord>()) {
-    record_->SetOwner(this);
+    record_->SetOwned(true);
     record_->SetSettingsBlock(source ? *source : ProgramWideBlock());
     if (url && *url) record_->SetUrlText(url);
     record_->Init();
@@ -30,7 +30,7 @@ CDownload::CDownload(const char* url, const IsOkPair* loaded, const DownloadSett
 
 CDownload::CDownload(const CDownloadRecord& parent, const char* url, const char* folder)
     : record_(std::make_shared<CDownloadRecord>()) {
-    record_->SetOwner(this);
+    record_->SetOwned(true);
     record_->SetSettingsBlock(parent.GetSettingsBlock());
     if (url && *url) record_->SetUrlText(url);
     if (folder && *folder) record_->SetStoreIn(folder);
@@ -39,7 +39,7 @@ CDownload::CDownload(const CDownloadRecord& parent, const char* url, const char*
 }
 
 CDownload::~CDownload() {
-    record_->SetOwner(nullptr);
+    record_->SetOwned(false);
     record_->Abandon();
 }
 

@@ -25,6 +25,8 @@ public:
     CDownload(const CDownload&) = delete;
     CDownload& operator=(const CDownload&) = delete;
 
+    // Stable for the life of the process: rows and update notices use it.
+    DownloadId GetId() const { return record_->GetId(); }
     CDownloadRecord& Record() { return *record_; }
     const CDownloadRecord& Record() const { return *record_; }
 

@@ -21,6 +21,11 @@
 
 thread_local WorkerRun* CDownloadRecord::currentRun_ = nullptr;
 
+DownloadId NewDownloadId() {
+    static std::atomic<DownloadId> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -343,7 +348,7 @@ void CDownloadRecord::UpdateView(bool resetCache) {
     while (budget > 0 && !updateBudget_.compare_exchange_weak(budget, budget - 1)) {
     }
     if (budget > 0) {
-        if (CDownload* owner = owner_.load()) GetUserInterface().PostDownloadUpdate(owner);
+        if (owned_.load()) GetUserInterface().PostDownloadUpdate(id_);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/download_id.h"
 #include "engine/download_state.h"
 #include "log/log.h"
 #include "net/http_date.h"
@@ -77,8 +78,9 @@ public:
     CDownloadRecord& operator=(const CDownloadRecord&) = delete;
 
     // ---- creation (called by CDownload)
-    void SetOwner(CDownload* owner) { owner_.store(owner); }
-    CDownload* GetOwner() const { return owner_.load(); }
+    DownloadId GetId() const { return id_; }
+    // Cleared when the owning handle goes: no more update notices.
+    void SetOwned(bool owned) { owned_.store(owned); }
     // Copies the block in (all of it: url settings and the four groups).
     void SetSettingsBlock(const DownloadSettingsBlock& block);
     DownloadSettingsBlock GetSettingsBlock() const;
@@ -250,7 +252,8 @@ private:
     // false when none runs.
     bool DetachWorker();
 
-    std::atomic<CDownload*> owner_{nullptr};
+    const DownloadId id_ = NewDownloadId();
+    std::atomic<bool> owned_{false};
 
     mutable std::recursive_mutex mutex_;  // the record lock
     CDownloadLog log_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/download_id.h"
 #include "platform/event.h"
 
 class CDownload;
@@ -49,9 +50,9 @@ public:
     virtual ~IUserInterface() = default;
 
     // A row needs repainting (posted; called from any thread, must only queue).
-    // The pointer may be gone by the time the notice is handled: look it up in
-    // the document's list before use.
-    virtual void PostDownloadUpdate(CDownload* download) = 0;
+    // The download may be gone by the time the notice is handled: look the id
+    // up in the document (CHalvoDoc::FindById) before use.
+    virtual void PostDownloadUpdate(DownloadId id) = 0;
     // Yes/No question with a numbered text already loaded; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     virtual void ShowMessage(const std::string& text, bool error) = 0;
@@ -69,7 +70,7 @@ public:
 // Answers No and Cancel, shows nothing, posts nothing.
 class HeadlessUserInterface : public IUserInterface {
 public:
-    void PostDownloadUpdate(CDownload*) override {}
+    void PostDownloadUpdate(DownloadId) override {}
     bool AskYesNo(const std::string&) override { return false; }
     void ShowMessage(const std::string&, bool) override {}
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;

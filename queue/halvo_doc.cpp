@@ -123,6 +123,22 @@ CDownload* CHalvoDoc::GetDownload(int index) const {
     return downloads_[static_cast<std::size_t>(index)].get();
 }
 
+CDownload* CHalvoDoc::FindById(DownloadId id) const {
+    std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+int CHalvoDoc::IndexOf(DownloadId id, int hint) const {
+    std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    const int n = static_cast<int>(downloads_.size());
+    if (hint >= 0 && hint < n && downloads_[static_cast<std::size_t>(hint)]->GetId() == id) return hint;
+    if (!byId_.count(id)) return -1;
+    for (int i = 0; i < n; ++i)
+        if (downloads_[static_cast<std::size_t>(i)]->GetId() == id) return i;
+    return -1;
+}
+
 int CHalvoDoc::FindUrl(std::string_view url) const {
     DocTraceScope trace(8, "CHalvoDoc::FindUrl");
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
@@ -143,6 +159,7 @@ int CHalvoDoc::NewDownload(CDownload* download) {
     {
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
         downloads_.emplace_back(download);
+        byId_.emplace(download->GetId(), download);
     }
     // Outside the list lock: Queue asks CanStart, which counts the list.
     if (download->GetState() != kStateOk && download->GetGeneral().AutoStart) download->Queue();
@@ -158,6 +175,7 @@ std::unique_ptr<CDownload> CHalvoDoc::TakeDownload(int index) {
     auto it = downloads_.begin() + index;
     std::unique_ptr<CDownload> d = std::move(*it);
     downloads_.erase(it);
+    byId_.erase(d->GetId());
     return d;
 }
 

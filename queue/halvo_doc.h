@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/download_document.h"
@@ -73,6 +74,12 @@ public:
     int GetCount() const;
     // The download at index, or nullptr past the end.
     CDownload* GetDownload(int index) const;
+    // The download with this id, or nullptr when it is gone. On the document's
+    // thread the pointer stays valid until that thread removes the download.
+    CDownload* FindById(DownloadId id) const;
+    // Its index, or -1 when gone; hint (the row it was last seen at) is tried
+    // first, so a view that keeps its rows' hints finds most in one step.
+    int IndexOf(DownloadId id, int hint = -1) const;
     int NewDownload(const char* url);
     int NewDownload(CDownload* download) override;  // takes ownership
     int FindUrl(std::string_view url) const override;
@@ -141,6 +148,7 @@ private:
     mutable std::mutex settingsMutex_;
     mutable std::recursive_mutex listMutex_;
     std::vector<std::unique_ptr<CDownload>> downloads_;
+    std::unordered_map<DownloadId, CDownload*> byId_;  // listMutex_
 
     CDownload* focused_ = nullptr;
     IQueueView* view_ = nullptr;

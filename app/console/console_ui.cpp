@@ -12,7 +12,7 @@ ConsoleUserInterface::ConsoleUserInterface(bool interactive, std::function<void(
 
 ConsoleUserInterface::~ConsoleUserInterface() { SetUserInterface(nullptr); }
 
-void ConsoleUserInterface::PostDownloadUpdate(CDownload*) {
+void ConsoleUserInterface::PostDownloadUpdate(DownloadId) {
     if (wake_) wake_();
 }
 

@@ -14,7 +14,7 @@ public:
     ConsoleUserInterface(bool interactive, std::function<void()> wake);
     ~ConsoleUserInterface() override;
 
-    void PostDownloadUpdate(CDownload* download) override;
+    void PostDownloadUpdate(DownloadId id) override;
     bool AskYesNo(const std::string& text) override;
     void ShowMessage(const std::string& text, bool error) override;
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;

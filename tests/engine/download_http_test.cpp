@@ -589,8 +589,11 @@ private:
 // Holds the worker in the row update it posts once its download has ended.
 class LateUi : public TestUi {
 public:
-    void PostDownloadUpdate(CDownload* d) override {
-        TestUi::PostDownloadUpdate(d);
+    void Watch(CDownload& d) { watched_ = &d; }
+    void PostDownloadUpdate(DownloadId id) override {
+        TestUi::PostDownloadUpdate(id);
+        CDownload* d = watched_.load();
+        if (!d || d->GetId() != id) return;
         const int state = d->GetState();
         if (state != kStateOk && state != kStateError) return;
         std::unique_lock<std::mutex> lock(mutex_);
@@ -610,6 +613,7 @@ public:
     }
 
 private:
+    std::atomic<CDownload*> watched_{nullptr};
     std::mutex mutex_;
     std::condition_variable changed_;
     bool held_ = false;
@@ -624,6 +628,7 @@ TEST_F(HttpTest, APauseAfterTheLastCheckLeavesTheWorkersEnding) {
         platform::RemoveFile(PathOf("f.bin"));
         ScriptedServer server(Reply(answer));
         CDownload d(server.Url("f.bin").c_str());
+        late.Watch(d);
         d.Record().SetUpdateBudget(1000000);
         ASSERT_TRUE(d.Start());
         ASSERT_TRUE(late.WaitHeld());

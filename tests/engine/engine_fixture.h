@@ -81,7 +81,7 @@ private:
 class TestUi : public IUserInterface {
 public:
     enum class Login { Cancel, Ok, Never };
-    void PostDownloadUpdate(CDownload*) override { ++posts; }
+    void PostDownloadUpdate(DownloadId) override { ++posts; }
     bool AskYesNo(const std::string&) override { return false; }
     void ShowMessage(const std::string&, bool) override {}
     void AskLogin(std::shared_ptr<LoginQuestion> q) override {

@@ -61,7 +61,7 @@ class ScriptedUi : public IUserInterface {
 public:
     ScriptedUi() { SetUserInterface(this); }
     ~ScriptedUi() override { SetUserInterface(nullptr); }
-    void PostDownloadUpdate(CDownload*) override {}
+    void PostDownloadUpdate(DownloadId) override {}
     bool AskYesNo(const std::string& text) override {
         std::lock_guard<std::mutex> lock(mutex);
         questions.push_back(text);

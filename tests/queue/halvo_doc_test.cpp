@@ -47,6 +47,25 @@ TEST_F(DocTest, SwapMovesOnlyNeighbours) {
     EXPECT_EQ(doc_->IsModified(), 1);  // the order is saved with the queue
 }
 
+TEST_F(DocTest, IdsNameDownloadsAcrossMovesAndAreNeverReused) {
+    for (const char* u : {"http://h/a", "http://h/b", "http://h/c"}) AddIdle(u);
+    const DownloadId a = doc_->GetDownload(0)->GetId();
+    const DownloadId c = doc_->GetDownload(2)->GetId();
+    EXPECT_NE(a, kNoDownload);
+    EXPECT_NE(a, c);
+    ASSERT_TRUE(doc_->SwapDownloads(2, 1));
+    EXPECT_EQ(doc_->IndexOf(c), 1);
+    EXPECT_EQ(doc_->IndexOf(c, 2), 1);  // a stale hint still finds it
+    EXPECT_EQ(doc_->IndexOf(c, 1), 1);
+    EXPECT_EQ(doc_->FindById(c)->GetUrl(), "http://h/c");
+    doc_->DeleteDownload(0);
+    EXPECT_EQ(doc_->FindById(a), nullptr);
+    EXPECT_EQ(doc_->IndexOf(a, 0), -1);
+    AddIdle("http://h/a");  // the same address again is a new download
+    EXPECT_GT(doc_->GetDownload(2)->GetId(), c);
+    EXPECT_EQ(doc_->IndexOf(a), -1);
+}
+
 TEST_F(DocTest, StartQueuesBeyondMaxActiveAndControlStartsEverySelected) {
     doc_->m_LimitSettings.MaxActive = 2;
     doc_->NewDownload(held_.Url("/active").c_str());  // AutoStart: runs
