@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "net/paths.h"
+#include "text/paths.h"
 #include "platform/file_lock.h"
 
 namespace {

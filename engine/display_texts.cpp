@@ -2,7 +2,7 @@
 #include "engine/download_record.h"
 
 #include "engine/download_document.h"
-#include "net/format.h"
+#include "text/format.h"
 
 namespace {
 

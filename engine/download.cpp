@@ -2,7 +2,7 @@
 
 #include "engine/download_document.h"
 #include "engine/user_interface.h"
-#include "net/paths.h"
+#include "text/paths.h"
 
 namespace {
 

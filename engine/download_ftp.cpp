@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/download_record.h"
-#include "engine/ftp.h"
+#include "net/ftp.h"
 
 void CDownloadRecord::DownloadFtp(std::string&) {
     CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));

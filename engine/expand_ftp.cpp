@@ -6,8 +6,8 @@
 #include "engine/download.h"
 #include "engine/download_document.h"
 #include "engine/download_record.h"
-#include "engine/ftp.h"
-#include "net/paths.h"
+#include "net/ftp.h"
+#include "text/paths.h"
 
 namespace {
 

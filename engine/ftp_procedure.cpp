@@ -1,7 +1,7 @@
 // Steps that the FTP download and the FTP expansion share: the login and the
 // attempt loop.
 #include "engine/download_record.h"
-#include "engine/ftp.h"
+#include "net/ftp.h"
 
 int CDownloadRecord::ConnectFtp(CFtp& ftp, const CUrl& url, const std::string& user,
                                 const std::string& password) {

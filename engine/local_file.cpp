@@ -13,8 +13,8 @@
 #include "engine/download_document.h"
 #include "engine/download_record.h"
 #include "engine/rollback.h"
-#include "net/format.h"
-#include "net/paths.h"
+#include "text/format.h"
+#include "text/paths.h"
 #include "platform/files.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "net/tokens.h"
+#include "text/tokens.h"
 
 std::int64_t SmartRollbackCut(std::string_view tail, const std::string& proxyError) {
     std::string data(tail);

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "net/format.h"
-#include "net/registry.h"
+#include "text/format.h"
+#include "platform/registry.h"
 #include "platform/files.h"
 #include "platform/user_dirs.h"
 #include "settings/program_settings.h"

@@ -5,8 +5,8 @@
 #include "engine/download_document.h"
 #include "engine/download_record.h"
 #include "engine/file_url.h"
-#include "net/format.h"
-#include "net/wait.h"
+#include "text/format.h"
+#include "platform/wait.h"
 #include "platform/files.h"
 #include "platform/signal_stack.h"
 

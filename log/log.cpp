@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <random>
 
-#include "net/format.h"
-#include "net/tokens.h"
+#include "text/format.h"
+#include "text/tokens.h"
 #include "platform/clock.h"
 #include "resources/strings.h"
 

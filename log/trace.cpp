@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "net/format.h"
+#include "text/format.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"

@@ -3,10 +3,10 @@
 #include <strings.h>
 
 #include "log/log.h"
-#include "net/base64.h"
-#include "net/format.h"
+#include "text/base64.h"
+#include "text/format.h"
 #include "net/url.h"
-#include "net/version.h"
+#include "platform/version.h"
 
 namespace {
 

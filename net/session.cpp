@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "log/log.h"
-#include "net/format.h"
+#include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
 #include "platform/event.h"

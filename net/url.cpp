@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "net/paths.h"
+#include "text/paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/download.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
-#include "net/format.h"
+#include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
 #include "queue/doc_trace.h"

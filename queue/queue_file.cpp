@@ -4,7 +4,7 @@
 
 #include "engine/download.h"
 #include "engine/user_interface.h"
-#include "net/format.h"
+#include "text/format.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/doc_trace.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "net/format.h"
+#include "text/format.h"
 #include "settings/value_table.h"
 #include "settings/value_text.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/download.h"
 #include "engine/sound_event.h"
-#include "net/format.h"
+#include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
 #include "queue/doc_trace.h"

@@ -1,7 +1,7 @@
 #include "app/console/progress_printer.h"
 
 #include "engine/download_state.h"
-#include "net/format.h"
+#include "text/format.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/crash/crash_report.h"
 #include "app/crash/module_versions.h"
 #include "app/crash/report_line.h"
-#include "net/format.h"
+#include "text/format.h"
 #include "platform/signal_stack.h"
 #include "platform/user_dirs.h"
 

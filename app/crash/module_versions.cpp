@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "net/version.h"
+#include "platform/version.h"
 #include "platform/library.h"
 #include "platform/user_dirs.h"
 

@@ -5,7 +5,7 @@
 #include <condition_variable>
 
 #include "engine/file_url.h"
-#include "net/base64.h"
+#include "text/base64.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"

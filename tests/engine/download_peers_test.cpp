@@ -2,7 +2,7 @@
 // 4 GiB, tinyproxy in between for rollback.
 #include <gtest/gtest.h>
 
-#include "net/base64.h"
+#include "text/base64.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/http_proxy.h"
 #include "tests/support/nginx_server.h"

@@ -18,7 +18,7 @@
 #include "engine/download_document.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
-#include "net/registry.h"
+#include "platform/registry.h"
 #include "net/traffic.h"
 #include "tests/platform/temp_env.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/sound_event.h"
-#include "net/registry.h"
+#include "platform/registry.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "settings/program_settings.h"

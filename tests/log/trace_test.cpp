@@ -10,7 +10,7 @@
 
 #include "log/log.h"
 #include "log_fixture.h"
-#include "net/format.h"
+#include "text/format.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/profile.h"

@@ -332,12 +332,13 @@ TEST_F(Session, ConnectIsBrokenOffByStopAndByTimeOut) {
     StalledListener stalled;
     ASSERT_NE(stalled.port, 0);
 
-    // Stop while the connect hangs: seen quickly, and no error line.
+    // Stop while the connect hangs: seen quickly, and no error line. The clock
+    // starts before the stopper, so its 200 ms lie wholly inside the measure.
+    auto start = steady_clock::now();
     std::thread stopper([&] {
         std::this_thread::sleep_for(200ms);
         stop.Set();
     });
-    auto start = steady_clock::now();
     EXPECT_EQ(session.Connect("127.0.0.1", stalled.port), 0);
     const auto stoppedAfter = steady_clock::now() - start;
     stopper.join();

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "net/library_export.h"
+#include "platform/library_export.h"
 #include "platform/files.h"
 #include "platform/user_dirs.h"
 

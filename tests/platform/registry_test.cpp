@@ -1,4 +1,4 @@
-#include "net/registry.h"
+#include "platform/registry.h"
 
 #include "platform/profile.h"
 #include "temp_env.h"

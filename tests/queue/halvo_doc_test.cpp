@@ -7,7 +7,7 @@
 
 #include "engine/download_state.h"
 #include "log/trace.h"
-#include "net/registry.h"
+#include "platform/registry.h"
 #include "tests/queue/doc_fixture.h"
 #include "tests/support/test_files.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/download_state.h"
 #include "engine/sound_event.h"
-#include "net/registry.h"
+#include "platform/registry.h"
 #include "platform/files.h"
 #include "tests/queue/doc_fixture.h"
 

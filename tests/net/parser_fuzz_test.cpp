@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "net/format.h"
-#include "net/paths.h"
-#include "net/tokens.h"
+#include "text/format.h"
+#include "text/paths.h"
+#include "text/tokens.h"
 #include "net/url.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "net/tokens.h"
+#include "text/tokens.h"
 
 #include <climits>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ftp_list.h"
+#include "net/ftp_list.h"
 #include "net/session.h"
 #include "settings/ftp_settings.h"
 

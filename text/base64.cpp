@@ -1,4 +1,4 @@
-#include "net/base64.h"
+#include "text/base64.h"
 
 #include <cstring>
 

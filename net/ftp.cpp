@@ -1,4 +1,4 @@
-#include "engine/ftp.h"
+#include "net/ftp.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "log/log.h"
-#include "net/tokens.h"
+#include "text/tokens.h"
 #include "net/url.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "net/format.h"
+#include "text/format.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "net/version.h"
+#include "platform/version.h"
 
 std::string FormatTextV(const char* format, std::va_list args) {
     if (format == nullptr) return {};

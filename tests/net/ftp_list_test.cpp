@@ -1,4 +1,4 @@
-#include "engine/ftp_list.h"
+#include "net/ftp_list.h"
 
 #include <gtest/gtest.h>
 

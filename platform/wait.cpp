@@ -1,4 +1,4 @@
-#include "net/wait.h"
+#include "platform/wait.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "net/library_export.h"
+#include "platform/library_export.h"
 
 #include "platform/library.h"
 

@@ -1,4 +1,4 @@
-#include "net/paths.h"
+#include "text/paths.h"
 
 #include <unistd.h>
 

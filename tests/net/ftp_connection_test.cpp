@@ -1,4 +1,4 @@
-#include "engine/ftp.h"
+#include "net/ftp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/paths.h"
+#include "text/paths.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "engine/ftp_list.h"
+#include "net/ftp_list.h"
 
 #include <cstdint>
 #include <ctime>
 
-#include "net/paths.h"
+#include "text/paths.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // CFtp against a real FTP server, directly and through the "user@site" proxy,
 // in both data connection modes.
-#include "engine/ftp.h"
+#include "net/ftp.h"
 
 #include <gtest/gtest.h>
 
