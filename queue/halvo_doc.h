@@ -24,6 +24,7 @@
 #include "settings/settings_groups.h"
 
 class CDownload;
+class IOptionsSheet;
 class IQueueView;
 
 class CHalvoDoc : public IDownloadDocument {
@@ -101,6 +102,9 @@ public:
     int DownloadOpen(int flag);
     int DownloadGoto(int flag);
     CDownload* GetFocused() const { return focused_; }
+    // "&Options": the options dialog over copies of the program-wide groups;
+    // on OK they are taken, saved and applied. 1 when the user confirmed.
+    int OnOptions(IOptionsSheet& sheet);
 
     // --- the scheduler tick, once a second
     int TimerProcess();

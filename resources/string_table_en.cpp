@@ -154,6 +154,10 @@ constexpr StringEntry kEnglish[] = {
     // Application name and the idle text of the status bar.
     {57344, "Halvo"},
     {57345, "For Help, press F1"},
+
+    // The framework's messages for a refused number field.
+    {61712, "Please enter an integer."},
+    {61715, "Please enter an integer between %s and %s."},
 };
 
 constexpr bool StrictlyAscending() {

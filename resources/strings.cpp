@@ -11,7 +11,7 @@ std::atomic<const CResourceModule*> g_current{nullptr};
 }  // namespace
 
 const CResourceModule& EnglishResources() {
-    static const CStringTableModule english(EnglishStringTable());
+    static const CStringTableModule english(EnglishStringTable(), EnglishDialogTable());
     return english;
 }
 
@@ -28,5 +28,12 @@ std::string LoadText(unsigned id) {
     const CResourceModule& current = CurrentResources();
     const char* text = current.FindString(id);
     if (!text && &current != &EnglishResources()) text = EnglishResources().FindString(id);
+    return text ? std::string(text) : std::string();
+}
+
+std::string LoadDialogText(unsigned dialog, int control) {
+    const CResourceModule& current = CurrentResources();
+    const char* text = current.FindDialogText(dialog, control);
+    if (!text && &current != &EnglishResources()) text = EnglishResources().FindDialogText(dialog, control);
     return text ? std::string(text) : std::string();
 }
