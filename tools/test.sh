@@ -22,8 +22,8 @@ for s in $suites; do
     normal) run_suite normal "" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
     asan)   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
               run_suite asan "" -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=ON ;;
-    tsan)   # ThreadSanitizer where threads meet: sessions, logs, the engine and the queue.
-            TSAN_OPTIONS=halt_on_error=1 run_suite tsan "^(net|log|engine|queue)$" -DCMAKE_BUILD_TYPE=Debug -DHALVO_TSAN=ON ;;
+    tsan)   # ThreadSanitizer where threads meet: sessions, logs, the engine, the queue and the hand-off.
+            TSAN_OPTIONS=halt_on_error=1 run_suite tsan "^(net|log|engine|queue|handoff)$" -DCMAKE_BUILD_TYPE=Debug -DHALVO_TSAN=ON ;;
     *) echo "unknown suite $s" >&2; exit 2 ;;
   esac
 done
