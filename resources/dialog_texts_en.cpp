@@ -29,6 +29,14 @@ constexpr DialogTextEntry kDialogs[] = {
     // Log window.
     {132, 0, "Log"},
 
+    // Menu of the log window: the two menus (1, 3) and their commands.
+    {138, 1, "&File"},
+    {138, 2, "&Exit\tEsc"},
+    {138, 3, "&Edit"},
+    {138, 32796, "&Copy\tCtrl-Ins"},
+    {138, 57633, "Clear &all"},
+    {138, 57642, "Select A&ll\tCtrl-A"},
+
     // Proxy.
     {144, 0, "Proxy"},
     {144, 1013, "&Smart rollback"},

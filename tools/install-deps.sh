@@ -4,7 +4,7 @@
 set -euo pipefail
 what="${1:-build}"
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev)
+build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev libwxgtk3.2-dev libgtk-3-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib
            ftp-proxy squid)
 
