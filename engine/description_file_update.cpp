@@ -20,21 +20,6 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-// The name of a description line: between the quotes of a line that begins
-// with one, else up to the first blank. False when the line has none.
-bool LineName(const std::string& line, std::string& name) {
-    if (!line.empty() && line[0] == '"') {
-        const std::size_t close = line.find('"', 1);
-        if (close == std::string::npos) return false;
-        name = line.substr(1, close - 1);
-        return true;
-    }
-    const std::size_t space = line.find(' ');
-    if (space == std::string::npos) return false;
-    name = line.substr(0, space);
-    return true;
-}
-
 // The file's own name: the description belongs to exactly that name, so the
 // "name." form of files without an extension is not used here.
 std::string EntryName(const std::string& path) {
@@ -59,6 +44,41 @@ int OpenForWriting(const std::string& path) {
 }
 
 }  // namespace
+
+std::string QuoteDescriptionName(const std::string& name) {
+    bool plain = !name.empty();
+    for (char c : name) {
+        if (IsBlank(c) || c == '"') plain = false;
+    }
+    if (plain) return name;
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+bool ReadDescriptionName(const std::string& line, std::string& name) {
+    name.clear();
+    if (!line.empty() && line[0] == '"') {
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            if (line[i] != '"') {
+                name += line[i];
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                name += '"';
+                ++i;
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos) return false;
+    name = line.substr(0, space);
+    return true;
+}
 
 std::string DescriptionMutexName(const std::string& descriptionPath) {
     std::string name = UpperCopy(FullPath(descriptionPath));
@@ -101,7 +121,8 @@ int UpdateDescriptionFile(const std::string& path, const std::string& descriptio
     const std::string descPath = PathFolder(path) + fileName;
     const std::string tmpPath = PathReplaceExt(descPath, ".$tmp$");
     const std::string entry = EntryName(path);
-    if (entry.empty()) return 0;
+    // A line break cannot stand in a line's name: such a file gets no line.
+    if (entry.empty() || entry.find_first_of("\r\n") != std::string::npos) return 0;
 
     platform::NamedMutexLock lock(DescriptionMutexName(descPath));
     if (!lock.Locked()) return 0;
@@ -111,12 +132,13 @@ int UpdateDescriptionFile(const std::string& path, const std::string& descriptio
     for (char& c : text) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    const std::string line =
-        (entry.find(' ') != std::string::npos ? "\"" + entry + "\"" : entry) + " " + text;
+    // Read back trimmed, a blank description is none.
+    const bool described = !Trim(text).empty();
+    const std::string line = QuoteDescriptionName(entry) + " " + text;
 
     const int in = ::open(descPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        if (description.empty()) return 1;
+        if (!described) return 1;
         const int out = OpenForWriting(descPath);
         if (out >= 0) {
             WriteFileLine(out, line);
@@ -133,11 +155,11 @@ int UpdateDescriptionFile(const std::string& path, const std::string& descriptio
     int result = 1;
     std::string old, name;
     while (result && ReadFileLine(in, old)) {
-        if (old.empty() || !LineName(old, name)) continue;
+        if (old.empty() || !ReadDescriptionName(old, name)) continue;
         if (SameName(name, entry)) continue;
         if (!WriteFileLine(out, old)) result = 0;
     }
-    if (result && !description.empty() && !WriteFileLine(out, line)) result = 0;
+    if (result && described && !WriteFileLine(out, line)) result = 0;
     ::close(in);
     if (::close(out) != 0) result = 0;
     // rename replaces the old file in one step, so no reader ever finds none.

@@ -224,6 +224,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 LocalFileClose(false);
                 return Outcome::End;
             case 404:
+                LogFormatId(1091, kindError, status, headers.statusText.c_str());
                 return Outcome::Fatal;
             case 407:
                 LogText(http.replyText.find("Basic") == std::string::npos
@@ -256,6 +257,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             }
             default:
                 LogId(1013, kindError);
+                LogFormatId(1091, kindError, status, headers.statusText.c_str());
                 return Outcome::Retry;
             }
         }

@@ -28,10 +28,6 @@ DownloadId NewDownloadId() {
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 bool EndsWithSeparator(const std::string& folder) {
     return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
 }
@@ -176,14 +172,8 @@ int CDownloadRecord::SetUrl() {
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const std::string upper = UpperCopy(url_.Url);
-        if (StartsWith(upper, "FTP")) {
-            if (!StartsWith(upper, "FTP://")) url_.Url = "ftp://" + url_.Url;
-        } else if (!StartsWith(upper, "HTTP://")) {
-            url_.Url = "http://" + url_.Url;
-        }
+        url_.Url = NormalizeDownloadUrl(url_.Url);
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
-        if (!url_.Url.empty() && url_.Url.back() == '/') url_.Url += "*.*";
         ok = ParseDownloadUrl(url_.Url, parsed);
         if (ok) parsed_ = parsed;
     }
@@ -339,7 +329,9 @@ void CDownloadRecord::SetState(int state) {
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::UpdateView(bool resetCache) {
+void CDownloadRecord::UpdateView(bool resetCache) { PostUpdate(resetCache, false); }
+
+void CDownloadRecord::PostUpdate(bool resetCache, bool pastBudget) {
     if (CallerKilled()) return;
     if (resetCache)
         for (auto& entry : cache_) entry = "$$$";
@@ -347,7 +339,7 @@ void CDownloadRecord::UpdateView(bool resetCache) {
     int budget = updateBudget_.load();
     while (budget > 0 && !updateBudget_.compare_exchange_weak(budget, budget - 1)) {
     }
-    if (budget > 0) {
+    if (budget > 0 || pastBudget) {
         if (owned_.load()) GetUserInterface().PostDownloadUpdate(id_);
     }
 }

@@ -103,6 +103,8 @@ public:
     int GetState() const;
     void SetState(int state);
     void UpdateView(bool resetCache);
+    // UpdateView, posting even when the budget is used up when pastBudget.
+    void PostUpdate(bool resetCache, bool pastBudget);
     IsOkPair GetIsOk() const;
     bool IsActive() const;
 
@@ -291,7 +293,6 @@ private:
     // (record lock); thread_ is touched only by the user-interface thread.
     std::shared_ptr<WorkerRun> run_;
     std::thread thread_;
-    platform::Event idleStop_;  // stop event of calls made outside a worker
 
     std::array<std::string, kDisplayColumns> cache_;  // user-interface thread
 };

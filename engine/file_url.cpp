@@ -1,12 +1,46 @@
 #include "engine/file_url.h"
 
+#include <strings.h>
+
+#include <cctype>
+
 #include "net/url.h"
+
+bool IsFetchableScheme(int scheme) { return scheme == CUrl::kHttp || scheme == CUrl::kFtp; }
+
+bool HasSchemePrefix(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' ||
+                               text[i] == '-' || text[i] == '.'))
+        ++i;
+    return i > 0 && std::isalpha(static_cast<unsigned char>(text[0])) && text.compare(i, 3, "://") == 0;
+}
+
+std::string NormalizeDownloadUrl(std::string text) {
+    if (HasSchemePrefix(text)) {
+        // "https://h/f" must not become "http://https://h/f".
+    } else if (text.size() >= 3 && strncasecmp(text.c_str(), "ftp", 3) == 0) {
+        text = "ftp://" + text;
+    } else {
+        text = "http://" + text;
+    }
+    if (text.back() == '/') text += "*.*";
+    return text;
+}
 
 int ParseDownloadUrl(const std::string& text, CUrl& out) {
     out.Parse(text, -1);
-    // Only the two schemes the engine can fetch count, and an address needs a
-    // host: "http://" alone would otherwise connect to nothing in particular.
-    return (out.scheme == CUrl::kHttp || out.scheme == CUrl::kFtp) && !out.host.empty();
+    // An address needs a host and a port: "http://" alone would otherwise
+    // connect to nothing in particular, and port 0 (also a malformed one) to
+    // nothing at all, attempt after attempt.
+    return IsFetchableScheme(out.scheme) && !out.host.empty() && out.port != 0;
+}
+
+bool IsUnsupportedAddress(const std::string& text) {
+    CUrl url;
+    url.Parse(text, -1);
+    if (url.scheme != CUrl::kNone) return !IsFetchableScheme(url.scheme);
+    return HasSchemePrefix(text);
 }
 
 int IsFileUrl(const std::string& text) {

@@ -14,6 +14,15 @@ namespace {
 
 constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
 
+// The stop event of calls made outside a worker, which nothing stops. One for
+// all records: an event holds a descriptor, and a queued download without a
+// worker must hold none (a queue may have more downloads than a user may open
+// files).
+platform::Event& IdleStopEvent() {
+    static platform::Event idle;
+    return idle;
+}
+
 }  // namespace
 
 void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
@@ -22,8 +31,11 @@ void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
     platform::SignalStackScope signalStack;
     currentRun_ = run.get();
     record->Run();
-    record->UpdateView(false);
     record->EndOfWorker(run);
+    // Posted once the record no longer names this worker, so whoever handles
+    // it sees the download inactive; past the budget, as it is the one notice
+    // that tells a waiting front end that the download has ended.
+    record->PostUpdate(false, true);
     currentRun_ = nullptr;
 }
 
@@ -59,16 +71,19 @@ void CDownloadRecord::Run() {
     }
     std::string url = GetUrl();
     int redirects = 0;
-    for (bool redirected = false;; redirected = true) {
+    for (;;) {
         SetAttempt(0);
         SetResumeMode(kResumeUnknown);
         if (StopRequested()) break;
         CUrl parsed;
         if (!ParseDownloadUrl(url, parsed)) {
-            ReportError(0, "Parse URL", EINVAL);
-            // A redirect to an address that does not parse is final: the
-            // state would else stay Request with no worker behind it.
-            if (redirected && !StopRequested()) {
+            if (IsUnsupportedAddress(url))
+                LogFormatId(1090, kindError, url.c_str());
+            else
+                ReportError(0, "Parse URL", EINVAL);
+            // Final: left in its state, a download waiting in the queue (or in
+            // Request after a redirect) would be started again and again.
+            if (!StopRequested()) {
                 SetState(kStateError);
                 PlaySound("HalvoDlFatalError");
             }
@@ -120,11 +135,11 @@ int CDownloadRecord::ReportError(int value, const char* tag, int error) {
 bool CDownloadRecord::StopRequested() const { return currentRun_ && currentRun_->stop.IsSet(); }
 
 const platform::Event* CDownloadRecord::StopEvent() const {
-    return currentRun_ ? &currentRun_->stop : &idleStop_;
+    return currentRun_ ? &currentRun_->stop : &IdleStopEvent();
 }
 
 platform::Event* CDownloadRecord::StopEventForSession() {
-    return currentRun_ ? &currentRun_->stop : &idleStop_;
+    return currentRun_ ? &currentRun_->stop : &IdleStopEvent();
 }
 
 int CDownloadRecord::BeginAttempt() {

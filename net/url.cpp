@@ -28,6 +28,14 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+std::string TrimBlanks(const std::string& text) {
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    std::size_t last = text.size();
+    while (last > first && IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
 // Leading digits as a port. Anything that is not a TCP port is malformed and
 // gives 0, so an oversized number can neither overflow nor wrap round to a
 // different port when it is put on the wire.
@@ -67,11 +75,7 @@ int CUrl::Parse(std::string text, int defaultScheme) {
     Reset();
     if (text.empty()) return 1;
 
-    std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) ++first;
-    std::size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1])) --last;
-    text = text.substr(first, last - first);
+    text = TrimBlanks(text);
 
     scheme = (defaultScheme >= 0 && defaultScheme < kSchemeCount) ? defaultScheme : kNone;
     for (int s = 0; s < kSchemeCount; ++s) {
@@ -106,10 +110,10 @@ int CUrl::Parse(std::string text, int defaultScheme) {
 
     std::size_t colon = text.find(':');
     if (colon != std::string::npos && colon < end) {
-        host = text.substr(0, colon);
+        host = TrimBlanks(text.substr(0, colon));
         port = ParsePort(text, colon + 1);
     } else {
-        host = text.substr(0, end);
+        host = TrimBlanks(text.substr(0, end));
     }
     for (char& c : host) c = LowerAscii(c);
 
@@ -120,8 +124,9 @@ int CUrl::Parse(std::string text, int defaultScheme) {
         std::size_t suffix = text.find(";type=");
         if (suffix != std::string::npos) {
             std::size_t letter = suffix + std::strlen(";type=");
-            if (letter < text.size()) type = text[letter];
-            text.erase(suffix);
+            if (letter < text.size() && !IsBlank(text[letter])) type = text[letter];
+            // Blanks before the suffix would be lost at the end of a written address.
+            text = TrimBlanks(text.substr(0, suffix));
         }
     }
     path = text;
@@ -131,7 +136,10 @@ int CUrl::Parse(std::string text, int defaultScheme) {
 std::string CUrl::GetServerUrl() const {
     if (scheme < 0 || scheme >= kSchemeCount) return "Invalid";
     std::string url = kSchemes[scheme].prefix;
-    if (!user.empty()) url += user + ":" + password + "@";
+    // Credentials are written whenever parsing took any, and also when the host
+    // holds an "@", which would otherwise be read as the end of credentials.
+    if (!user.empty() || !password.empty() || host.find('@') != std::string::npos)
+        url += user + ":" + password + "@";
     url += host;
     if (port != kSchemes[scheme].defaultPort) url += ":" + std::to_string(port);
     return url;

@@ -23,11 +23,12 @@ public:
 
     std::int32_t scheme = kNone;  // kNone: the text is not a URL
     std::int32_t port = 0;
-    std::string host;             // always lower case
+    std::string host;             // always lower case, without blanks at its ends
     std::string user;
     std::string password;
     std::string path;             // from the first "/" after the host on; FTP: without ";type="
-    char type = '?';              // FTP ";type=" letter, '?' when none was given
+                                  // and the blanks before it
+    char type = '?';              // FTP ";type=" letter, '?' when none (or a blank) was given
 
     // The prefix ("http://", "mailto:") and default port of a scheme number;
     // "" and 0 for a number outside the table.
@@ -39,7 +40,9 @@ public:
     int Parse(std::string url, int defaultScheme);
 
     // prefix [user ":" password "@"] host [":" port when not the default];
-    // "Invalid" when scheme is kNone.
+    // "Invalid" when scheme is kNone. The credentials part is written when user
+    // or password is set or the host holds an "@", so that this followed by path
+    // (and ";type=" with the letter for FTP) parses back to the same fields.
     std::string GetServerUrl() const;
     std::string GetHost() const { return host; }
     int GetPort() const { return port; }

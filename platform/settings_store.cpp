@@ -279,9 +279,12 @@ bool SettingsStore::DeleteTree(const std::string& key) {
     return Change([lower](StoreTree& tree) {
         auto it = tree.find(lower);
         if (it == tree.end()) return false;
-        std::string prefix = lower + "\\";
-        it = tree.erase(it);
-        // Keys below share the prefix and so sit together right after the key.
+        tree.erase(it);
+        // Keys below share the prefix and sit together from its lower bound on,
+        // but not right after the key: a sibling such as "a b" or "a!" sorts
+        // between "a" and "a\..." since those characters come before "\".
+        const std::string prefix = lower + "\\";
+        it = tree.lower_bound(prefix);
         while (it != tree.end() && it->first.compare(0, prefix.size(), prefix) == 0) it = tree.erase(it);
         return true;
     });

@@ -130,8 +130,8 @@ public:
     bool OnNewDocument();
 
     // --- document state
-    int IsModified() const { return modified_.load(std::memory_order_relaxed); }
-    void SetModifiedFlag(int modified = 1) override { modified_.store(modified, std::memory_order_relaxed); }
+    int IsModified() const { return modified_.load(std::memory_order_acquire); }
+    void SetModifiedFlag(int modified = 1) override { modified_.store(modified, std::memory_order_release); }
     const std::string& GetPathName() const { return pathName_; }
     void SetPathName(const std::string& path) { pathName_ = path; }
     const std::string& GetTitle() const { return title_; }

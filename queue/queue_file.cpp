@@ -78,8 +78,14 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CHalvoDoc::OnSaveDocument(const std::string& path) {
-    if (!platform::WriteFileAtomically(path, SaveQueue(), kQueueFileMode)) return false;
-    SetModifiedFlag(0);
+    // The flag is cleared before the snapshot, not after the write: a worker
+    // that ends while the file is written marks the queue modified again, and
+    // clearing afterwards would lose its final state from the next save.
+    const int wasModified = modified_.exchange(0, std::memory_order_acq_rel);
+    if (!platform::WriteFileAtomically(path, SaveQueue(), kQueueFileMode)) {
+        if (wasModified) SetModifiedFlag(1);
+        return false;
+    }
     return true;
 }
 

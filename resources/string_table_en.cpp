@@ -75,6 +75,9 @@ constexpr StringEntry kEnglish[] = {
     {1056, "Wildcards (* or ?) not allowed in HTTP URL's"},
     {1058, "You cannot merge files in old format"},
     {1059, "Halvo files (*.dlq)|*.dlq|URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
+    // Messages of this program's own, beyond the original set.
+    {1090, "Unsupported address [%s]"},
+    {1091, "Server answered %d %s"},
 
     // Log window.
     {1501, "Can't open Clipboard"},

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build (and optionally the tests) needs,
-# only when some are missing. Usage: tools/install-deps.sh [build|test|all]
+# only when some are missing. Usage: tools/install-deps.sh [build|test|fuzz|all]
 set -euo pipefail
 what="${1:-build}"
 
 build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev libwxgtk3.2-dev libgtk-3-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib
            ftp-proxy squid)
+# tools/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, the symbolizer for reports.
+fuzz_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
 
 pkgs=("${build_pkgs[@]}")
 case "$what" in
   build) ;;
-  test|all) pkgs+=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|test|all]" >&2; exit 2 ;;
+  test) pkgs+=("${test_pkgs[@]}") ;;
+  fuzz) pkgs+=("${fuzz_pkgs[@]}") ;;
+  all) pkgs+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|test|fuzz|all]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -29,13 +33,20 @@ sudo=""
 export DEBIAN_FRONTEND=noninteractive
 # The tests start their own servers on loopback; keep the packages' system
 # services (squid on every address, nginx) from starting on install.
+# (HALVO_POLICY_RC_D lets the test of this script use a file of its own.)
+policy="${HALVO_POLICY_RC_D:-/usr/sbin/policy-rc.d}"
 held_back=""
-if [ ! -e /usr/sbin/policy-rc.d ]; then
-  printf '#!/bin/sh\nexit 101\n' | $sudo tee /usr/sbin/policy-rc.d >/dev/null
-  $sudo chmod 755 /usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
   held_back=1
 fi
-cleanup() { [ -n "$held_back" ] && $sudo rm -f /usr/sbin/policy-rc.d; }
+# An if, not "[ ... ] &&": the status of an EXIT trap's last command becomes
+# the script's, so a false test here would fail a successful install.
+cleanup() {
+  if [ -n "$held_back" ]; then $sudo rm -f "$policy"; fi
+}
 trap cleanup EXIT
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "Installed: ${missing[*]}"

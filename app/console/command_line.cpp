@@ -49,6 +49,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             options.quiet = true;
             continue;
         }
+        if (arg == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
         const bool takesValue = arg == "-d" || arg == "-o" || arg == "-q" || arg == "--set" ||
                                 arg == "--mode";
         if (!takesValue) {
@@ -117,6 +121,7 @@ std::string ConsoleUsage() {
            "  --mode suspended|cooperative|high\n"
            "                         traffic mode (default high: no limit)\n"
            "  --quiet                no progress output\n"
+           "  --verbose              every download's log lines as they come\n"
            "  --help                 this text\n"
            "  --version              the version text\n"
            "\n"

@@ -19,6 +19,7 @@ struct ConsoleOptions {
     std::vector<std::pair<std::string, std::string>> settings;  // --set, in order
     int trafficMode = 2;               // --mode: 0 suspended, 1 cooperative, 2 high
     bool quiet = false;
+    bool verbose = false;              // --verbose: every download's log lines
     bool help = false;
     bool version = false;
 };

@@ -14,9 +14,11 @@
 #include "app/console/command_line.h"
 #include "app/console/console_ui.h"
 #include "app/console/console_view.h"
+#include "app/console/download_report.h"
 #include "app/console/progress_printer.h"
 #include "app/console/setting_override.h"
 #include "engine/download.h"
+#include "engine/file_url.h"
 #include "log/trace.h"
 #include "text/format.h"
 #include "text/paths.h"
@@ -30,9 +32,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-// How soon the end of the last download ends the run.
-constexpr std::int64_t kIdleCheckMs = 20;
-
 
 void Error(const std::string& text) { std::fprintf(stderr, "halvo-get: %s\n", text.c_str()); }
 
@@ -104,9 +103,18 @@ std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
         r.active = d->IsActive();
         r.local = d->Record().GetLocalSize();
         r.total = d->Record().GetTotalSize();
+        if (r.state == kStateError) r.reason = FailureReason(d->Log());
         rows.push_back(std::move(r));
     }
     return rows;
+}
+
+// As the list view does for the rows it shows: every download may post a
+// few row updates until the next tick.
+void GiveUpdateBudgets(const CHalvoDoc& doc) {
+    constexpr int kUpdatesPerTick = 10;
+    for (int i = 0, n = doc.GetCount(); i < n; ++i)
+        if (CDownload* d = doc.GetDownload(i)) d->Record().SetUpdateBudget(kUpdatesPerTick);
 }
 
 bool QueueIdle(const CHalvoDoc& doc) {
@@ -147,7 +155,16 @@ public:
                              ? size.ws_row - 2
                              : 20;
         ProgressPrinter printer(terminal, rows);
+        LogEcho echo([&view] { view.Wake(); });
+        const auto echoLogs = [&] {
+            if (!options_.verbose) return;
+            const std::string lines = echo.Collect(doc);
+            if (lines.empty()) return;
+            std::fputs((printer.Clear() + lines).c_str(), stderr);
+            std::fflush(stderr);
+        };
         const auto show = [&](std::int64_t elapsedMs) {
+            echoLogs();
             if (options_.quiet) return;
             std::string text = printer.Render(Rows(doc), elapsedMs);
             if (!text.empty()) {
@@ -158,15 +175,18 @@ public:
 
         auto& clock = platform::GetClock();
         std::int64_t lastTick = clock.MonotonicMs();
+        GiveUpdateBudgets(doc);
         show(0);
+        // Woken by row updates (a worker's last one comes after it has let go
+        // of its download) and by signals; otherwise asleep until the tick.
         while (!QueueIdle(doc) && !view.ExitPosted() && !signals.Received()) {
-            // Short slices: a worker's last row update comes just before it
-            // lets go of its download, so the end is seen by looking again.
-            const std::int64_t wait = std::min<std::int64_t>(kIdleCheckMs, lastTick + 1000 - clock.MonotonicMs());
+            const std::int64_t wait = lastTick + 1000 - clock.MonotonicMs();
             if (wait > 0) view.WaitFor(std::chrono::milliseconds(wait));
+            echoLogs();
             const std::int64_t now = clock.MonotonicMs();
             if (now - lastTick >= 1000) {
                 doc.TimerProcess();
+                GiveUpdateBudgets(doc);
                 if (doc.IsModified()) doc.AutoSave();
                 show(now - lastTick);
                 lastTick = now;
@@ -175,6 +195,8 @@ public:
 
         const int sig = signals.Received();
         if (sig) Interrupt(doc, view);
+        echoLogs();
+        echo.UnbindAll(doc);
         if (!options_.quiet) {
             // On a terminal the redrawn block gives way to the outcome of each download.
             std::string text = printer.Clear();
@@ -233,6 +255,12 @@ private:
             switch (in.kind) {
             case ConsoleInput::kUrl: {
                 if (doc.FindUrl(in.text) >= 0) break;  // resumed with its queue
+                if (!Fetchable(in.text)) {
+                    Error("unsupported address " + in.text);
+                    if (options_.inputs.size() == 1 && options_.queueFile.empty()) return kExitUsage;
+                    rejected_ = true;
+                    break;
+                }
                 // The new download takes its file name from the program-wide
                 // block; downloads of the queue may already be reading it.
                 const std::string saveAs = doc.m_UrlSettings.SaveAs;
@@ -279,7 +307,14 @@ private:
         }
     }
 
-    static int Outcome(const CHalvoDoc& doc) {
+    // An address the engine would fetch, in the form a new download gives it.
+    static bool Fetchable(const std::string& text) {
+        CUrl url;
+        return ParseDownloadUrl(NormalizeDownloadUrl(text), url) != 0;
+    }
+
+    int Outcome(const CHalvoDoc& doc) const {
+        if (rejected_) return kExitFailed;
         for (int i = 0, n = doc.GetCount(); i < n; ++i) {
             CDownload* d = doc.GetDownload(i);
             if (d && d->GetState() != kStateOk) return kExitFailed;
@@ -288,6 +323,7 @@ private:
     }
 
     const ConsoleOptions& options_;
+    bool rejected_ = false;  // an address of the command line was refused
 };
 
 }  // namespace

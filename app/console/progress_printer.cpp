@@ -88,6 +88,7 @@ std::string ProgressPrinter::RenderChanges(const std::vector<ProgressRow>& rows)
         out += r.name + ": " + StateLongName(r.state);
         if (r.state == kStateOk || r.state == kStateError || r.state == 0)
             out += " (" + FormatInt(r.local) + " bytes)";
+        if (r.state == kStateError && !r.reason.empty()) out += ": " + r.reason;
         out += "\n";
     }
     lastState_ = std::move(seen);

@@ -15,6 +15,7 @@ struct ProgressRow {
     bool active = false;       // has a worker
     std::int64_t local = 0;    // bytes on disk
     std::int64_t total = 0;    // full length; <= 0 unknown
+    std::string reason;        // why an Error ended it (the log's error line)
 };
 
 class ProgressPrinter {

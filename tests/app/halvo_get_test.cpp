@@ -60,18 +60,27 @@ protected:
                 {"XDG_RUNTIME_DIR", home_ / "run"}};
     }
 
-    // Starts halvo-get with args; its output goes to a log of its own.
-    void Start(ProcessRunner& p, std::vector<std::string> args) {
+    // Starts halvo-get with args; its output goes to a log of its own. With
+    // openFiles, under that limit of open descriptors (ulimit -n).
+    void Start(ProcessRunner& p, std::vector<std::string> args, int openFiles = 0) {
         args.insert(args.begin(), {"-d", out_, "--set", "TryDelay=0"});
+        std::string program = HalvoGetPath();
+        if (openFiles > 0) {
+            args.insert(args.begin(), {"-c", "ulimit -n " + std::to_string(openFiles) +
+                                                 " && exec \"$0\" \"$@\"",
+                                       program});
+            program = "/bin/sh";
+        }
         std::string error;
-        ASSERT_TRUE(p.Start(HalvoGetPath(), args, home_ / ("run" + std::to_string(++runs_) + ".log"),
+        ASSERT_TRUE(p.Start(program, args, home_ / ("run" + std::to_string(++runs_) + ".log"),
                             Env(), &error))
             << error;
     }
 
-    int RunToEnd(std::vector<std::string> args, std::chrono::milliseconds limit = 60s) {
+    int RunToEnd(std::vector<std::string> args, std::chrono::milliseconds limit = 60s,
+                 int openFiles = 0) {
         ProcessRunner p;
-        Start(p, std::move(args));
+        Start(p, std::move(args), openFiles);
         if (!p.WaitExit(limit)) {
             p.Stop();
             ADD_FAILURE() << "halvo-get did not end:\n" << p.LogText();
@@ -202,6 +211,98 @@ TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
     ASSERT_TRUE(testsupport::WriteFile(old, oldBytes));
     EXPECT_EQ(RunToEnd({"-q", old, web.Url("/a.bin")}), 2) << last_log_;
     EXPECT_TRUE(ReadFile(old) == oldBytes);
+}
+
+TEST_F(HalvoGet, QueueSavedAtExitRecordsTheFinalStateOfEveryDownload) {
+    NginxServer web;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 3; ++i)
+        bodies.push_back(web.PutRandomFile("f" + std::to_string(i) + ".bin", 30000,
+                                           static_cast<std::uint32_t>(i + 40)));
+    ASSERT_TRUE(web.Start());
+    const std::string lst = home_ / "three.lst";
+    ASSERT_TRUE(testsupport::WriteFile(lst, web.Url("/f0.bin") + "\n" + web.Url("/f1.bin") + "\n" +
+                                                web.Url("/f2.bin") + "\n"));
+    const std::string queue = home_ / "Q.dlq";
+    EXPECT_EQ(RunToEnd({"-q", queue, lst}), 0) << last_log_;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReadFile(out_ + "/f" + std::to_string(i) + ".bin") == bodies[i]) << "file " << i;
+    const std::string saved = ReadFile(queue);
+    EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), 3) << saved;
+    EXPECT_EQ(CountMatches(saved, "_IsOk=0"), 0) << saved;
+}
+
+// An ordinary user may have far fewer open files than a queue has downloads:
+// a download without a worker must hold none.
+TEST_F(HalvoGet, TenThousandQueuedDownloadsRunUnderALowDescriptorLimit) {
+    NginxServer web;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 4; ++i)
+        bodies.push_back(web.PutRandomFile("get" + std::to_string(i) + ".bin", 20000,
+                                           static_cast<std::uint32_t>(i + 60)));
+    ASSERT_TRUE(web.Start());
+    constexpr int kQueued = 10000;
+    std::string text = "; Created by a test\r\n";
+    for (int i = 0; i < kQueued; ++i) {
+        const bool fetch = i % 2500 == 1249;  // four of them, spread over the queue
+        const std::string url = fetch ? web.Url("/get" + std::to_string(i / 2500) + ".bin")
+                                      : web.Url("/done" + std::to_string(i) + ".bin");
+        text += "\r\n_IsOk=" + std::string(fetch ? "0" : "1") + "\r\nUrl=" + url + "\r\n";
+    }
+    const std::string queue = home_ / "big.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(queue, text));
+
+    EXPECT_EQ(RunToEnd({"--quiet", "-q", queue}, 120s, 256), 0) << last_log_;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(ReadFile(out_ + "/get" + std::to_string(i) + ".bin") == bodies[i]) << "file " << i;
+    const std::string saved = ReadFile(queue);
+    EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), kQueued);
+    EXPECT_EQ(last_log_.find("Too many open files"), std::string::npos) << last_log_;
+}
+
+TEST_F(HalvoGet, AnAddressOfAnotherSchemeEndsAtOnce) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("a.bin", 30000);
+    ASSERT_TRUE(web.Start());
+    const std::string https = "https" + web.Url("/a.bin").substr(4);
+
+    EXPECT_EQ(RunToEnd({https}, 20s), 2) << last_log_;
+    EXPECT_NE(last_log_.find("unsupported address " + https), std::string::npos) << last_log_;
+
+    // Beside an address that works: that one is fetched, and the run says it failed.
+    EXPECT_EQ(RunToEnd({"gopher://127.0.0.1/x", web.Url("/a.bin")}, 20s), 1) << last_log_;
+    EXPECT_NE(last_log_.find("unsupported address gopher://127.0.0.1/x"), std::string::npos) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/a.bin") == body);
+
+    // From a list: the download ends in Error, its reason on the state line.
+    const std::string lst = home_ / "odd.lst";
+    ASSERT_TRUE(testsupport::WriteFile(lst, "Url=" + https + "\n"));
+    EXPECT_EQ(RunToEnd({lst}, 20s), 1) << last_log_;
+    EXPECT_NE(last_log_.find("Unsupported address [" + https + "]"), std::string::npos) << last_log_;
+}
+
+TEST_F(HalvoGet, AnErrorSaysWhyAndVerboseShowsTheLog) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("a.bin", 30000);
+    ASSERT_TRUE(web.Start());
+
+    EXPECT_EQ(RunToEnd({"--set", "TryCount=1", web.Url("/missing.bin")}), 1) << last_log_;
+    EXPECT_NE(last_log_.find("missing.bin: Error (0 bytes): Server answered 404 Not Found"),
+              std::string::npos)
+        << last_log_;
+
+    const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/r.bin";
+    EXPECT_EQ(RunToEnd({"--set", "TryCount=1", refused}), 1) << last_log_;
+    EXPECT_EQ(CountMatches(last_log_, "r\\.bin: Error \\(0 bytes\\): .*Connection refused"), 1)
+        << last_log_;
+
+    EXPECT_EQ(RunToEnd({"--verbose", web.Url("/a.bin")}), 0) << last_log_;
+    EXPECT_NE(last_log_.find(web.Url("/a.bin") + ": Starting download [" + web.Url("/a.bin") +
+                             "]. Attempt N 1"),
+              std::string::npos)
+        << last_log_;
+    EXPECT_NE(last_log_.find(web.Url("/a.bin") + ": Download succeed"), std::string::npos) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/a.bin") == body);
 }
 
 TEST_F(HalvoGet, VersionAndHelp) {

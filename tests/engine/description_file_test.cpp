@@ -74,6 +74,56 @@ TEST_F(DescriptionFileTest, NamesWithSpacesAreQuotedAndFoundAgain) {
     EXPECT_EQ(Desc(), "other.txt o\r\n\"MY FILE.TXT\" second\r\n");
 }
 
+// Names that URL-decoding can give ("%22", "%09", "%20"): each is written in
+// one form that the next update finds again, so it replaces its own line.
+TEST_F(DescriptionFileTest, NamesWithQuotesAndBlanksAreFoundAgain) {
+    struct Case {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"say \"hi\".txt", "\"say \"\"hi\"\".txt\" d2"},
+        {"\"lead.txt", "\"\"\"lead.txt\" d2"},
+        {"trail\"", "\"trail\"\"\" d2"},
+        {"\ttab.txt", "\"\ttab.txt\" d2"},
+        {"end .txt ", "\"end .txt \" d2"},
+        {"a\"b", "\"a\"\"b\" d2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(dir_ / "descript.ion", "keep.txt k\r\n"));
+        EXPECT_EQ(Update(c.name, "d1"), 1);
+        EXPECT_EQ(Update(c.name, "d2"), 1);
+        EXPECT_EQ(Desc(), std::string("keep.txt k\r\n") + c.line + "\r\n");
+        std::string name;
+        EXPECT_TRUE(ReadDescriptionName(c.line, name));
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(Update(c.name, ""), 1);
+        EXPECT_EQ(Desc(), "keep.txt k\r\n");
+    }
+    // Lines of other programs with a quoted name read as before.
+    std::string name;
+    EXPECT_TRUE(ReadDescriptionName("\"my file.txt\" text", name));
+    EXPECT_EQ(name, "my file.txt");
+    EXPECT_TRUE(ReadDescriptionName("\"\" text", name));
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(ReadDescriptionName("\"open name", name));
+    EXPECT_FALSE(ReadDescriptionName("nospace", name));
+}
+
+// A line break cannot stand in a name: no line is written and nothing stored
+// is changed. A blank description is no description.
+TEST_F(DescriptionFileTest, NamesWithLineBreaksGetNoLineAndBlankDescriptionsRemove) {
+    ASSERT_TRUE(WriteFile(dir_ / "descript.ion", "keep.txt k\r\nb.zip old\r\n"));
+    EXPECT_EQ(Update("a\rb.zip", "x"), 0);
+    EXPECT_EQ(Update("a\nb.zip", "x"), 0);
+    EXPECT_EQ(Update("\r", "x"), 0);
+    EXPECT_EQ(Desc(), "keep.txt k\r\nb.zip old\r\n");
+    EXPECT_EQ(Update("b.zip", " \r\n\t"), 1);
+    EXPECT_EQ(Desc(), "keep.txt k\r\n");
+    EXPECT_EQ(Update("c.zip", "  "), 1);
+    EXPECT_EQ(Desc(), "keep.txt k\r\n");
+}
+
 TEST_F(DescriptionFileTest, LineBreaksInTheDescriptionStayOnOneLine) {
     EXPECT_EQ(Update("a.zip", "two\r\nlines"), 1);
     EXPECT_EQ(Desc(), "a.zip two  lines\r\n");

@@ -373,12 +373,28 @@ TEST_F(HttpTest, WildcardsAndUnparsableUrlsEndAtOnce) {
     EXPECT_NE(LogOf(wild).find("Wildcards (* or ?) not allowed in HTTP URL's"), std::string::npos);
     EXPECT_EQ(CountEvent("HalvoDlFatalError"), 1);
 
-    CDownload broken(server.Url("f.bin").c_str());
-    broken.Record().SetUrlText("http:///f.bin");
-    broken.SetState(kStateWaitingInQueue);
-    ASSERT_TRUE(RunToEnd(broken));
-    EXPECT_EQ(broken.GetState(), kStateWaitingInQueue);
-    EXPECT_NE(LogOf(broken).find("in \"Parse URL\""), std::string::npos) << LogOf(broken);
+    // An address that cannot be fetched ends in Error at once, also from the
+    // queue's waiting state (left there, the tick would start it again and
+    // again), and an unknown scheme says so.
+    const std::string port = std::to_string(server.Port());
+    const struct {
+        std::string url;
+        const char* logged;
+    } cases[] = {
+        {"http:///f.bin", "in \"Parse URL\""},
+        {"http://127.0.0.1:0/f.bin", "in \"Parse URL\""},
+        {"https://127.0.0.1:" + port + "/f.bin", "Unsupported address [https://127.0.0.1:"},
+        {"gopher://127.0.0.1:" + port + "/f.bin", "Unsupported address [gopher://"},
+        {"htps://127.0.0.1:" + port + "/f.bin", "Unsupported address [htps://"},
+    };
+    for (const auto& c : cases) {
+        CDownload broken(server.Url("f.bin").c_str());
+        broken.Record().SetUrlText(c.url);
+        broken.SetState(kStateWaitingInQueue);
+        ASSERT_TRUE(RunToEnd(broken)) << c.url;
+        EXPECT_EQ(broken.GetState(), kStateError) << c.url;
+        EXPECT_NE(LogOf(broken).find(c.logged), std::string::npos) << LogOf(broken);
+    }
     EXPECT_EQ(server.ConnectionCount(), 0);
 }
 

@@ -30,6 +30,11 @@ TEST_F(RecordTest, SetUrlNormalisesTheAddress) {
         {"HTTP://h/a", "HTTP://h/a"},
         {"h/dir/", "http://h/dir/*.*"},
         {"ftp://h/dir/", "ftp://h/dir/*.*"},
+        // A scheme the engine does not fetch stays as given, to be refused.
+        {"https://h/a.zip", "https://h/a.zip"},
+        {"gopher://h/a", "gopher://h/a"},
+        {"ftps://h/a", "ftps://h/a"},
+        {"localhost:8080/a", "http://localhost:8080/a"},
     };
     for (const Case& c : cases) {
         CDownload d(c.in);

@@ -103,6 +103,41 @@ TEST(CUrlServerUrl, WritesCredentialsAndOnlyOtherPorts) {
     EXPECT_EQ(Parsed("mailto:joe@example.com").GetServerUrl(), "mailto:");
 }
 
+// What parsing took comes back from the server part, the path and the type
+// letter: empty user with a password, hosts holding "@", blanks before ";type=",
+// a blank type letter, a blank before a default port.
+TEST(CUrlServerUrl, ComposedAddressParsesToTheSameFields) {
+    struct Case {
+        const char* text;
+        const char* composed;
+    } cases[] = {
+        {"http://:secret@host/", "http://:secret@host/"},
+        {"http://@@/x", "http://:@@/x"},
+        {"http://@a@b/x", "http://:@a@b/x"},
+        {"nntp://:55Tp@@@@.exa", "nntp://:55Tp@@@@.exa"},
+        {"ftp://h/a \t;type=i", "ftp://h/a;type=i"},
+        {"ftp://h/a ;type=?", "ftp://h/a"},
+        {"ftp://h/a;type= x", "ftp://h/a"},
+        {"http://h :80", "http://h"},
+        {"http://u@ h :81/p", "http://u:@h:81/p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CUrl url = Parsed(c.text);
+        std::string composed = url.GetServerUrl() + url.path;
+        if (url.type != '?') composed += std::string(";type=") + url.type;
+        EXPECT_EQ(composed, c.composed);
+        const CUrl again = Parsed(composed);
+        EXPECT_EQ(again.scheme, url.scheme);
+        EXPECT_EQ(again.user, url.user);
+        EXPECT_EQ(again.password, url.password);
+        EXPECT_EQ(again.host, url.host);
+        EXPECT_EQ(again.port, url.port);
+        EXPECT_EQ(again.path, url.path);
+        EXPECT_EQ(again.type, url.type);
+    }
+}
+
 TEST(CUrlPath, DecodedNameExtensionDirectory) {
     struct Case {
         const char* path;

@@ -93,6 +93,28 @@ TEST_F(Store, DeleteTreeRemovesKeyAndEverythingBelowOnly) {
     EXPECT_TRUE(s.KeyExists("A\\BB")) << "a key outlives its last value";
 }
 
+// Siblings whose names go on with a character that sorts before "\" (a blank,
+// "!", a digit) sit between a key and its children in the sorted file.
+TEST_F(Store, DeleteTreeReachesChildrenPastSiblingsThatSortBeforeTheSeparator) {
+    for (const char* sibling : {"a b", "a!", "a0", "a-x"}) {
+        SCOPED_TRACE(sibling);
+        SettingsStore s(StorePath());
+        ASSERT_TRUE(s.CreateKey(sibling));
+        ASSERT_TRUE(s.WriteString("a\\a", "v", "1"));
+        ASSERT_TRUE(s.WriteString("a\\a\\deep", "v", "2"));
+        EXPECT_TRUE(s.DeleteTree("a"));
+        EXPECT_FALSE(s.KeyExists("a\\a"));
+        EXPECT_FALSE(s.DeleteTree("a")) << "already gone";
+        EXPECT_TRUE(s.KeyExists(sibling));
+
+        SettingsStore reread(StorePath());
+        EXPECT_FALSE(reread.KeyExists("a"));
+        EXPECT_FALSE(reread.KeyExists("a\\a\\deep"));
+        EXPECT_TRUE(reread.KeyExists(sibling));
+        EXPECT_TRUE(reread.DeleteTree(sibling));
+    }
+}
+
 TEST_F(Store, ChangesOfAnotherWriterAreSeen) {
     SettingsStore a(StorePath());
     SettingsStore b(StorePath());

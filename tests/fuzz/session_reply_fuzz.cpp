@@ -1,0 +1,84 @@
+// What a server sends on the control connection, read as the clients read it
+// from a real socket (the peer has sent the input and closed): FTP replies one
+// after another with CSession::ReadReply, or an HTTP reply head with
+// CHttp::ReadResponseHeader, its header map and the body after it. Nothing may
+// wait for bytes that cannot come.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "net/ftp.h"
+#include "net/http.h"
+#include "text/tokens.h"
+#include "net/traffic.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+// A connected socket whose peer sent text and closed.
+int SocketWith(std::string_view text) {
+    int fds[2];
+    FUZZ_CHECK(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0);
+    int size = 1 << 20;
+    ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::send(fds[1], text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        FUZZ_CHECK(n > 0);
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fds[1]);
+    return fds[0];
+}
+
+void FtpReplies(std::string_view text) {
+    CFtp ftp(nullptr, nullptr, 1);
+    ftp.socket = SocketWith(text);
+    for (int replies = 0; replies <= static_cast<int>(text.size()); ++replies) {
+        const int code = ftp.ReadReply();
+        if (code == 0) break;
+        FUZZ_CHECK(code > 0 && code < 1000 && code == ftp.replyCode);
+        CFtp::ServerKindOf(ftp.replyText);
+        std::int64_t numbers[7];
+        ExtractNumbers(ftp.replyText, numbers, 7);
+    }
+}
+
+void HttpHead(std::string_view text) {
+    CHttp http(nullptr, nullptr, 1);
+    http.socket = SocketWith(text);
+    const int code = http.ReadResponseHeader();
+    // The head ends at the first blank line, in either line-end form.
+    std::size_t end = std::string_view::npos;
+    if (const std::size_t crlf = text.find("\r\n\r\n"); crlf != std::string_view::npos) end = crlf + 4;
+    if (const std::size_t lf = text.find("\n\n"); lf != std::string_view::npos && lf + 2 < end) end = lf + 2;
+    if (end == std::string_view::npos) {
+        FUZZ_CHECK(code == 0);
+        return;
+    }
+    FUZZ_CHECK(code >= 0 && code < 1000);
+    FUZZ_CHECK(http.replyText == text.substr(0, end));
+    CHttpHeaders headers;
+    headers.Parse(http.replyText);
+    // The body: exactly what followed the head.
+    std::string body;
+    char buffer[512];
+    int count = 0;
+    while (http.ReadData(buffer, sizeof buffer, count) && count > 0) body.append(buffer, count);
+    FUZZ_CHECK(body == text.substr(end));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 100000) return 0;
+    SetTrafficAllowance(-1);
+    FuzzInput input(data, size);
+    const bool http = input.Byte() & 1;
+    const std::string_view text = input.Rest();
+    if (http)
+        HttpHead(text);
+    else
+        FtpReplies(text);
+    return 0;
+}

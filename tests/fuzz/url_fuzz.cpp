@@ -1,0 +1,79 @@
+// Addresses as typed, pasted, listed or sent in a redirect: CUrl::Parse and
+// what is derived from it. Composition must give back what parsing took: the
+// server part, the path and the FTP type letter, parsed again, give the same
+// fields.
+#include <string>
+
+#include "engine/file_url.h"
+#include "engine/redirect_location.h"
+#include "net/url.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+std::string Composed(const CUrl& url) {
+    std::string text = url.GetServerUrl() + url.path;
+    if (url.scheme == CUrl::kFtp && url.type != '?') text += std::string(";type=") + url.type;
+    return text;
+}
+
+void CheckFields(const CUrl& url) {
+    FUZZ_CHECK(url.scheme >= CUrl::kNone && url.scheme < CUrl::kSchemeCount);
+    FUZZ_CHECK(url.port >= 0 && url.port <= 65535);
+    FUZZ_CHECK(url.path.empty() || url.path[0] == '/');
+    for (char c : url.host) FUZZ_CHECK(!(c >= 'A' && c <= 'Z'));
+    FUZZ_CHECK(url.GetRequestPath().find(' ') == std::string::npos);
+    const std::string decoded = url.GetDecodedPath();
+    FUZZ_CHECK(decoded.size() <= url.path.size());
+    // The folder and the name make up the decoded path (a bare trailing dot
+    // is no extension and is not part of the name).
+    if (decoded.empty() || decoded.back() != '.')
+        FUZZ_CHECK(url.GetDirectory(1) + url.GetFileName() == decoded);
+    const std::string folder = url.GetDirectory(0);
+    FUZZ_CHECK(folder.size() + 1 == url.GetDirectory(1).size() || folder.empty());
+    const std::string ext = url.GetFileExt();
+    FUZZ_CHECK(!ext.empty() && ext[0] == '.');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const int defaultScheme = static_cast<int>(input.Byte() % (CUrl::kSchemeCount + 2)) - 1;
+    const std::string text(input.Part());
+    const std::string location(input.Rest());
+
+    CUrl url;
+    FUZZ_CHECK(url.Parse(text, defaultScheme) == 1);
+    CheckFields(url);
+    url.GetServerUrl();
+
+    // mailto: and news: keep nothing past their prefix.
+    if (url.scheme != CUrl::kNone && url.scheme != CUrl::kMailto && url.scheme != CUrl::kNews) {
+        const std::string composed = Composed(url);
+        CUrl again;
+        again.Parse(composed, -1);
+        FUZZ_CHECK(again.scheme == url.scheme);
+        FUZZ_CHECK(again.user == url.user);
+        FUZZ_CHECK(again.password == url.password);
+        FUZZ_CHECK(again.host == url.host);
+        FUZZ_CHECK(again.port == url.port);
+        FUZZ_CHECK(again.path == url.path);
+        FUZZ_CHECK(again.type == url.type);
+        FUZZ_CHECK(Composed(again) == composed);
+    }
+
+    CUrl download;
+    if (ParseDownloadUrl(text, download))
+        FUZZ_CHECK(!download.host.empty() && (download.scheme == CUrl::kHttp || download.scheme == CUrl::kFtp));
+    IsFileUrl(text);
+    HasWildcards(text);
+
+    // A redirect from text to location.
+    const std::string target = ResolveRedirectLocation(text, location);
+    FUZZ_CHECK(location.empty() == target.empty());
+    CUrl next;
+    next.Parse(target, -1);
+    CheckFields(next);
+    return 0;
+}
