@@ -127,6 +127,8 @@ public:
     bool GetUrlText(std::string& out, const std::string& empty);
     bool GetInfoText(std::string& out, const std::string& empty);
     std::string GetStatusText() const;
+    // The text last given for a column (user-interface thread).
+    const std::string& GetCachedText(int column) const { return cache_[column]; }
 
     // ---- list view bookkeeping
     void SetSelected(bool on) { selected_.store(on); }

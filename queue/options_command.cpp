@@ -19,8 +19,9 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
     pages.program.Fill(m_ProgramSettings);
     pages.monitor.Fill(m_MonitorSettings);
     pages.limits.Fill(m_LimitSettings);
-    pages.log.Fill(m_LogSettings);
-    pages.trace.Fill(traceSettings);
+    LogPageValues logPage;
+    logPage.Fill(m_LogSettings, traceSettings);
+    pages.log.Fill(logPage);
     pages.url.Fill(m_UrlSettings);
     pages.general.Fill(m_GeneralSettings);
     pages.proxy.Fill(m_ProxySettings);
@@ -30,11 +31,12 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
 
     if (!sheet.ShowModal(pages)) return trace.Result(0);
 
+    TraceSettings newTrace = traceSettings;
     ChangeSettings([&] {
         pages.program.Store(m_ProgramSettings);
         pages.monitor.Store(m_MonitorSettings);
         pages.limits.Store(m_LimitSettings);
-        pages.log.Store(m_LogSettings);
+        pages.log.Values().Store(m_LogSettings, newTrace);
         pages.url.Store(m_UrlSettings);
         pages.general.Store(m_GeneralSettings);
         pages.proxy.Store(m_ProxySettings);
@@ -44,7 +46,7 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
     });
     if (view_ && !(m_ColumnSettings == columnsBefore)) view_->RebuildColumns();
     SaveAllSettings();
-    if (!(pages.trace.Values() == traceSettings)) pages.trace.Values().Save();
+    if (!(newTrace == traceSettings)) newTrace.Save();
 
     // New limits hold from now on, not only from the next tick; the clipboard
     // monitor follows its switch. Everything else is read at its next use.

@@ -1,20 +1,33 @@
 #include "resources/string_table.h"
 
 #include <algorithm>
-#include <utility>
+
+namespace {
+
+template <class R>
+const R* FindById(std::span<const R> list, unsigned id) {
+    for (const R& r : list)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+}  // namespace
 
 const char* CStringTableModule::FindString(unsigned id) const {
-    auto it = std::lower_bound(table_.begin(), table_.end(), id,
+    const auto table = tables_.strings;
+    auto it = std::lower_bound(table.begin(), table.end(), id,
                                [](const StringEntry& e, unsigned key) { return e.id < key; });
-    if (it == table_.end() || it->id != id) return nullptr;
+    if (it == table.end() || it->id != id) return nullptr;
     return it->text;
 }
 
-const char* CStringTableModule::FindDialogText(unsigned dialog, int control) const {
-    auto before = [](const DialogTextEntry& e, std::pair<unsigned, int> key) {
-        return e.dialog < key.first || (e.dialog == key.first && e.control < key.second);
-    };
-    auto it = std::lower_bound(dialogs_.begin(), dialogs_.end(), std::pair<unsigned, int>(dialog, control), before);
-    if (it == dialogs_.end() || it->dialog != dialog || it->control != control) return nullptr;
-    return it->text;
+const MenuResource* CStringTableModule::FindMenu(unsigned id) const { return FindById(tables_.menus, id); }
+const AccelResource* CStringTableModule::FindAccelerators(unsigned id) const {
+    return FindById(tables_.accelerators, id);
+}
+const ToolbarResource* CStringTableModule::FindToolbar(unsigned id) const {
+    return FindById(tables_.toolbars, id);
+}
+const DialogResource* CStringTableModule::FindDialog(unsigned id) const {
+    return FindById(tables_.dialogs, id);
 }

@@ -1,10 +1,12 @@
 #pragma once
-// A string table as data: {number, text} pairs sorted by number. The English
+// A resource set as data: the string table ({number, text} pairs sorted by
+// number) and the menus, accelerators, toolbars and dialog texts. The English
 // set is one; a language module carries another under the same numbers.
 
 #include <cstddef>
 #include <span>
 
+#include "resources/resource_tables.h"
 #include "resources/strings.h"
 
 struct StringEntry {
@@ -12,28 +14,33 @@ struct StringEntry {
     const char* text;
 };
 
-// The texts of dialogs: {dialog, control, text} sorted by dialog, then control.
-struct DialogTextEntry {
-    unsigned dialog;
-    int control;  // 0: the caption
-    const char* text;
+struct ResourceTables {
+    std::span<const StringEntry> strings;  // sorted by number
+    std::span<const MenuResource> menus;
+    std::span<const AccelResource> accelerators;
+    std::span<const ToolbarResource> toolbars;
+    std::span<const DialogResource> dialogs;
 };
 
-// A resource module that answers from sorted tables (binary search).
+// A resource module that answers from tables (strings by binary search).
 class CStringTableModule : public CResourceModule {
 public:
-    explicit CStringTableModule(std::span<const StringEntry> table, std::span<const DialogTextEntry> dialogs = {})
-        : table_(table), dialogs_(dialogs) {}
+    explicit CStringTableModule(std::span<const StringEntry> table) { tables_.strings = table; }
+    explicit CStringTableModule(const ResourceTables& tables) : tables_(tables) {}
     const char* FindString(unsigned id) const override;
-    const char* FindDialogText(unsigned dialog, int control) const override;
-    std::span<const StringEntry> Entries() const { return table_; }
-    std::span<const DialogTextEntry> DialogEntries() const { return dialogs_; }
+    const MenuResource* FindMenu(unsigned id) const override;
+    const AccelResource* FindAccelerators(unsigned id) const override;
+    const ToolbarResource* FindToolbar(unsigned id) const override;
+    const DialogResource* FindDialog(unsigned id) const override;
+    std::span<const StringEntry> Entries() const { return tables_.strings; }
 
 private:
-    std::span<const StringEntry> table_;
-    std::span<const DialogTextEntry> dialogs_;
+    ResourceTables tables_;
 };
 
-// The English tables, sorted.
+// The English tables.
 std::span<const StringEntry> EnglishStringTable();
-std::span<const DialogTextEntry> EnglishDialogTable();
+std::span<const MenuResource> EnglishMenus();
+std::span<const AccelResource> EnglishAccelerators();
+std::span<const ToolbarResource> EnglishToolbars();
+std::span<const DialogResource> EnglishDialogs();

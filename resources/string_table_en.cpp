@@ -13,6 +13,9 @@ constexpr StringEntry kEnglish[] = {
     {102, " 88:88:88 "},
     {103, "8888888888 b"},
     {104, "888888/888888 b/s"},
+    {105, "%lld/%lld b/s"},
+    // About box: the version text, the build time and date.
+    {106, "%s\r\nCompiled at %s %s"},
     // Document template: title, file-type name, filter, extension, registry type.
     {128, "Halvo\n\nHalvo\nHalvo Files (*.dlq)\n.DLQ\nHalvo.Document\nHalvo Document"},
     {154, "Open Halvo - %s"},
@@ -75,6 +78,7 @@ constexpr StringEntry kEnglish[] = {
     {1056, "Wildcards (* or ?) not allowed in HTTP URL's"},
     {1058, "You cannot merge files in old format"},
     {1059, "Halvo files (*.dlq)|*.dlq|URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
+    {1066, "Service.dll not found"},
     // Messages of this program's own, beyond the original set.
     {1090, "Unsupported address [%s]"},
     {1091, "Server answered %d %s"},
@@ -149,6 +153,32 @@ constexpr StringEntry kEnglish[] = {
     {11003, "WSANO_RECOVERY - Non-Recoverable errors: FORMERR, REFUSED, NOTIMP"},
     {11004, "WSANO_DATA - Valid name, no data record of requested type"},
 
+    // Commands: the status-bar prompt, then after "\n" the tooltip.
+    {32775, "Pause the selected downloads\nPause"},
+    {32777, "Add a new download\nNew download"},
+    {32778, "Start the selected downloads\nStart"},
+    {32779, "Edit the settings of the current download\nProperties"},
+    {32780, "Show or hide the log of the selected downloads\nView log"},
+    {32795, "Delete the selected downloads from the queue\nDelete"},
+    {32800, "Move the selected downloads down\nMove down"},
+    {32801, "Move the selected downloads up\nMove up"},
+    {32806, "Change the program options\nOptions"},
+    {32810, "Show or hide the main window\nOpen/close"},
+    {32833, "Show the program in Russian\nRussian"},
+    {32834, "Show the program in English\nEnglish"},
+    {32839, "Open the downloaded file\nOpen downloaded file"},
+    {32840, "Open the folder of the download\nOpen destination directory"},
+    {40001, "Open Halvo's home page\nHalvo WWW Page"},
+    {40003, "Add the URLs of a list file to the queue\nImport list"},
+    {40005, "Add URLs copied to the clipboard\nMonitor clipboard"},
+    {40029, "Show the program in Japanese\nJapanese"},
+    {40036, "Open the online documentation\nOnline doc's"},
+    {40038, "Write a mail to the author\nE-Mail to author"},
+    {40042, "Delete every successful download from the queue\nDelete all successful"},
+    {40044, "Start hidden in the notification area\nMinimize at start"},
+    {40046, "Show the program in German\nDeutsch"},
+    {40048, "Add the downloads of a queue file to this queue\nMerge"},
+
     // Toolbar tooltips and status texts of the traffic modes.
     {40057, "\nSuspended mode (Minimal traffic)"},
     {40058, "\nCooperative mode (Moderate traffic)"},
@@ -157,10 +187,25 @@ constexpr StringEntry kEnglish[] = {
     // Application name and the idle text of the status bar.
     {57344, "Halvo"},
     {57345, "For Help, press F1"},
+    {57359, "Untitled"},
+    {57600, "Create a new, empty queue\nNew"},
+    {57601, "Open a queue file\nOpen"},
+    {57603, "Save the queue\nSave"},
+    {57604, "Save the queue under a new name\nSave as"},
+    {57616, "Open this queue file"},
+    {57637, "Add the URL in the clipboard as a download\nPaste URL"},
+    {57642, "Select every download\nSelect all"},
+    {57664, "Show the program's version\nAbout"},
+    {57665, "Quit the program\nExit"},
+    {59392, "Show or hide the toolbar\nToolbar"},
+    {59393, "Show or hide the status bar\nStatus string"},
 
-    // The framework's messages for a refused number field.
+    // Framework texts: range checks, saving and opening documents.
     {61712, "Please enter an integer."},
-    {61715, "Please enter an integer between %s and %s."},
+    {61714, "Please enter an integer between %lld and %lld."},
+    {61729, "Save changes to %s?"},
+    {61733, "The queue file %s cannot be opened."},
+    {61734, "The queue file %s cannot be written."},
 };
 
 constexpr bool StrictlyAscending() {

@@ -8,10 +8,20 @@ namespace {
 
 std::atomic<const CResourceModule*> g_current{nullptr};
 
+// The resource from the current module, else from the English one.
+template <class R>
+const R* Load(const R* (CResourceModule::*find)(unsigned) const, unsigned id) {
+    const CResourceModule& current = CurrentResources();
+    const R* r = (current.*find)(id);
+    if (!r && &current != &EnglishResources()) r = (EnglishResources().*find)(id);
+    return r;
+}
+
 }  // namespace
 
 const CResourceModule& EnglishResources() {
-    static const CStringTableModule english(EnglishStringTable(), EnglishDialogTable());
+    static const CStringTableModule english(ResourceTables{
+        EnglishStringTable(), EnglishMenus(), EnglishAccelerators(), EnglishToolbars(), EnglishDialogs()});
     return english;
 }
 
@@ -31,9 +41,30 @@ std::string LoadText(unsigned id) {
     return text ? std::string(text) : std::string();
 }
 
-std::string LoadDialogText(unsigned dialog, int control) {
-    const CResourceModule& current = CurrentResources();
-    const char* text = current.FindDialogText(dialog, control);
-    if (!text && &current != &EnglishResources()) text = EnglishResources().FindDialogText(dialog, control);
-    return text ? std::string(text) : std::string();
+const MenuResource* LoadMenu(unsigned id) { return Load(&CResourceModule::FindMenu, id); }
+const AccelResource* LoadAccelerators(unsigned id) { return Load(&CResourceModule::FindAccelerators, id); }
+const ToolbarResource* LoadToolbar(unsigned id) { return Load(&CResourceModule::FindToolbar, id); }
+const DialogResource* LoadDialog(unsigned id) { return Load(&CResourceModule::FindDialog, id); }
+
+std::string LoadDialogCaption(unsigned dialog) {
+    const DialogResource* d = LoadDialog(dialog);
+    return d && d->caption ? std::string(d->caption) : std::string();
+}
+
+std::string LoadDialogText(unsigned dialog, unsigned control) {
+    if (const DialogResource* d = LoadDialog(dialog))
+        for (const DialogItem& item : d->items)
+            if (item.control == control) return item.text ? std::string(item.text) : std::string();
+    return std::string();
+}
+
+std::string CommandPrompt(unsigned command) {
+    const std::string text = LoadText(command);
+    return text.substr(0, text.find('\n'));
+}
+
+std::string CommandTip(unsigned command) {
+    const std::string text = LoadText(command);
+    const std::size_t nl = text.find('\n');
+    return nl == std::string::npos ? std::string() : text.substr(nl + 1);
 }

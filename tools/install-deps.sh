@@ -4,9 +4,12 @@
 set -euo pipefail
 what="${1:-build}"
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev libwxgtk3.2-dev libgtk-3-dev)
+build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev
+            libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n adwaita-icon-theme)
+# The desktop tests: a display, a window manager and a tray of their own,
+# input, clipboard and screenshots.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib
-           ftp-proxy squid)
+           ftp-proxy squid xvfb openbox trayer xdotool xclip imagemagick x11-utils)
 # tools/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, the symbolizer for reports.
 fuzz_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
 

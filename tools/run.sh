@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds Halvo and runs it with the given arguments.
+# Builds Halvo and runs it with the given arguments: the desktop program when
+# a display is there, the console front end halvo-get otherwise.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/install-deps.sh" build
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_BUILD_TESTS=OFF \
+  -DHALVO_BUILD_UI=ON >/dev/null
 cmake --build "$root/build/release" -j "$(nproc)"
-if [ -x "$root/build/release/app/halvo-get" ]; then
-  exec "$root/build/release/app/halvo-get" "$@"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$root/build/release/app/halvo" "$@"
 fi
-echo "Halvo's core libraries are built in build/release; the program itself is not there yet."
+exec "$root/build/release/app/halvo-get" "$@"

@@ -19,9 +19,9 @@ run_suite() {
 suites="${HALVO_SUITES:-normal asan tsan}"
 for s in $suites; do
   case "$s" in
-    normal) run_suite normal "" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+    normal) run_suite normal "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVO_BUILD_UI=ON ;;
     asan)   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-              run_suite asan "" -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=ON ;;
+              run_suite asan "" -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=ON -DHALVO_BUILD_UI=ON ;;
     tsan)   # ThreadSanitizer where threads meet: sessions, logs, the engine, the queue and the hand-off.
             TSAN_OPTIONS=halt_on_error=1 run_suite tsan "^(net|log|engine|queue|handoff)$" -DCMAKE_BUILD_TYPE=Debug -DHALVO_TSAN=ON ;;
     *) echo "unknown suite $s" >&2; exit 2 ;;

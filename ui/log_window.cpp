@@ -16,44 +16,36 @@
 
 #include "engine/download.h"
 #include "queue/halvo_doc.h"
+#include "resources/command_ids.h"
+#include "resources/strings.h"
+#include "ui/menus.h"
 #include "ui/wx_text.h"
 
 #include "ui/log_icons.xpm"
 
 namespace {
 
-constexpr int kDialogLog = 132;
-constexpr int kMenuLog = 138;
-constexpr int kDialogRecord = 105;
-// The menu's command numbers name its texts; wx keeps command ids below 32768,
-// so the commands run under wx's stock ids.
-constexpr int kCmdExit = 2;
-constexpr int kCmdCopy = 32796;
-constexpr int kCmdClearAll = 57633;
-constexpr int kCmdSelectAll = 57642;
-constexpr int kIdExit = wxID_CLOSE;
-constexpr int kIdCopy = wxID_COPY;  // also the accelerator command 57634
-constexpr int kIdClearAll = wxID_CLEAR;
-constexpr int kIdSelectAll = wxID_SELECTALL;
-constexpr int kIconColumns = 4;
+// Commands of the log window's menu.
+constexpr unsigned kCmdExit = 2;
+constexpr unsigned kCmdCopy = 32796;
+constexpr unsigned kCmdClearAll = 57633;
+constexpr unsigned kIconColumns = 4;
 
 std::map<DownloadId, CLogWindow*>& Windows() {
     static std::map<DownloadId, CLogWindow*> windows;
     return windows;
 }
 
-wxString MenuText(int command) { return WxDialogText(kMenuLog, command); }
-
 // The line in full: one read-only field and Close.
 void ShowRecordDialog(wxWindow* parent, const std::string& text) {
-    wxDialog dialog(parent, wxID_ANY, WxDialogText(kDialogRecord, 0), wxDefaultPosition, wxDefaultSize,
+    wxDialog dialog(parent, wxID_ANY, Wx(LoadDialogCaption(res::kLogRecordDialog)), wxDefaultPosition, wxDefaultSize,
                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* field = new wxTextCtrl(&dialog, wxID_ANY, Wx(text), wxDefaultPosition, wxDefaultSize,
                                  wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
     field->SetMinSize(wxSize(field->GetCharWidth() * 60, field->GetCharHeight() * 5));
     sizer->Add(field, 1, wxEXPAND | wxALL, 12);
-    auto* close = new wxButton(&dialog, wxID_CANCEL, WxDialogText(kDialogRecord, 2));
+    auto* close = new wxButton(&dialog, wxID_CANCEL, Wx(LoadDialogText(res::kLogRecordDialog, ctl::kCancel)));
     close->SetDefault();
     sizer->Add(close, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 12);
     dialog.SetSizerAndFit(sizer);
@@ -84,7 +76,7 @@ void CLogListCtrl::MakeColumns() {
 void CLogListCtrl::FitLastColumn() {
     if (GetColumnCount() < 5) return;
     int others = 0;
-    for (int c = 0; c < kIconColumns; ++c) others += GetColumnWidth(c);
+    for (int c = 0; c < static_cast<int>(kIconColumns); ++c) others += GetColumnWidth(c);
     SetColumnWidth(4, std::max(GetClientSize().x - others, GetTextExtent(WxText(1506)).x + 15));
 }
 
@@ -136,24 +128,12 @@ CLogWindow::CLogWindow(wxWindow* parent, CDownload& download)
     SetIcon(wxIcon(kLogIcons));  // replaced by the program's icon 140 where there is one
     Windows()[id_] = this;
 
-    auto* file = new wxMenu;
-    file->Append(kIdExit, MenuText(kCmdExit));
-    auto* edit = new wxMenu;
-    edit->Append(kIdCopy, MenuText(kCmdCopy));
-    edit->Append(kIdClearAll, MenuText(kCmdClearAll));
-    edit->Append(kIdSelectAll, MenuText(kCmdSelectAll));
-    auto* bar = new wxMenuBar;
-    bar->Append(file, MenuText(1));
-    bar->Append(edit, MenuText(3));
-    SetMenuBar(bar);
-    // As the main window's table has them: Ctrl+C and Ctrl+Insert copy, Ctrl+A selects all.
-    wxAcceleratorEntry keys[] = {
-        {wxACCEL_CTRL, 'C', kIdCopy},
-        {wxACCEL_CTRL, WXK_INSERT, kIdCopy},
-        {wxACCEL_CTRL, 'A', kIdSelectAll},
-        {wxACCEL_NORMAL, WXK_ESCAPE, kIdExit},
-    };
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+    SetMenuBar(BuildMenuBar(res::kLogMenu));
+    // The main window's keys where they mean the same here: Ctrl+C and
+    // Ctrl+Insert copy, Ctrl+A selects all (Esc comes with the menu's Exit).
+    SetAcceleratorTable(BuildAccelerators(res::kMainMenu, [](unsigned command) {
+        return command == cmd::kEditCopy || command == cmd::kEditSelectAll;
+    }));
 
     list_ = new CLogListCtrl(this, rows_);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -162,10 +142,11 @@ CLogWindow::CLogWindow(wxWindow* parent, CDownload& download)
     // 332 x 169 dialog units.
     SetClientSize(ConvertDialogToPixels(wxSize(332, 169)));
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(true); }, kIdExit);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, kIdCopy);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ClearAll(); }, kIdClearAll);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SelectAll(); }, kIdSelectAll);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(true); }, WxId(kCmdExit));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, WxId(kCmdCopy));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, WxId(cmd::kEditCopy));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ClearAll(); }, WxId(kCmdClearAll));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SelectAll(); }, WxId(cmd::kEditSelectAll));
     Bind(wxEVT_CLOSE_WINDOW, &CLogWindow::OnClose, this);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { ShowRecord(e.GetIndex()); });
     list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {

@@ -1,66 +1,50 @@
 #include "ui/options_dialog.h"
 
 #include <wx/bookctrl.h>
-#include <wx/dirdlg.h>
 #include <wx/propdlg.h>
 
+#include "resources/strings.h"
 #include "settings/options_pages.h"
-#include "ui/options_panel.h"
+#include "ui/option_page_panel.h"
 #include "ui/sounds_dialog.h"
-#include "ui/wx_text.h"
-
-namespace {
-
-std::function<void(wxPropertySheetDialog&)>& ShownHook() {
-    static std::function<void(wxPropertySheetDialog&)> hook;
-    return hook;
-}
-
-// The commands of the pages: the folder chooser, the sound settings, Reset.
-void OnPageCommand(OptionsPages& pages, COptionsPanel& panel, COptionsPage& page, int id) {
-    if (id == kIdBrowseFolder && &page == &pages.url) {
-        if (!panel.TakeValues()) return;
-        wxDirDialog chooser(&panel, WxText(kTextSelectFolder), Wx(FolderForChooser(pages.url.Values().StoreIn)),
-                            wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-        if (chooser.ShowModal() != wxID_OK) return;
-        pages.url.Values().StoreIn = Utf8(chooser.GetPath());
-        panel.ShowValues();
-    } else if (id == kIdSetupSounds) {
-        CSoundsDialog sounds(&panel);
-        sounds.ShowModal();
-    } else if (id == kIdResetColumns && &page == &pages.columns) {
-        pages.columns.Values().Reset();
-        panel.ShowValues();
-    }
-}
-
-}  // namespace
-
-void COptionsDialog::SetShownHook(std::function<void(wxPropertySheetDialog&)> hook) { ShownHook() = std::move(hook); }
 
 bool COptionsDialog::ShowModal(OptionsPages& pages) {
     wxPropertySheetDialog sheet;
-    sheet.SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
-    sheet.Create(parent_, wxID_ANY, WxText(kTextOptionsCaption), wxDefaultPosition, wxDefaultSize,
-                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    sheet.Create(parent_, wxID_ANY, wxString::FromUTF8(LoadText(kTextOptionsCaption)), wxDefaultPosition,
+                 wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    sheet.SetName("options");
     sheet.CreateButtons(wxOK | wxCANCEL);
     wxBookCtrlBase* book = sheet.GetBookCtrl();
-    book->SetExtraStyle(book->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
-
-    auto command = [&pages](COptionsPanel& panel, COptionsPage& page, int id) { OnPageCommand(pages, panel, page, id); };
-    for (std::vector<COptionsPage*>& tab : pages.Tabs()) {
-        auto* panel = new COptionsPanel(book, tab, command);
-        book->AddPage(panel, WxDialogText(tab.front()->DialogId(), 0));
-        panel->ShowValues();
+    for (COptionsPage* page : pages.Tabs()) {
+        auto* panel = new COptionsPagePanel(book, *page);
+        book->AddPage(panel, wxString::FromUTF8(page->Caption()));
+        panel->OnCommand([&pages, panel](unsigned control) {
+            if (control == optionspage::kSetupSounds) {
+                CSoundsDialog sounds(panel);
+                sounds.ShowModal();
+            } else if (control == optionspage::kReset && &panel->Page() == &pages.columns) {
+                // In the page only: the list changes when the sheet is confirmed.
+                pages.columns.Reset();
+                panel->TransferDataToWindow();
+            }
+        });
     }
-    // Leaving a tab takes its values, with the checks.
     book->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, [book](wxBookCtrlEvent& event) {
         const int from = event.GetOldSelection();
-        auto* panel = from >= 0 ? static_cast<COptionsPanel*>(book->GetPage(from)) : nullptr;
-        if (panel && !panel->TakeValues()) event.Veto();
+        auto* panel = from >= 0 ? static_cast<COptionsPagePanel*>(book->GetPage(static_cast<size_t>(from))) : nullptr;
+        if (panel && !panel->TransferDataFromWindow()) event.Veto();
     });
+    sheet.Bind(wxEVT_BUTTON, [&sheet, book](wxCommandEvent&) {
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            auto* panel = static_cast<COptionsPagePanel*>(book->GetPage(i));
+            if (!panel->TransferDataFromWindow()) {
+                book->ChangeSelection(i);
+                return;
+            }
+        }
+        sheet.EndModal(wxID_OK);
+    }, wxID_OK);
     sheet.LayoutDialog();
     sheet.SetMinSize(sheet.GetSize());
-    if (ShownHook()) sheet.CallAfter([&sheet] { ShownHook()(sheet); });
     return sheet.ShowModal() == wxID_OK;
 }

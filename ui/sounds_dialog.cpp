@@ -10,19 +10,20 @@
 #include <wx/textctrl.h>
 
 #include "engine/sound_event.h"
+#include "resources/command_ids.h"
 #include "ui/wx_text.h"
 
 namespace {
 
-constexpr int kEvents = 1001, kFile = 1002, kBrowse = 1003, kPlay = 1004, kNone = 1005, kDefault = 1006,
+constexpr unsigned kEvents = 1001, kFile = 1002, kBrowse = 1003, kPlay = 1004, kNone = 1005, kDefault = 1006,
               kFilter = 1007, kChooserTitle = 1008, kEventColumn = 1009, kSoundColumn = 1010;
 
-wxString T(int control) { return WxDialogText(CSoundsDialog::kDialogId, control); }
+wxString T(unsigned control) { return WxDialogText(res::kSoundsDialog, control); }
 
 }  // namespace
 
 CSoundsDialog::CSoundsDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, T(0), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(parent, wxID_ANY, WxDialogCaption(res::kSoundsDialog), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       choices_(LoadSoundChoices()) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* eventsLabel = new wxStaticText(this, wxID_ANY, T(kEvents));

@@ -15,8 +15,6 @@ class wxTextCtrl;
 
 class CSoundsDialog : public wxDialog {
 public:
-    static constexpr int kDialogId = 180;
-
     explicit CSoundsDialog(wxWindow* parent);
 
 private:

@@ -32,17 +32,18 @@ private:
     std::function<void(OptionsPages&)> edit_;
 };
 
-// Changes one control of a page as the user would, through the page's checks.
-void Enter(COptionsPage& page, int id, const std::string& text) {
-    std::vector<ControlState> states = page.ToControls();
-    states[page.IndexOf(id)].text = text;
-    ASSERT_FALSE(page.FromControls(states));
+// Changes one field of a page as the user would, through the page's checks.
+void Enter(COptionsPage& page, unsigned control, const std::string& text) {
+    const auto fields = page.Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].control != control) continue;
+        const FieldCheck check = page.SetFieldText(i, text);
+        ASSERT_TRUE(check.ok) << check.message;
+        return;
+    }
+    FAIL() << "no field " << control;
 }
-void Tick(COptionsPage& page, int id, int number) {
-    std::vector<ControlState> states = page.ToControls();
-    states[page.IndexOf(id)].number = number;
-    ASSERT_FALSE(page.FromControls(states));
-}
+void Tick(COptionsPage& page, unsigned control, int number) { Enter(page, control, std::to_string(number)); }
 
 class OptionsCommand : public DocTest {
 protected:
@@ -99,8 +100,8 @@ TEST_F(OptionsCommand, CancelChangesNothingInMemoryOrInTheStore) {
     ScriptedSheet sheet(false, [](OptionsPages& pages) {
         Enter(pages.limits, 1041, "17");
         Enter(pages.proxy, 1091, "typed but cancelled");
-        Tick(pages.trace, 1202, 1);
-        pages.columns.Values().Reset();  // "Reset", then Cancel
+        Tick(pages.log, 1202, 1);
+        pages.columns.Reset();  // "Reset", then Cancel
         Enter(pages.columns, 1041, "7");
     });
     EXPECT_EQ(doc_->OnOptions(sheet), 0);

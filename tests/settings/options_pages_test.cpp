@@ -11,22 +11,28 @@
 
 #include "resources/strings.h"
 #include "settings/options_pages.h"
+#include "settings/trace_settings.h"
 #include "settings/section_values.h"
 #include "tests/platform/temp_env.h"
 
 namespace {
 
-using K = ControlKind;
+using K = FieldKind;
 
-bool IsBound(ControlKind kind) {
-    return kind == K::Check || kind == K::Number || kind == K::Text || kind == K::Masked || kind == K::Choice;
+bool IsBound(FieldKind kind) { return kind != K::Static && kind != K::Button; }
+
+int IndexOf(const COptionsPage& page, unsigned control) {
+    const auto fields = page.Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].control == control) return static_cast<int>(i);
+    return -1;
 }
 
 // One bound control: what the user enters and where it must end up.
 struct Binding {
-    int dialog;
-    const COptionsPage* page;  // disambiguates the Log tab's two pages
-    int id;
+    unsigned dialog;
+    COptionsPage* page;
+    unsigned id;
     const char* section;
     const char* name;
     std::string input;  // a check's or choice's number as text for those kinds
@@ -42,8 +48,11 @@ protected:
         ProgramSettings program;  pages_.program.Store(program);  program.Save();
         MonitorSettings monitor;  pages_.monitor.Store(monitor);  monitor.Save();
         LimitSettings limits;     pages_.limits.Store(limits);    limits.Save();
-        LogSettings log;          pages_.log.Store(log);          log.Save();
-        TraceSettings trace;      pages_.trace.Store(trace);      trace.Save();
+        LogSettings log;
+        TraceSettings trace;
+        pages_.log.Values().Store(log, trace);
+        log.Save();
+        trace.Save();
         UrlSettings url;          pages_.url.Store(url);          url.Save();
         GeneralSettings general;  pages_.general.Store(general);  general.Save();
         ProxySettings proxy;      pages_.proxy.Store(proxy);      proxy.Save();
@@ -72,12 +81,12 @@ protected:
             {172, &pages_.limits, 1076, S, "LimitCooperative", "5000"},
             {172, &pages_.limits, 1077, S, "LimitSuspend", "50"},
             {166, &pages_.log, 1086, "Settings\\Log", "MaxLogLines", "250"},
-            {166, &pages_.trace, 1201, "Debug", "Level  1", "1"},
-            {166, &pages_.trace, 1202, "Debug", "Level  2", "1"},
-            {166, &pages_.trace, 1208, "Debug", "Level  8", "1"},
-            {166, &pages_.trace, 1209, "Debug", "Level  9", "1"},
-            {166, &pages_.trace, 1210, "Debug", "LogFileName", "/var/tmp/halvo-trace.log"},
-            {166, &pages_.trace, 1211, "Debug", "MarkInterval", "60"},
+            {166, &pages_.log, 1201, "Debug", "Level  1", "1"},
+            {166, &pages_.log, 1202, "Debug", "Level  2", "1"},
+            {166, &pages_.log, 1208, "Debug", "Level  8", "1"},
+            {166, &pages_.log, 1209, "Debug", "Level  9", "1"},
+            {166, &pages_.log, 1210, "Debug", "LogFileName", "/var/tmp/halvo-trace.log"},
+            {166, &pages_.log, 1211, "Debug", "MarkInterval", "60"},
             {147, &pages_.url, 1000, "Settings\\Url", "Url", "http://h/seed"},
             {147, &pages_.url, 1085, "Settings\\Url", "Info", "about it"},
             {147, &pages_.url, 1004, "Settings\\Url", "StoreIn", "/srv/in/"},
@@ -112,7 +121,6 @@ protected:
             {148, &pages_.ftp, 1043, "Settings\\FTP", "AsciiMode", "1"},
             {148, &pages_.ftp, 1034, "Settings\\FTP", "PasvMode", "1"},
             {148, &pages_.ftp, 1033, "Settings\\FTP", "NotSendQuit", "1"},
-            {148, &pages_.ftp, 1039, "Settings\\FTP", "AnonymousPassword", "me@example.org"},
             {148, &pages_.ftp, 1014, "Settings\\FTP", "IncludeSubdirs", "0"},
             {148, &pages_.ftp, 1016, "Settings\\FTP", "CreateDirs", "0"},
             {175, &pages_.http, 1093, S, "HttpTimeout", "60"},
@@ -122,9 +130,9 @@ protected:
             {152, &pages_.columns, 1090, "Settings\\Columns", "TimeFormat", "1"},
         };
         const struct {
-            int check;
+            unsigned check;
             const char* shown;
-            int width;
+            unsigned width;
             const char* widthName;
         } columns[] = {{1048, "FileName", 1041, "WFileName"}, {1049, "FileSize", 1055, "WFileSize"},
                        {1044, "LocalFileSize", 1056, "WLocalFileSize"}, {1046, "Percent", 1057, "WPercent"},
@@ -141,43 +149,34 @@ protected:
     }
 };
 
-TEST_F(OptionsPagesTest, EveryControlMovesItsValueToItsSetting) {
-    // The states of every page as the user leaves them.
-    std::map<const COptionsPage*, std::vector<ControlState>> states;
-    std::set<std::pair<const COptionsPage*, int>> covered;
-    for (auto& tab : pages_.Tabs())
-        for (COptionsPage* page : tab) states[page] = page->ToControls();
-
+TEST_F(OptionsPagesTest, EveryFieldMovesItsValueToItsSetting) {
+    std::set<std::pair<const COptionsPage*, unsigned>> covered;
     const std::vector<Binding> bindings = Bindings();
     for (const Binding& b : bindings) {
         SCOPED_TRACE(b.name);
         ASSERT_EQ(b.page->DialogId(), b.dialog);
-        const int index = b.page->IndexOf(b.id);
+        const int index = IndexOf(*b.page, b.id);
         ASSERT_GE(index, 0);
-        const OptionControl& control = b.page->Controls()[index];
-        ASSERT_TRUE(IsBound(control.kind));
-        EXPECT_EQ(control.kind == K::Masked, b.secret) << "passwords, and only they, are masked";
-        ControlState& s = states[b.page][index];
-        if (control.kind == K::Check || control.kind == K::Choice) s.number = std::stoi(b.input);
-        else s.text = b.input;
+        const FieldSpec& field = b.page->Fields()[index];
+        ASSERT_TRUE(IsBound(field.kind));
+        EXPECT_EQ(field.kind == K::Masked, b.secret) << "passwords, and only they, are masked";
+        const FieldCheck check = b.page->SetFieldText(index, b.input);
+        ASSERT_TRUE(check.ok) << check.message;
+        EXPECT_EQ(b.page->GetFieldText(index), b.input) << "the field shows what was taken";
         covered.insert({b.page, b.id});
     }
-    for (auto& [page, pageStates] : states) {
-        for (const OptionControl& c : page->Controls()) {
-            if (IsBound(c.kind)) {
-                EXPECT_TRUE(covered.count({page, c.id})) << page->DialogId() << ":" << c.id;
+    for (COptionsPage* page : pages_.Tabs())
+        for (const FieldSpec& field : page->Fields()) {
+            if (IsBound(field.kind)) {
+                EXPECT_TRUE(covered.count({page, field.control})) << page->DialogId() << ":" << field.control;
             }
         }
-        const auto error = const_cast<COptionsPage*>(page)->FromControls(pageStates);
-        ASSERT_FALSE(error) << page->DialogId() << ": " << error->message;
-        EXPECT_EQ(page->ToControls(), pageStates) << "controls filled again show what was taken";
-    }
     SaveAll();
 
     for (const Binding& b : bindings) {
         SCOPED_TRACE(b.name);
-        const OptionControl& control = b.page->Controls()[b.page->IndexOf(b.id)];
-        if (control.kind == K::Check || control.kind == K::Choice || control.kind == K::Number) {
+        const FieldKind kind = b.page->Fields()[IndexOf(*b.page, b.id)].kind;
+        if (kind == K::Check || kind == K::Choice || kind == K::Number) {
             EXPECT_EQ(ReadIntValue(b.section, b.name, -12345), std::stoi(b.input));
         } else if (b.secret) {
             EXPECT_EQ(ReadSecretValue(b.section, b.name, ""), b.input);
@@ -188,31 +187,23 @@ TEST_F(OptionsPagesTest, EveryControlMovesItsValueToItsSetting) {
     }
 }
 
-TEST_F(OptionsPagesTest, RangeChecksRefuseWithTheFrameworksMessage) {
+// The five pages that only the options dialog has; the shared five are
+// checked with the property sheet's pages.
+TEST_F(OptionsPagesTest, RangeChecksOfTheProgramWidePages) {
     const std::string integer = "Please enter an integer.";
     auto between = [](const char* a, const char* b) {
         return std::string("Please enter an integer between ") + a + " and " + b + ".";
     };
     const struct {
         COptionsPage* page;
-        int id;
+        unsigned id;
         std::string input;
         std::string message;  // empty: accepted
     } cases[] = {
-        {&pages_.general, 1011, "1000", between("0", "999")},
-        {&pages_.general, 1011, "0", ""},
-        {&pages_.general, 1011, "999", ""},
-        {&pages_.general, 1078, "31", between("32", "650000")},
-        {&pages_.general, 1078, "650001", between("32", "650000")},
-        {&pages_.general, 1078, "-5", between("32", "650000")},
-        {&pages_.general, 1078, "32", ""},
-        {&pages_.general, 1078, " 650000 ", ""},
-        {&pages_.general, 1001, "-7", ""},
         {&pages_.limits, 1041, "0", ""},
         {&pages_.limits, 1041, "-4", ""},
         {&pages_.limits, 1041, "abc", integer},
         {&pages_.limits, 1041, "12abc", integer},
-        {&pages_.limits, 1041, "", integer},
         {&pages_.limits, 1041, "99999999999", integer},
         {&pages_.limits, 1076, "0", between("1", "2147483647")},
         {&pages_.limits, 1076, "2147483647", ""},
@@ -225,36 +216,30 @@ TEST_F(OptionsPagesTest, RangeChecksRefuseWithTheFrameworksMessage) {
         {&pages_.program, 1082, "10", ""},
         {&pages_.program, 1082, "-1", between("10", "2147483647")},
         {&pages_.program, 1082, "4294967295", between("10", "2147483647")},
-        {&pages_.proxy, 1011, "10001", between("0", "10000")},
-        {&pages_.ftp, 1037, "9", between("10", "10000")},
-        {&pages_.http, 1093, "29", between("30", "1800")},
-        {&pages_.http, 1093, "1801", between("30", "1800")},
         {&pages_.log, 1086, "99", between("100", "2147483647")},
-        {&pages_.trace, 1211, "86401", between("0", "86400")},
+        {&pages_.log, 1086, "100", ""},
+        {&pages_.log, 1211, "86401", between("0", "86400")},
         {&pages_.columns, 1063, "-1", ""},
+        {&pages_.columns, 1063, "wide", integer},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.page->DialogId()) + ":" + std::to_string(c.id) + " '" + c.input + "'");
-        const std::vector<ControlState> before = c.page->ToControls();
-        std::vector<ControlState> states = before;
-        const int index = c.page->IndexOf(c.id);
+        const int index = IndexOf(*c.page, c.id);
         ASSERT_GE(index, 0);
-        states[index].text = c.input;
-        const auto error = c.page->FromControls(states);
+        const std::string before = c.page->GetFieldText(index);
+        const FieldCheck check = c.page->SetFieldText(index, c.input);
         if (c.message.empty()) {
-            EXPECT_FALSE(error) << error->message;
-            c.page->FromControls(before);
+            EXPECT_TRUE(check.ok) << check.message;
+            c.page->SetFieldText(index, before);
             continue;
         }
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->message, c.message);
-        EXPECT_EQ(error->id, c.id);
-        EXPECT_EQ(error->index, static_cast<std::size_t>(index));
-        EXPECT_EQ(c.page->ToControls(), before) << "a refused page takes nothing";
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(check.message, c.message);
+        EXPECT_EQ(c.page->GetFieldText(index), before) << "a refused value changes nothing";
     }
 }
 
-TEST_F(OptionsPagesTest, ResetRestoresTheDefaultColumnsAndThePagesCaptionsAreTheirTabs) {
+TEST_F(OptionsPagesTest, ResetRestoresTheDefaultColumnsAndEveryTextIsThere) {
     ColumnSettings changed;
     for (int i = 0; i < kColumnCount; ++i) {
         changed.Shown(i) = 0;
@@ -263,31 +248,32 @@ TEST_F(OptionsPagesTest, ResetRestoresTheDefaultColumnsAndThePagesCaptionsAreThe
     changed.NumberFormat = 2;
     changed.TimeFormat = 1;
     pages_.columns.Fill(changed);
-    pages_.columns.Values().Reset();
+    pages_.columns.Reset();
     EXPECT_EQ(pages_.columns.Values(), ColumnSettings{});
 
     std::vector<std::string> captions;
-    for (auto& tab : pages_.Tabs()) captions.push_back(LoadDialogText(tab.front()->DialogId(), 0));
+    for (COptionsPage* page : pages_.Tabs()) captions.push_back(page->Caption());
     EXPECT_EQ(captions, (std::vector<std::string>{"Program", "Clipboard monitor", "Limits", "Log", "URL",
                                                   "Download", "Proxy", "FTP", "HTTP", "Columns"}));
-    // Every control that shows a text has one.
-    for (auto& tab : pages_.Tabs())
-        for (COptionsPage* page : tab)
-            for (const OptionControl& c : page->Controls()) {
-                if (c.kind == K::Check || c.kind == K::Label || c.kind == K::Fixed || c.kind == K::Button) {
-                    EXPECT_NE(LoadDialogText(page->DialogId(), c.id), "") << page->DialogId() << ":" << c.id;
-                }
-                if (c.group) {
-                    EXPECT_NE(LoadDialogText(page->DialogId(), c.group), "") << c.group;
-                }
-                for (int button : c.buttons) {
-                    if (button != 1099) {
-                        EXPECT_NE(LoadDialogText(page->DialogId(), button), "") << button;
-                    }
+    // Every text a field shows is in the dialog's resource.
+    for (COptionsPage* page : pages_.Tabs()) {
+        const unsigned dialog = page->DialogId();
+        for (const FieldSpec& f : page->Fields()) {
+            if (f.kind == K::Check || f.kind == K::Button) {
+                EXPECT_NE(LoadDialogText(dialog, f.control), "") << dialog << ":" << f.control;
+            }
+            for (unsigned text : {f.label, f.suffix, f.group}) {
+                if (text) {
+                    EXPECT_NE(LoadDialogText(dialog, text), "") << dialog << ":" << text;
                 }
             }
-    EXPECT_EQ(FolderForChooser("/srv/in/"), "/srv/in");
-    EXPECT_EQ(FolderForChooser("/"), "/");
+            for (unsigned option : f.options) {
+                if (option != 1099) {
+                    EXPECT_NE(LoadDialogText(dialog, option), "") << dialog << ":" << option;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

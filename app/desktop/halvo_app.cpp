@@ -1,0 +1,173 @@
+#include "app/desktop/halvo_app.h"
+
+#include <wx/msgdlg.h>
+#include <wx/translation.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/handoff/handoff_sender.h"
+#include "app/startup/startup_plan.h"
+#include "engine/download.h"
+#include "engine/sound_event.h"
+#include "engine/user_interface.h"
+#include "log/trace.h"
+#include "text/format.h"
+#include "platform/library_export.h"
+#include "text/paths.h"
+#include "platform/registry.h"
+#include "net/traffic.h"
+#include "platform/version.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/user_dirs.h"
+#include "queue/halvo_doc.h"
+#include "resources/strings.h"
+#include "ui/main_frame.h"
+#include "ui/wx_user_interface.h"
+#ifdef HALVO_HAVE_CANBERRA
+#include "ui/sound_player_canberra.h"
+#endif
+
+
+namespace {
+
+constexpr const char* kTag = "****";
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+
+std::string RootPath(const char* value) { return std::string(platform::kAppRootKey) + "\\" + value; }
+
+}  // namespace
+
+CHalvoApp::CHalvoApp() = default;
+CHalvoApp::~CHalvoApp() = default;
+
+int CHalvoApp::RunSetupModule(const char* exportName) {
+    if (CallLibraryExport("Service.dll", exportName)) return 1;
+    wxMessageBox(Wx(LoadText(1066)), Wx(LoadText(57344)), wxOK);
+    return 0;
+}
+
+bool CHalvoApp::OnInit() {
+    // 1-3: the random seed, the program path, the command line as one text.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    programPath_ = platform::ExePath();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
+    const std::string argument = CommandLineText(args);
+
+    // The toolkit's own texts (stock buttons, file dialogs) in the user's language.
+    wxTranslations::Set(new wxTranslations);
+    wxTranslations::Get()->AddStdCatalog();
+
+    // 4-5: setup work only.
+    switch (FindSetupSwitch(argument)) {
+    case SetupSwitch::UnSetup: RunSetupModule("UnSetup"); return false;
+    case SetupSwitch::Setup: RunSetupModule("Setup"); return false;
+    case SetupSwitch::None: break;
+    }
+    // 6: a running copy takes a URL or a list; with OneInstance a second copy quits.
+    const std::string handed = HandoffText(argument);
+    if (!handed.empty() && HandoffSendOpen(handed.c_str())) return false;
+    // A copy started by a sender for its hand-off does not look for itself.
+    const bool startedForHandoff = TakeStartedForHandoff();
+    if (!startedForHandoff && RegReadInt(HkeyCurrentUser(), RootPath("Settings\\OneInstance"), 1) != 0 &&
+        FindRunningInstance())
+        return false;
+
+    // 9-10: a new build runs the setup once; the program path for the hand-off.
+    if (RegReadInt(HkeyCurrentUser(), RootPath("Build"), 0) != kVersionBuild) {
+        RunSetupModule("Setup");
+        RegWriteInt(HkeyCurrentUser(), RootPath("Build"), kVersionBuild);
+    }
+    RegWriteString(HkeyCurrentUser(), RootPath("ExePath"), programPath_);
+
+    // 11-12: the trace and its banner.
+    ResetTrafficTotals();
+    TraceInit();
+    const std::string rule(65, '=');
+    Trace(1, kTag, rule, kindInfo);
+    TraceFormat(1, kTag, "%s started. Now is %s", kindInfo, VersionText().c_str(),
+                FormatLocalTime("%d/%m/%Y %H:%M:%S", std::time(nullptr)).c_str());
+    Trace(1, kTag, rule, kindInfo);
+
+    // 13: the language module. The English set is built in; other modules
+    // are chosen here once they exist.
+
+    ui_ = std::make_unique<WxUserInterface>();
+    SetUserInterface(ui_.get());
+#ifdef HALVO_HAVE_CANBERRA
+    sounds_ = std::make_unique<CanberraSoundPlayer>();
+    SetSoundPlayer(sounds_.get());
+#endif
+
+    // 14-15: the document, the main window and the list.
+    doc_ = std::make_unique<CHalvoDoc>();
+    frame_ = new CMainFrame(*doc_);
+    SetTopWindow(frame_);
+    ui_->SetOwner(frame_);
+    ui_->SetView(frame_->GetView());
+    Bind(wxEVT_IDLE, &CHalvoApp::OnIdle, this);
+
+    // 16: the argument, or the default queue.
+    if (!OpenCommandArgument(argument)) {
+        frame_->Destroy();
+        frame_ = nullptr;
+        return false;
+    }
+    frame_->ShowAtStart();
+
+    // A desktop session ends programs with SIGTERM: that is File -> Exit.
+    SetSignalHandler(SIGTERM, &CHalvoApp::OnEndSignal);
+    SetSignalHandler(SIGINT, &CHalvoApp::OnEndSignal);
+
+    // 17.
+    PlaySoundEventIfEnabled(doc_->m_ProgramSettings, "HalvoStart");
+    return true;
+}
+
+void CHalvoApp::OnEndSignal(int) {
+    CHalvoApp& app = wxGetApp();
+    if (app.frame_) app.frame_->EndSession();
+}
+
+bool CHalvoApp::OpenCommandArgument(const std::string& text) {
+    std::string folder = platform::DataDir();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const OpenPlan plan = PlanOpenArgument(text, folder);
+    switch (plan.kind) {
+    case OpenPlan::AddUrl:
+        doc_->NewDownload(plan.path.c_str());
+        frame_->GetView()->SyncRows();
+        return true;
+    case OpenPlan::ImportList:
+        doc_->ImportList(FullPath(plan.path));
+        frame_->GetView()->SyncRows();
+        return true;
+    case OpenPlan::Invalid:
+        wxMessageBox(Wx(LoadText(1048)), Wx(LoadText(57344)), wxOK | wxICON_ERROR);
+        return false;
+    case OpenPlan::OpenQueue:
+        break;
+    }
+    if (plan.createEmpty && !platform::FileExists(plan.path))
+        platform::WriteFileAtomically(plan.path, std::string(), 0600);
+    return frame_->OpenDocument(plan.path, false);
+}
+
+void CHalvoApp::OnIdle(wxIdleEvent& event) {
+    if (doc_ && frame_) doc_->GetStates();
+    event.Skip();
+}
+
+int CHalvoApp::OnExit() {
+    if (ui_) ui_->SetView(nullptr);
+    doc_.reset();  // saves the settings, plays the exit sound, ends the downloads
+    SetUserInterface(nullptr);
+#ifdef HALVO_HAVE_CANBERRA
+    SetSoundPlayer(nullptr);
+#endif
+    TraceShutdown();
+    return wxApp::OnExit();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// CHalvoApp: the desktop program's application object. Its start-up decides
+// whether this copy runs at all, runs the setup module when asked, stores the
+// build and the program path, starts the trace, creates the document, the
+// main window and the list, and opens the command-line argument.
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+class CHalvoDoc;
+class CMainFrame;
+class WxUserInterface;
+class ISoundPlayer;
+
+class CHalvoApp : public wxApp {
+public:
+    CHalvoApp();
+    ~CHalvoApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    // Opens one argument: a URL is added, a list imported, a queue file opened
+    // (Default.dlq in the data folder when the text is empty).
+    bool OpenCommandArgument(const std::string& text);
+    const std::string& ProgramPath() const { return programPath_; }
+
+private:
+    void OnIdle(wxIdleEvent& event);
+    // 1 when the setup module ran its export; shows "Service.dll not found" otherwise.
+    int RunSetupModule(const char* exportName);
+    static void OnEndSignal(int signal);
+
+    std::string programPath_;
+    std::unique_ptr<WxUserInterface> ui_;
+    std::unique_ptr<ISoundPlayer> sounds_;
+    std::unique_ptr<CHalvoDoc> doc_;
+    CMainFrame* frame_ = nullptr;
+};
+
+wxDECLARE_APP(CHalvoApp);

@@ -1,0 +1,97 @@
+#pragma once
+// CHalvoView: the download list. A virtual report list whose rows are the
+// document's downloads in order; texts come from each download's display
+// cache, computed when a row is painted. Workers only post update notices
+// (wx events), within each download's update budget.
+
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/download_id.h"
+#include "queue/queue_view.h"
+#include "ui/logic/column_layout.h"
+#include "ui/logic/row_moves.h"
+
+class CDownload;
+class CHalvoDoc;
+
+wxDECLARE_EVENT(EVT_HALVO_ROW_UPDATE, wxThreadEvent);
+
+// What the view asks of the window around it: the tray and the exit command.
+class IViewHost {
+public:
+    virtual ~IViewHost() = default;
+    virtual void SetTrayTooltip(const std::string& text) = 0;
+    virtual void SetTrayIcon(int icon) = 0;
+    virtual void PostExitCommand() = 0;
+};
+
+class CHalvoView : public wxListCtrl, public IQueueView, public IRowList {
+public:
+    CHalvoView(wxWindow* parent, CHalvoDoc& doc, IViewHost& host);
+    ~CHalvoView() override;
+
+    // First showing: the columns, then the refresh tick.
+    void OnInitialUpdate();
+    void RebuildColumns() override;
+    void SaveColumnWidths() override;
+    void SyncRows();
+    void RefreshRow(int row);
+    // Stops the tick (before the window closes).
+    void StopTimer();
+    // One refresh tick: the scheduler, then the visible rows.
+    void Tick();
+
+    // Commands of the list (the frame routes them here).
+    bool IsCommandEnabled(unsigned command);
+    void RunCommand(unsigned command);
+    void ShowRowMenu(const wxPoint& at);
+
+    // A notice from any thread: the download's row needs repainting.
+    void PostUpdate(DownloadId id);
+
+    // ---- IQueueView
+    bool IsSelectionChanged() override { return selectionChanged_; }
+    void ClearSelectionChanged() override { selectionChanged_ = false; }
+    bool IsRowSelected(int row) override;
+    bool IsRowFocused(int row) override;
+    void DeleteRow(int row) override;
+    void SetRedraw(bool on) override;
+    void InvalidateAll() override;
+    void SetTrayTooltip(const std::string& text) override { host_.SetTrayTooltip(text); }
+    void SetTrayIcon(int icon) override { host_.SetTrayIcon(icon); }
+    void PostExitCommand() override { host_.PostExitCommand(); }
+
+    // ---- IRowList
+    int RowCount() const override { return static_cast<int>(GetItemCount()); }
+    bool IsRowSelected(int row) const override;
+    void SwapRows(int row, int other) override;
+
+protected:
+    wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemImage(long item) const override;
+    int OnGetItemColumnImage(long item, long column) const override;
+
+private:
+    void OnTimer(wxTimerEvent& event);
+    void OnRowUpdate(wxThreadEvent& event);
+    void OnSelectionEvent(wxListEvent& event);
+    void OnActivated(wxListEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnInput(wxEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
+    // The download at row, painted first when its flag is clear.
+    CDownload* PaintedDownload(long row) const;
+    void MoveRows(bool up);
+
+    CHalvoDoc& doc_;
+    IViewHost& host_;
+    wxTimer timer_;
+    std::vector<ShownColumn> columns_;
+    std::vector<int> displayColumns_;
+    bool selectionChanged_ = true;
+    int frozen_ = 0;
+};

@@ -1,0 +1,83 @@
+#include "ui/help_commands.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "log/trace.h"
+#include "text/format.h"
+#include "platform/version.h"
+#include "platform/profile.h"
+#include "resources/command_ids.h"
+#include "resources/strings.h"
+#include "ui/logic/about_text.h"
+#include "ui/art.h"
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+
+// Texts of the dialog's resource use "\r\n" line ends; GTK wants "\n".
+wxString Lines(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return Wx(out);
+}
+
+wxTextCtrl* ReadOnlyText(wxWindow* parent, const wxString& text, int lines) {
+    auto* field = new wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL * 0 | wxBORDER_NONE);
+    field->SetBackgroundColour(parent->GetBackgroundColour());
+    field->SetMinSize(wxSize(parent->FromDIP(360), field->GetCharHeight() * lines + parent->FromDIP(8)));
+    return field;
+}
+
+}  // namespace
+
+void ShowAboutBox(wxWindow* owner) {
+    wxDialog box(owner, wxID_ANY, Wx(LoadDialogCaption(res::kAboutDialog)), wxDefaultPosition, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    wxIcon icon = ProgramIcons().GetIcon(box.FromDIP(wxSize(48, 48)), wxIconBundle::FALLBACK_NEAREST_LARGER);
+    top->Add(new wxStaticBitmap(&box, wxID_ANY, icon), 0, wxALL | wxALIGN_TOP, box.FromDIP(12));
+    auto* texts = new wxBoxSizer(wxVERTICAL);
+    auto* version = ReadOnlyText(&box, Lines(AboutVersionText()), 2);
+    version->SetName("version");
+    texts->Add(version, 0, wxEXPAND | wxBOTTOM, box.FromDIP(8));
+    texts->Add(ReadOnlyText(&box, Lines(LoadDialogText(res::kAboutDialog, ctl::kAboutCredits)), 5), 1, wxEXPAND);
+    top->Add(texts, 1, wxEXPAND | wxTOP | wxRIGHT | wxBOTTOM, box.FromDIP(12));
+    auto* all = new wxBoxSizer(wxVERTICAL);
+    all->Add(top, 1, wxEXPAND);
+    auto* ok = new wxButton(&box, wxID_OK, Wx(LoadDialogText(res::kAboutDialog, ctl::kOk)));
+    ok->SetDefault();
+    all->Add(ok, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, box.FromDIP(12));
+    box.SetSizerAndFit(all);
+    box.SetEscapeId(wxID_OK);
+    ok->SetFocus();
+    box.CentreOnParent();
+    box.ShowModal();
+}
+
+std::string HomePageAddress() {
+    return platform::GetProfileString(kSection, "HomePage", "https://halvo.example/");
+}
+std::string DocumentationAddress() {
+    return platform::GetProfileString(kSection, "DocPage", "https://halvo.example/doc/");
+}
+std::string MailAddress() {
+    return platform::GetProfileString(kSection, "SupportMail", "support@halvo.example");
+}
+
+void OpenHomePage() { wxLaunchDefaultBrowser(Wx(HomePageAddress())); }
+void OpenDocumentation() { wxLaunchDefaultBrowser(Wx(DocumentationAddress())); }
+
+void MailAuthor() {
+    const std::string subject = FormatText("?subject=%s%%20version%%20%d.%d.%d%%20(build%%20%d)", kProductName,
+                                           kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild);
+    wxLaunchDefaultApplication(Wx("mailto:" + MailAddress() + subject));
+}

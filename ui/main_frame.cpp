@@ -1,0 +1,313 @@
+#include "ui/main_frame.h"
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include "log/trace.h"
+#include "net/traffic.h"
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "queue/halvo_doc.h"
+#include "resources/command_ids.h"
+#include "resources/strings.h"
+#include "ui/art.h"
+#include "ui/help_commands.h"
+#include "ui/options_dialog.h"
+#include "ui/logic/command_rules.h"
+#include "ui/logic/status_texts.h"
+#include "ui/menus.h"
+#include "ui/pending_commands.h"
+
+namespace {
+
+constexpr const char* kTag = "****";
+constexpr const char* kViewSection = "Settings\\View";
+constexpr const char* kPositionSection = "Settings\\WindowPosition";
+constexpr int kStatusTimerId = 4096;
+enum Pane { kMessagePane, kTrafficPane, kTotalPane, kClockPane, kPaneCount };
+constexpr unsigned kPaneSizeTexts[kPaneCount] = {0, 104, 103, 102};
+
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+
+class TraceScope {
+public:
+    explicit TraceScope(const char* name) : name_(name) { Trace(8, kTag, name_, kindEnter); }
+    ~TraceScope() { Trace(8, kTag, name_, kindLeave); }
+
+private:
+    const char* name_;
+};
+
+}  // namespace
+
+CMainFrame::CMainFrame(CHalvoDoc& doc)
+    : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE, "halvo"),
+      doc_(doc), statusTimer_(this, kStatusTimerId), startTime_(platform::GetClock().Now()) {
+    TraceScope trace("CMainFrame::OnCreate");
+    SetIcons(ProgramIcons());
+    LoadMenus();
+    CreateBars();
+    view_ = new CHalvoView(this, doc_, *this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(view_, 1, wxEXPAND);
+    SetSizer(sizer);
+
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
+    Bind(wxEVT_TIMER, &CMainFrame::OnStatusTimer, this, kStatusTimerId);
+    statusTimer_.Start(1000);
+
+    if (!platform::GetProfileInt(kViewSection, "ToolBar", 1)) toolbar_->Hide();
+    if (!platform::GetProfileInt(kViewSection, "StatusLine", 1)) GetStatusBar()->Hide();
+    RestorePlacement();
+    minimizeAtStart_ = platform::GetProfileInt(kViewSection, "MinimizeAtStart", 0) != 0;
+    recent_.Load();
+    RebuildRecentMenu();
+    RefreshStatusPanes();
+}
+
+CMainFrame::~CMainFrame() {
+    statusTimer_.Stop();
+    Trace(8, kTag, "CMainFrame::~CMainFrame", kindEnter);
+}
+
+void CMainFrame::LoadMenus() {
+    wxMenuBar* bar = BuildMenuBar(res::kMainMenu);
+    if (bar) {
+        // The recent files take the place of their placeholder item.
+        const int fileIndex = 0;
+        fileMenu_ = bar->GetMenu(fileIndex);
+        if (wxMenuItem* placeholder = fileMenu_->FindItem(WxId(cmd::kFileMru1))) {
+            size_t pos = 0;
+            fileMenu_->FindChildItem(WxId(cmd::kFileMru1), &pos);
+            recentPosition_ = static_cast<int>(pos);
+            fileMenu_->Destroy(placeholder);
+        }
+    }
+    SetMenuBar(bar);
+    SetAcceleratorTable(BuildAccelerators(res::kMainMenu, CommandHasHandler));
+}
+
+void CMainFrame::CreateBars() {
+    toolbar_ = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TOP);
+    toolbar_->SetToolBitmapSize(FromDIP(wxSize(16, 15)));
+    if (const ToolbarResource* bar = LoadToolbar(res::kMainMenu)) {
+        for (unsigned command : bar->buttons) {
+            if (command == 0) {
+                toolbar_->AddSeparator();
+                continue;
+            }
+            const bool mode = command >= cmd::kModeSuspended && command <= cmd::kModeHigh;
+            toolbar_->AddTool(WxId(command), Wx(CommandTip(command)), ToolbarBitmap(command),
+                              Wx(CommandTip(command)), mode ? wxITEM_RADIO : wxITEM_NORMAL);
+            toolbar_->SetToolLongHelp(WxId(command), Wx(CommandPrompt(command)));
+        }
+    }
+    toolbar_->Realize();
+
+    wxStatusBar* status = CreateStatusBar(kPaneCount);
+    int widths[kPaneCount] = {-1};
+    int styles[kPaneCount] = {wxSB_NORMAL, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
+    for (int i = 1; i < kPaneCount; ++i)
+        widths[i] = status->GetTextExtent(Wx(LoadText(kPaneSizeTexts[i]))).GetWidth() + FromDIP(12);
+    status->SetStatusWidths(kPaneCount, widths);
+    status->SetStatusStyles(kPaneCount, styles);
+    SetStatusBarPane(kMessagePane);
+    SetStatusText(Wx(LoadText(57345)), kMessagePane);
+}
+
+void CMainFrame::RebuildRecentMenu() {
+    if (!fileMenu_ || recentPosition_ < 0) return;
+    for (int i = 0; i < recentShown_; ++i)
+        if (wxMenuItem* item = fileMenu_->FindItem(WxId(cmd::kFileMru1 + i))) fileMenu_->Destroy(item);
+    const auto& entries = recent_.Entries();
+    recentShown_ = static_cast<int>(entries.size());
+    for (int i = 0; i < recentShown_; ++i)
+        fileMenu_->Insert(static_cast<size_t>(recentPosition_ + i), WxId(cmd::kFileMru1 + i),
+                          Wx(CRecentFiles::MenuText(i, entries[i])), Wx(LoadText(cmd::kFileMru1)));
+}
+
+void CMainFrame::RestorePlacement() {
+    const int left = platform::GetProfileInt(kPositionSection, "Left", 0);
+    const int right = platform::GetProfileInt(kPositionSection, "Right", 800);
+    const int top = platform::GetProfileInt(kPositionSection, "Top", 0);
+    const int bottom = platform::GetProfileInt(kPositionSection, "Bottom", 200);
+    // Stored places are used as they are; only a size too small to use is raised.
+    SetSize(left, top, std::max(right - left, 200), std::max(bottom - top, 120));
+    SetMinSize(FromDIP(wxSize(320, 160)));
+}
+
+void CMainFrame::SavePlacement() {
+    if (IsIconized() || !IsShown()) return;  // hidden in the tray: keep the stored place
+    const wxRect r = GetRect();
+    platform::ProfileBatch batch;
+    platform::WriteProfileInt(kPositionSection, "Left", r.GetLeft());
+    platform::WriteProfileInt(kPositionSection, "Right", r.GetLeft() + r.GetWidth());
+    platform::WriteProfileInt(kPositionSection, "Top", r.GetTop());
+    platform::WriteProfileInt(kPositionSection, "Bottom", r.GetTop() + r.GetHeight());
+    platform::WriteProfileInt(kViewSection, "ToolBar", toolbar_->IsShown() ? 1 : 0);
+    platform::WriteProfileInt(kViewSection, "StatusLine", GetStatusBar()->IsShown() ? 1 : 0);
+    batch.Commit();
+}
+
+void CMainFrame::ShowAtStart() {
+    view_->OnInitialUpdate();
+    UpdateTitle();
+    if (minimizeAtStart_) return;  // hidden in the tray
+    Show();
+    view_->SetFocus();
+    if (view_->GetItemCount() > 0 && view_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
+        view_->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
+void CMainFrame::UpdateTitle() {
+    std::string name = doc_.GetPathName();
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.empty()) name = LoadText(57359);
+    doc_.SetTitle(name);
+    SetTitle(Wx(name + " - " + LoadText(57344)));
+}
+
+void CMainFrame::RefreshStatusPanes() {
+    const std::int64_t total = GetTotalBytesReceived();
+    const std::int64_t seconds = platform::GetClock().Now() - startTime_;
+    SetStatusText(Wx(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds)), kTrafficPane);
+    SetStatusText(Wx(TotalPaneText(total)), kTotalPane);
+    SetStatusText(Wx(ClockPaneText(platform::GetClock().Now())), kClockPane);
+}
+
+void CMainFrame::OnStatusTimer(wxTimerEvent&) { RefreshStatusPanes(); }
+
+bool CMainFrame::IsEnabled(unsigned command) {
+    if (!CommandHasHandler(command)) return false;
+    if (IsDownloadCommand(command)) return view_->IsCommandEnabled(command);
+    return true;
+}
+
+bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
+    checkable = true;
+    switch (command) {
+    case cmd::kViewToolbar: return toolbar_->IsShown();
+    case cmd::kViewStatusBar: return GetStatusBar()->IsShown();
+    case cmd::kMinimizeAtStart: return minimizeAtStart_;
+    case cmd::kModeSuspended: return doc_.GetTrafficMode() == 0;
+    case cmd::kModeCooperative: return doc_.GetTrafficMode() == 1;
+    case cmd::kModeHigh: return doc_.GetTrafficMode() == 2;
+    default: checkable = false; return false;
+    }
+}
+
+void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
+    const unsigned command = CommandOf(event.GetId());
+    if (command >= cmd::kFileMru1 && command < cmd::kFileMru1 + CRecentFiles::kMaxEntries) {
+        event.Enable(true);
+        return;
+    }
+    event.Enable(IsEnabled(command));
+    bool checkable = false;
+    const bool checked = IsChecked(command, checkable);
+    if (checkable) event.Check(checked);
+}
+
+void CMainFrame::OnCommand(wxCommandEvent& event) {
+    const unsigned command = CommandOf(event.GetId());
+    if (command >= cmd::kFileMru1 && command < cmd::kFileMru1 + CRecentFiles::kMaxEntries) {
+        OpenRecent(static_cast<int>(command - cmd::kFileMru1));
+        return;
+    }
+    if (!IsEnabled(command)) return;
+    if (IsDownloadCommand(command)) {
+        view_->RunCommand(command);
+        return;
+    }
+    switch (command) {
+    case cmd::kFileNew: NewDocument(); break;
+    case cmd::kFileOpen: OpenDocument(std::string()); break;
+    case cmd::kFileSave: SaveDocument(false); break;
+    case cmd::kFileSaveAs: SaveDocument(true); break;
+    case cmd::kImportList: ImportList(); break;
+    case cmd::kMerge: Merge(); break;
+    case cmd::kAppExit: Exit(); break;
+    case cmd::kViewToolbar:
+        toolbar_->Show(!toolbar_->IsShown());
+        SendSizeEvent();
+        break;
+    case cmd::kViewStatusBar:
+        GetStatusBar()->Show(!GetStatusBar()->IsShown());
+        SendSizeEvent();
+        break;
+    case cmd::kMinimizeAtStart:
+        minimizeAtStart_ = !minimizeAtStart_;
+        platform::WriteProfileInt(kViewSection, "MinimizeAtStart", minimizeAtStart_ ? 1 : 0);
+        break;
+    case cmd::kModeSuspended: doc_.SetTrafficMode(0); break;
+    case cmd::kModeCooperative: doc_.SetTrafficMode(1); break;
+    case cmd::kModeHigh: doc_.SetTrafficMode(2); break;
+    case cmd::kAbout: ShowAboutBox(this); break;
+    case cmd::kOptions: {
+        COptionsDialog sheet(this);
+        doc_.OnOptions(sheet);
+        break;
+    }
+    case cmd::kHomePage: OpenHomePage(); break;
+    case cmd::kOnlineDoc:
+    case cmd::kHelp: OpenDocumentation(); break;
+    case cmd::kMailAuthor: MailAuthor(); break;
+    default: event.Skip(); break;
+    }
+}
+
+void CMainFrame::Exit() {
+    exiting_ = true;
+    if (!Close()) exiting_ = false;
+}
+
+void CMainFrame::EndSession() {
+    doc_.AutoSave();
+    if (!doc_.GetPathName().empty()) doc_.SetModifiedFlag(0);
+    exiting_ = true;
+    Close(true);
+}
+
+void CMainFrame::PostExitCommand() {
+    // The exit rules of the tick saved the queue and cleared its flag.
+    CallAfter([this] { Exit(); });
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    const bool closeAsMinimize = doc_.m_ProgramSettings.CloseAsMinimize != 0;
+    if (!exiting_ && closeAsMinimize && event.CanVeto()) {
+        event.Veto();
+        Iconize(true);
+        Hide();
+        return;
+    }
+    if (event.CanVeto() && !SaveModified()) {
+        event.Veto();
+        exiting_ = false;
+        return;
+    }
+    SavePlacement();
+    statusTimer_.Stop();
+    view_->StopTimer();
+    view_->SaveColumnWidths();
+    recent_.Save();
+    Destroy();
+}
+
+void CMainFrame::OnIconize(wxIconizeEvent& event) {
+    // Minimised means hidden: the tray icon brings the window back.
+    if (event.IsIconized()) Hide();
+    event.Skip();
+}
+
+void CMainFrame::SetTrayTooltip(const std::string&) {}
+void CMainFrame::SetTrayIcon(int) {}

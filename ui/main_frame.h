@@ -1,0 +1,81 @@
+#pragma once
+// CMainFrame: the program's one main window around the download list, with
+// the menu bar, toolbar and status bar; it hides instead of minimising, can
+// make the close button minimise, remembers its place and bars, and owns the
+// document commands (new, open, save, import, merge, recent files).
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <ctime>
+#include <string>
+
+#include "ui/halvo_view.h"
+#include "ui/logic/recent_files.h"
+
+class CHalvoDoc;
+class wxToolBar;
+class wxStatusBar;
+
+class CMainFrame : public wxFrame, public IViewHost {
+public:
+    explicit CMainFrame(CHalvoDoc& doc);
+    ~CMainFrame() override;
+
+    CHalvoView* GetView() const { return view_; }
+    CHalvoDoc& GetDocument() const { return doc_; }
+
+    // Shows the window as the settings say (hidden when minimised at start).
+    void ShowAtStart();
+    // Opens a queue file as the document (asking to save the current one
+    // first); false when it could not be opened.
+    bool OpenDocument(const std::string& path, bool ask = true);
+    bool NewDocument(bool ask = true);
+    // File -> Exit: closes the window even when the close button minimises.
+    void Exit();
+    // The end a desktop session asks for (SIGTERM, SIGINT): saved as the exit
+    // rules save, then closed without a question.
+    void EndSession();
+    // The document's title changed: the window caption follows.
+    void UpdateTitle();
+
+    // ---- IViewHost
+    void SetTrayTooltip(const std::string& text) override;
+    void SetTrayIcon(int icon) override;
+    void PostExitCommand() override;
+
+private:
+    void CreateBars();
+    void LoadMenus();
+    void RestorePlacement();
+    void SavePlacement();
+    void RefreshStatusPanes();
+    void RebuildRecentMenu();
+    bool IsEnabled(unsigned command);
+    bool IsChecked(unsigned command, bool& checkable);
+
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnIconize(wxIconizeEvent& event);
+    void OnStatusTimer(wxTimerEvent& event);
+
+    // Document commands (main_frame_file.cpp).
+    bool SaveModified();
+    bool SaveDocument(bool askName);
+    void ImportList();
+    void Merge();
+    void OpenRecent(int index);
+
+    CHalvoDoc& doc_;
+    CHalvoView* view_ = nullptr;
+    wxToolBar* toolbar_ = nullptr;
+    wxTimer statusTimer_;
+    CRecentFiles recent_;
+    wxMenu* fileMenu_ = nullptr;
+    int recentPosition_ = -1;  // where the recent files go in the File menu
+    int recentShown_ = 0;
+    bool minimizeAtStart_ = false;
+    bool exiting_ = false;
+    std::time_t startTime_;
+};

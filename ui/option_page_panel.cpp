@@ -1,0 +1,243 @@
+#include "ui/option_page_panel.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <map>
+
+#include "resources/strings.h"
+#include "settings/download_pages.h"
+#include "ui/wx_text.h"
+
+namespace {
+
+
+}  // namespace
+
+COptionsPagePanel::COptionsPagePanel(wxWindow* parent, COptionsPage& page) : wxPanel(parent), page_(page) {
+    SetName(Wx(page.Caption()));
+    Build();
+    TransferDataToWindow();
+}
+
+void COptionsPagePanel::Build() {
+    const unsigned dialog = page_.DialogId();
+    const auto text = [dialog](unsigned control) { return Wx(LoadDialogText(dialog, control)); };
+    const int gap = FromDIP(6), indent = FromDIP(20);
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    wxSizer* band = nullptr;          // a two-column band, while columns 1/2 follow
+    wxSizer* columns[3] = {nullptr, nullptr, nullptr};
+    wxSizer* group = nullptr;
+    unsigned groupId = 0;
+    int groupColumn = 0;
+    wxWindow* groupParent = this;
+    wxSizer* lastRow = nullptr;
+
+    const auto container = [&](int column) -> wxSizer* {
+        if (column == 0) {
+            band = nullptr;
+            return outer;
+        }
+        if (!band) {
+            band = new wxBoxSizer(wxHORIZONTAL);
+            outer->Add(band, 0, wxEXPAND | wxBOTTOM, gap);
+            columns[1] = new wxBoxSizer(wxVERTICAL);
+            columns[2] = new wxBoxSizer(wxVERTICAL);
+            band->Add(columns[1], 1, wxEXPAND | wxRIGHT, gap * 2);
+            band->Add(columns[2], 1, wxEXPAND);
+        }
+        return columns[column];
+    };
+
+    const auto fields = page_.Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldSpec& spec = fields[i];
+        if (spec.hidden) continue;
+        if (spec.group != groupId || (spec.group && spec.column != groupColumn)) {
+            group = nullptr;
+            groupParent = this;
+            groupId = spec.group;
+            groupColumn = spec.column;
+            if (spec.group) {
+                auto* box = new wxStaticBoxSizer(wxVERTICAL, this, text(spec.group));
+                container(spec.column)->Add(box, 0, wxEXPAND | wxBOTTOM, gap);
+                group = box;
+                groupParent = box->GetStaticBox();
+            }
+        }
+        wxSizer* parentSizer = group ? group : container(spec.column);
+        wxWindow* parent = groupParent;
+
+        Field f;
+        f.index = i;
+        f.spec = &spec;
+        wxSizer* row = nullptr;
+        if (spec.place == FieldPlace::SameRow && lastRow) {
+            row = lastRow;
+        } else {
+            row = new wxBoxSizer(wxHORIZONTAL);
+            if (spec.place == FieldPlace::Indented) {
+                auto* indented = new wxBoxSizer(wxHORIZONTAL);
+                indented->AddSpacer(indent);
+                indented->Add(row, 1, wxEXPAND);
+                parentSizer->Add(indented, 0, wxEXPAND | wxBOTTOM, gap);
+            } else {
+                parentSizer->Add(row, 0, wxEXPAND | wxBOTTOM, gap);
+            }
+        }
+        const bool inlineAfter = row == lastRow;
+        if (spec.label) {
+            f.label = new wxStaticText(parent, wxID_ANY, text(spec.label));
+            row->Add(f.label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | (inlineAfter ? wxLEFT : 0), gap);
+        }
+        switch (spec.kind) {
+        case FieldKind::Check: {
+            auto* box = new wxCheckBox(parent, static_cast<int>(spec.control), text(spec.control));
+            box->Bind(wxEVT_CHECKBOX, [this, control = spec.control](wxCommandEvent& e) {
+                if (onCheck_) onCheck_(control, e.IsChecked());
+            });
+            f.control = box;
+            row->Add(box, 0, wxALIGN_CENTER_VERTICAL);
+            break;
+        }
+        case FieldKind::Number:
+        case FieldKind::Text:
+        case FieldKind::Masked: {
+            const long style = spec.kind == FieldKind::Masked ? wxTE_PASSWORD : (spec.kind == FieldKind::Number ? wxTE_RIGHT : 0);
+            auto* field = new wxTextCtrl(parent, static_cast<int>(spec.control), wxString(), wxDefaultPosition,
+                                         wxDefaultSize, style);
+            if (f.label) gtk_label_set_mnemonic_widget(GTK_LABEL(f.label->GetHandle()), field->GetHandle());
+            if (spec.kind == FieldKind::Number) {
+                FitFieldHeight(field, field->GetTextExtent("0000000000").GetWidth() + FromDIP(16));
+                row->Add(field, 0, wxALIGN_CENTER_VERTICAL | (inlineAfter && !spec.label ? wxLEFT : 0), gap);
+            } else {
+                FitFieldHeight(field, FromDIP(160));
+                row->Add(field, 1, wxALIGN_CENTER_VERTICAL | (inlineAfter && !spec.label ? wxLEFT : 0), gap);
+            }
+            f.control = field;
+            if (spec.control == urlpage::kFolder && dialog == 147) AddBrowse(parent, row, field);
+            break;
+        }
+        case FieldKind::Static: break;  // its label and suffix only
+        case FieldKind::Button: {
+            auto* button = new wxButton(parent, wxID_ANY, text(spec.control));
+            button->Bind(wxEVT_BUTTON, [this, control = spec.control](wxCommandEvent&) {
+                if (onCommand_) onCommand_(control);
+            });
+            f.control = button;
+            row->Add(button, 0, wxALIGN_CENTER_VERTICAL | (inlineAfter ? wxLEFT : 0), gap * 2);
+            break;
+        }
+        case FieldKind::Choice: {
+            bool first = true;
+            for (unsigned option : spec.options) {
+                auto* radio = new wxRadioButton(parent, static_cast<int>(option), text(option), wxDefaultPosition,
+                                                wxDefaultSize, first ? wxRB_GROUP : 0);
+                first = false;
+                f.options.push_back(radio);
+                auto* optionRow = new wxBoxSizer(wxHORIZONTAL);
+                optionRow->Add(radio, 0, wxALIGN_CENTER_VERTICAL);
+                parentSizer->Add(optionRow, 0, wxEXPAND | wxBOTTOM, gap);
+                row = optionRow;
+            }
+            f.control = f.options.empty() ? nullptr : f.options.front();
+            break;
+        }
+        }
+        if (spec.suffix) {
+            f.suffix = new wxStaticText(parent, wxID_ANY, text(spec.suffix));
+            row->Add(f.suffix, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, gap);
+        }
+        lastRow = row;
+        fields_.push_back(std::move(f));
+    }
+    auto* margin = new wxBoxSizer(wxVERTICAL);
+    margin->Add(outer, 1, wxEXPAND | wxALL, FromDIP(12));
+    SetSizer(margin);
+}
+
+void COptionsPagePanel::AddBrowse(wxWindow* parent, wxSizer* row, wxWindow* folderField) {
+    auto* browse = new wxButton(parent, static_cast<int>(urlpage::kBrowse),
+                                Wx(LoadDialogText(page_.DialogId(), urlpage::kBrowse)));
+    row->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(6));
+    browse->Bind(wxEVT_BUTTON, [this, folderField](wxCommandEvent&) {
+        if (!TransferDataFromWindow()) return;
+        auto* field = static_cast<wxTextCtrl*>(folderField);
+        wxString folder = field->GetValue();
+        if (folder.size() > 1 && (folder.EndsWith("/") || folder.EndsWith("\\"))) folder.RemoveLast();
+        wxDirDialog chooser(this, Wx(LoadText(1044)), folder, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (chooser.ShowModal() != wxID_OK) return;
+        field->SetValue(chooser.GetPath());
+        TransferDataFromWindow();
+        TransferDataToWindow();
+    });
+}
+
+bool COptionsPagePanel::TransferDataToWindow() {
+    for (Field& f : fields_) {
+        if (f.spec->kind == FieldKind::Static || f.spec->kind == FieldKind::Button) continue;
+        const std::string value = page_.GetFieldText(f.index);
+        switch (f.spec->kind) {
+        case FieldKind::Check: static_cast<wxCheckBox*>(f.control)->SetValue(value != "0" && !value.empty()); break;
+        case FieldKind::Choice: {
+            const int chosen = std::atoi(value.c_str());
+            for (std::size_t i = 0; i < f.options.size(); ++i) f.options[i]->SetValue(static_cast<int>(i) == chosen);
+            break;
+        }
+        default: static_cast<wxTextCtrl*>(f.control)->ChangeValue(Wx(value)); break;
+        }
+    }
+    return true;
+}
+
+bool COptionsPagePanel::TransferDataFromWindow() {
+    for (Field& f : fields_) {
+        if (f.spec->kind == FieldKind::Static || f.spec->kind == FieldKind::Button) continue;
+        std::string value;
+        switch (f.spec->kind) {
+        case FieldKind::Check: value = static_cast<wxCheckBox*>(f.control)->GetValue() ? "1" : "0"; break;
+        case FieldKind::Choice: {
+            int chosen = -1;
+            for (std::size_t i = 0; i < f.options.size(); ++i)
+                if (f.options[i]->GetValue()) chosen = static_cast<int>(i);
+            value = std::to_string(chosen);
+            break;
+        }
+        default: value = std::string(static_cast<wxTextCtrl*>(f.control)->GetValue().utf8_str()); break;
+        }
+        const FieldCheck check = page_.SetFieldText(f.index, value);
+        if (!check.ok) {
+            wxMessageBox(Wx(check.message), Wx(LoadText(57344)), wxOK | wxICON_EXCLAMATION, this);
+            f.control->SetFocus();
+            if (auto* text = dynamic_cast<wxTextCtrl*>(f.control)) text->SelectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+wxWindow* COptionsPagePanel::FindField(unsigned control) const {
+    for (const Field& f : fields_)
+        if (f.spec->control == control) return f.control;
+    return nullptr;
+}
+
+void COptionsPagePanel::EnableField(unsigned control, bool on) {
+    for (Field& f : fields_) {
+        if (f.spec->control != control) continue;
+        for (wxWindow* w : {static_cast<wxWindow*>(f.control), static_cast<wxWindow*>(f.label),
+                            static_cast<wxWindow*>(f.suffix)})
+            if (w) w->Enable(on);
+    }
+}

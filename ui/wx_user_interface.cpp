@@ -1,0 +1,61 @@
+#include "ui/wx_user_interface.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include "resources/strings.h"
+#include "ui/dl_options_sheet.h"
+#include "ui/log_window.h"
+#include "ui/halvo_view.h"
+
+namespace {
+wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+}  // namespace
+
+void WxUserInterface::SetView(CHalvoView* view) { view_.store(view); }
+
+void WxUserInterface::PostDownloadUpdate(DownloadId id) {
+    // Any thread: only queues an event; the view looks the download up.
+    if (CHalvoView* view = view_.load()) view->PostUpdate(id);
+}
+
+bool WxUserInterface::AskYesNo(const std::string& text) {
+    if (!wxThread::IsMain()) return false;
+    return wxMessageBox(Wx(text), Wx(LoadText(57344)), wxYES_NO | wxICON_QUESTION, owner_) == wxYES;
+}
+
+void WxUserInterface::ShowMessage(const std::string& text, bool error) {
+    const long style = wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION);
+    if (!wxThread::IsMain()) {
+        wxTheApp->CallAfter([this, text, style] { wxMessageBox(Wx(text), Wx(LoadText(57344)), style, owner_); });
+        return;
+    }
+    wxMessageBox(Wx(text), Wx(LoadText(57344)), style, owner_);
+}
+
+void WxUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {
+    // The login dialog is not part of the window yet: the worker goes on
+    // as it does when the user cancels.
+    question->Answer(false, {}, {});
+}
+
+int WxUserInterface::EditDownloadProperties(CDownload& download) {
+    CDlOptionsSheet sheet(owner_);
+    sheet.FillFromDownload(download);
+    if (sheet.ShowModal() != wxID_OK) return 0;
+    sheet.StoreToDownload(download);
+    return 1;
+}
+
+void WxUserInterface::ToggleLogWindow(CDownload& download) {
+    // The list view is the log window's parent, as the main window's child.
+    CLogWindow::Toggle(download, owner_);
+}
+
+void WxUserInterface::ShellOpen(const std::string& path, const std::string& verb) {
+    (void)verb;  // "open" and "explore" both go to the desktop's handler of the path
+    if (!path.empty()) wxLaunchDefaultApplication(Wx(path));
+}
