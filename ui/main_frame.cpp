@@ -1,6 +1,7 @@
 #include "ui/main_frame.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -265,12 +266,39 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     }
 }
 
+namespace {
+
+// A modal dialog (the options, a download's properties) runs a loop of its own
+// with this frame's code below it on the stack; the frame may only go once
+// that has returned. Ends every such dialog as cancelled; true when one was open.
+bool CancelModalDialogs() {
+    bool any = false;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = wxDynamicCast(window, wxDialog);
+        if (dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
 void CMainFrame::Exit() {
+    if (CancelModalDialogs()) {
+        CallAfter([this] { Exit(); });
+        return;
+    }
     exiting_ = true;
     if (!Close()) exiting_ = false;
 }
 
 void CMainFrame::EndSession() {
+    if (CancelModalDialogs()) {
+        CallAfter([this] { EndSession(); });
+        return;
+    }
     doc_.AutoSave();
     if (!doc_.GetPathName().empty()) doc_.SetModifiedFlag(0);
     exiting_ = true;

@@ -2,6 +2,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/stockitem.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -239,5 +241,16 @@ void COptionsPagePanel::EnableField(unsigned control, bool on) {
         for (wxWindow* w : {static_cast<wxWindow*>(f.control), static_cast<wxWindow*>(f.label),
                             static_cast<wxWindow*>(f.suffix)})
             if (w) w->Enable(on);
+    }
+}
+
+void UnmarkSheetButtons(wxDialog& sheet) {
+    for (int id : {wxID_OK, wxID_CANCEL}) {
+        wxWindow* button = sheet.FindWindow(id);
+        if (!button || !GTK_IS_BUTTON(button->GetHandle())) continue;
+        // wx would make the stock label (with its mnemonic) again: GTK directly.
+        GtkButton* gtkButton = GTK_BUTTON(button->GetHandle());
+        gtk_button_set_use_underline(gtkButton, FALSE);
+        gtk_button_set_label(gtkButton, wxGetStockLabel(id, wxSTOCK_NOFLAGS).utf8_str());
     }
 }

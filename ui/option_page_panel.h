@@ -11,6 +11,7 @@
 #include "settings/option_page.h"
 
 class wxCheckBox;
+class wxDialog;
 class wxRadioButton;
 class wxStaticText;
 
@@ -50,3 +51,7 @@ private:
     std::function<void(unsigned, bool)> onCheck_;
     std::function<void(unsigned)> onCommand_;
 };
+
+// The sheet's OK and Cancel without the toolkit's mnemonics, which would take
+// Alt+O and Alt+C from the pages ("&Cooperative mode", "&Close as minimize").
+void UnmarkSheetButtons(wxDialog& sheet);

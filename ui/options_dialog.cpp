@@ -14,6 +14,7 @@ bool COptionsDialog::ShowModal(OptionsPages& pages) {
                  wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     sheet.SetName("options");
     sheet.CreateButtons(wxOK | wxCANCEL);
+    UnmarkSheetButtons(sheet);
     wxBookCtrlBase* book = sheet.GetBookCtrl();
     for (COptionsPage* page : pages.Tabs()) {
         auto* panel = new COptionsPagePanel(book, *page);
