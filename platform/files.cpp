@@ -90,6 +90,17 @@ int ReadWholeFile(const std::string& path, std::string& out) {
     return 1;
 }
 
+void RemoveEmptyFolders(const std::string& folder, const std::string& stopAt) {
+    if (stopAt.empty() || folder.size() <= stopAt.size() || folder.compare(0, stopAt.size(), stopAt) != 0 ||
+        folder[stopAt.size()] != '/')
+        return;
+    std::string current = folder;
+    while (current.size() > stopAt.size()) {
+        if (rmdir(current.c_str()) != 0) return;  // not empty (or not ours to remove)
+        current = ParentFolder(current);
+    }
+}
+
 std::string ParentFolder(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";

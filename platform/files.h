@@ -40,6 +40,9 @@ int WriteFileAtomically(const std::string& path, const std::string& bytes, mode_
 // The system's text for an errno value.
 std::string LastErrorText(int err);
 
+// Removes folder when it is empty, then each parent that became empty, up to
+// but not including stopAt (which must be a prefix of folder, else nothing is removed).
+void RemoveEmptyFolders(const std::string& folder, const std::string& stopAt);
 // Folder part of path without the trailing "/" ("." when path has none, "/" for the root).
 std::string ParentFolder(const std::string& path);
 

@@ -295,6 +295,14 @@ bool SettingsStore::KeyExists(const std::string& key) {
     return Impl::FindKey(*this, key) != nullptr;
 }
 
+bool SettingsStore::HoldsValues() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Impl::Refresh(*this);
+    for (const auto& [lower, key] : keys_)
+        if (!key.values.empty()) return true;
+    return false;
+}
+
 std::vector<std::string> SettingsStore::SubKeys(const std::string& key) {
     std::vector<std::string> out;
     auto norm = NormalizeKeyPath(key);

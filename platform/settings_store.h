@@ -86,6 +86,8 @@ public:
     // Deletes key with all keys below it. false when the key does not exist.
     bool DeleteTree(const std::string& key);
     bool KeyExists(const std::string& key);
+    // True when some key holds a value (keys alone do not count).
+    bool HoldsValues();
     // Names of the keys directly below key / of its values, as spelt when written.
     std::vector<std::string> SubKeys(const std::string& key);
     std::vector<std::string> ValueNames(const std::string& key);

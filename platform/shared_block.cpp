@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "platform/diagnostics.h"
 #include "platform/files.h"
+#include "platform/user_dirs.h"
 
 namespace platform {
 namespace {
@@ -94,7 +97,15 @@ bool SharedBlock::Close() {
 bool SharedBlock::Unlink(const std::string& name) { return shm_unlink(name.c_str()) == 0; }
 
 std::string UserSharedBlockName(const std::string& base) {
-    return "/" + base + "-" + std::to_string(geteuid());
+    // FNV-1a of the folder's path.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : RuntimeDir()) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return "/" + base + "-" + std::to_string(geteuid()) + "-" + hex;
 }
 
 }  // namespace platform

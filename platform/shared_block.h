@@ -41,7 +41,10 @@ private:
     int fd_ = -1;
 };
 
-// The shared-memory name of a block of this user: "/<base>-<uid>".
+// The shared-memory name of a block of this user and of its runtime folder
+// (RuntimeDir()): "/<base>-<uid>-<hash of the folder>". The block goes with the
+// message endpoints in that folder, so programs of separate sessions (or
+// tests side by side, each with a folder of its own) never share one.
 std::string UserSharedBlockName(const std::string& base);
 
 }  // namespace platform

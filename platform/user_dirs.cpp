@@ -19,6 +19,8 @@ std::string EnvValue(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
+}  // namespace
+
 std::string HomeDir() {
     std::string home = EnvValue("HOME");
     if (!home.empty()) return home;
@@ -29,6 +31,8 @@ std::string HomeDir() {
         return found->pw_dir;
     return "/tmp";
 }
+
+namespace {
 
 // An XDG base folder: the variable when it holds an absolute path (relative
 // values are invalid by the XDG rules and ignored), else home + fallback.
@@ -74,6 +78,9 @@ std::string RuntimeDir() {
     PlatformNotice("Folder " + tmp + " is not a private folder of this user; using the data folder");
     return Private(DataDir() + "/run");
 }
+
+std::string XdgConfigHome() { return XdgBase("XDG_CONFIG_HOME", "/.config"); }
+std::string XdgDataHome() { return XdgBase("XDG_DATA_HOME", "/.local/share"); }
 
 std::string ExePath() {
     char buf[4096];

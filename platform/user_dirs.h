@@ -15,4 +15,11 @@ std::string RuntimeDir();
 // Full path of the running program file (/proc/self/exe).
 std::string ExePath();
 
+// The base folders themselves, not created: $HOME (else the password
+// database's), $XDG_CONFIG_HOME (default ~/.config), $XDG_DATA_HOME (default
+// ~/.local/share). Desktop and browser integration files go below them.
+std::string HomeDir();
+std::string XdgConfigHome();
+std::string XdgDataHome();
+
 }  // namespace platform

@@ -100,6 +100,23 @@ constexpr StringEntry kEnglish[] = {
     {1606, "Eror: Inbound data in control connection"},
     {1607, "Server not found"},
 
+    // The browsers' host (ihalvo) and the desktop integration written by setup.
+    {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},
+    {2201, "ihalvo: the browser's messages ended inside a message"},
+    {2202, "ihalvo: cannot read the browser's messages: %s"},
+    {2203, "ihalvo: cannot answer the browser: %s"},
+    {2204, "Registered the browser host in %s"},
+    {2205, "Cannot register the browser host in %s"},
+    {2206, "Removed %s"},
+    {2207, "Usage: ihalvo [--register | --unregister]\n"
+           "Without an option ihalvo serves a browser's native messages on standard input\n"
+           "and output, handing the links it gets to Halvo (starting Halvo when it is not running).\n"
+           "  --register    write the host's manifests for Chromium, Chrome and Firefox\n"
+           "  --unregister  remove them"},
+    {2210, "Download Manager"},
+    {2211, "Download files over HTTP and FTP, resuming interrupted transfers"},
+    {2212, "Halvo download queue"},
+
     // Socket error texts (text number = error number).
     {10004, "WSAEINTR - The (blocking) call was canceled using WSACancelBlockingCall"},
     {10009, "WSAEBADF - Bad file number"},

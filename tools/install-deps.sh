@@ -4,12 +4,14 @@
 set -euo pipefail
 what="${1:-build}"
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsodium-dev libcanberra-dev
+build_pkgs=(g++ cmake ninja-build pkg-config python3 libsodium-dev libcanberra-dev nlohmann-json3-dev
             libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n adwaita-icon-theme)
 # The desktop tests: a display, a window manager and a tray of their own,
-# input, clipboard and screenshots.
+# input, clipboard and screenshots; the browser and the desktop databases for
+# the browser host and the setup module.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib
-           ftp-proxy squid xvfb openbox trayer xdotool xclip imagemagick x11-utils)
+           ftp-proxy squid xvfb openbox trayer xdotool xclip imagemagick x11-utils
+           chromium shared-mime-info desktop-file-utils)
 # tools/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, the symbolizer for reports.
 fuzz_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
 
