@@ -74,7 +74,10 @@ void COptionsPagePanel::Build() {
             if (spec.group) {
                 auto* box = new wxStaticBoxSizer(wxVERTICAL, this, text(spec.group));
                 container(spec.column)->Add(box, 0, wxEXPAND | wxBOTTOM, gap);
-                group = box;
+                // Inside the frame the rows keep off its edges.
+                auto* inside = new wxBoxSizer(wxVERTICAL);
+                box->Add(inside, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
+                group = inside;
                 groupParent = box->GetStaticBox();
             }
         }
@@ -164,6 +167,21 @@ void COptionsPagePanel::Build() {
         lastRow = row;
         fields_.push_back(std::move(f));
     }
+    // Check boxes that lead a row with a number field after them are made as
+    // wide as the widest, so that the fields line up (the Columns page).
+    std::vector<wxWindow*> leaders;
+    for (std::size_t k = 1; k < fields_.size(); ++k) {
+        const Field& before = fields_[k - 1];
+        if (fields_[k].spec->place == FieldPlace::SameRow && fields_[k].spec->kind == FieldKind::Number &&
+            !fields_[k].spec->label && before.spec->kind == FieldKind::Check && !before.suffix)
+            leaders.push_back(before.control);
+    }
+    if (leaders.size() >= 2) {
+        int widest = 0;
+        for (wxWindow* w : leaders) widest = std::max(widest, w->GetBestSize().x);
+        for (wxWindow* w : leaders) w->SetMinSize(wxSize(widest, -1));
+    }
+
     auto* margin = new wxBoxSizer(wxVERTICAL);
     margin->Add(outer, 1, wxEXPAND | wxALL, FromDIP(12));
     SetSizer(margin);
