@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -57,8 +58,14 @@ void ShowRecordDialog(wxWindow* parent, const std::string& text) {
 
 CLogListCtrl::CLogListCtrl(wxWindow* parent, std::vector<LogRow>& rows)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), rows_(rows) {
+    // One image per line kind, cut from the strip with magenta as the mask.
     auto* icons = new wxImageList(13, 13, true);
-    icons->Add(wxBitmap(kLogIcons), wxColour(255, 0, 255));
+    const wxImage strip(kLogIcons);
+    for (int x = 0; x + 13 <= strip.GetWidth(); x += 13) {
+        wxImage icon = strip.GetSubImage(wxRect(x, 0, 13, 13));
+        icon.SetMaskColour(255, 0, 255);
+        icons->Add(wxBitmap(icon));
+    }
     AssignImageList(icons, wxIMAGE_LIST_SMALL);
 }
 
