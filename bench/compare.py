@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Side-by-side download benchmark on loopback: halvo-get against curl, wget
-and aria2c, all fetching from one nginx started here on 127.0.0.1.
+and aria2c, all fetching from one nginx started here on 127.0.0.1 (HTTP, and
+HTTPS with a certificate made here for the same files).
 
 Prints a table of medians (wall time, CPU time, peak memory) with ratios to
 curl. Every figure comes from the same run of this script, so the ratios
@@ -47,9 +48,22 @@ class Nginx:
             os.makedirs(os.path.join(root, d))
         os.chmod(root, 0o755)
         self.port = free_port()
+        self.tls_port = free_port()
+        self.cert = os.path.join(root, "cert.pem")
+        self.key = os.path.join(root, "key.pem")
         self.proc = None
 
+    def make_certificate(self):
+        """A self-signed certificate for 127.0.0.1, trusted by both clients."""
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:P-256", "-nodes", "-keyout", self.key, "-out",
+                        self.cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                        "subjectAltName=IP:127.0.0.1"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.chmod(self.key, 0o644)
+
     def start(self):
+        self.make_certificate()
         nginx = shutil.which("nginx") or "/usr/sbin/nginx"
         conf = os.path.join(self.root, "nginx.conf")
         r = self.root
@@ -76,6 +90,12 @@ http {{
     listen 127.0.0.1:{self.port};
     root {self.docroot};
   }}
+  server {{
+    listen 127.0.0.1:{self.tls_port} ssl;
+    ssl_certificate {self.cert};
+    ssl_certificate_key {self.key};
+    root {self.docroot};
+  }}
 }}
 """)
         self.proc = subprocess.Popen([nginx, "-p", r, "-c", conf],
@@ -94,6 +114,9 @@ http {{
 
     def url(self, path):
         return f"http://127.0.0.1:{self.port}/{path}"
+
+    def secure_url(self, path):
+        return f"https://127.0.0.1:{self.tls_port}/{path}"
 
 
 def run_measured(cmd, env, timeout):
@@ -189,14 +212,22 @@ def main():
     hg = [args.halvo_get, "--quiet", "--set", "TryDelay=0", "-d", out]
 
     big = web.url("big.bin")
+    secure_big = web.secure_url("big.bin")
+    big_title = "1 GiB file" if args.big_mib == 1024 else f"{args.big_mib} MiB file"
     cases = [
-        ("1 GiB file" if args.big_mib == 1024 else f"{args.big_mib} MiB file", [
+        (big_title, [
             ("curl", ["curl", "-sf", "-o", os.path.join(out, "big.bin"), big]),
             ("wget", ["wget", "-q", "-O", os.path.join(out, "big.bin"), big]),
             ("aria2c", ["aria2c", "-q", "--allow-overwrite=true", "--file-allocation=none",
                         "-d", out, "-o", "big.bin", big]),
             ("halvo-get BlockSize 1000", hg + [big]),
             ("halvo-get BlockSize 650000", hg + ["--set", "BlockSize=650000", big]),
+        ], {"big.bin": big_size}),
+        (big_title + " over HTTPS", [
+            ("curl", ["curl", "-sf", "--cacert", web.cert, "-o", os.path.join(out, "big.bin"),
+                      secure_big]),
+            ("halvo-get BlockSize 650000", hg + ["--set", "BlockSize=650000", "--set",
+                                                 f"CaFile={web.cert}", secure_big]),
         ], {"big.bin": big_size}),
         (f"{args.small_count} files of 10 KiB", [
             ("curl", ["curl", "-sf", "-Z", "--parallel-max", "16", "--output-dir", out,

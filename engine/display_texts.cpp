@@ -32,7 +32,12 @@ std::int64_t CDownloadRecord::Elapsed() const {
 }
 
 bool CDownloadRecord::GetFileNameText(std::string& out, const std::string& empty) {
-    const std::string name = GetParsedUrl().GetFileName();
+    std::string name;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        // The name the server gave is the one the file has.
+        name = serverName_.empty() ? parsed_.GetFileName() : serverName_;
+    }
     return ChangeCache(kColFileName, name.empty() ? empty : name, out);
 }
 

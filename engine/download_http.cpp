@@ -51,7 +51,18 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
 
     const CUrl parsed = GetParsedUrl();
     const ProxySettings proxy = GetProxy();
-    if (parsed.scheme == CUrl::kHttp && proxy.UseHttpProxy) {
+    const HttpSettings httpStart = GetHttp();
+    http.SetTlsTrust(TlsTrust{httpStart.CaFile, httpStart.CaFolder});
+    // The Referer is never sent from a secure address to a plain one.
+    if (currentRun_ && parsed.scheme == CUrl::kHttp) {
+        if (currentRun_->lastScheme == CUrl::kHttps) LogFormatId(1671, kindInfo, url.c_str());
+        if (currentRun_->secureSeen) http.referer.clear();
+    }
+    if (currentRun_) {
+        currentRun_->lastScheme = parsed.scheme;
+        currentRun_->secureSeen = currentRun_->secureSeen || parsed.scheme == CUrl::kHttps;
+    }
+    if (CUrl::IsHttpScheme(parsed.scheme) && proxy.UseHttpProxy) {
         LogFormatId(1007, kindInfo, proxy.HttpProxyAddress.c_str());
         http.SetProxy(proxy.HttpProxyAddress, proxy.HttpUserName, proxy.HttpPassword);
     } else if (parsed.scheme == CUrl::kFtp) {
@@ -60,6 +71,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
     } else {
         LogId(1005, kindInfo);
     }
+    LogDefaultName();
     std::string cookie;
     bool cookieFetched = false;  // the cookie text is filled at most once per call
     CHttpHeaders headers;
@@ -190,6 +202,18 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             headers.RemoveAll();
             const int status = http.SendRequest(url, "GET", headers);
             if (!status) {
+                if (StopRequested()) return Outcome::Stopped;
+                // A refused certificate or a refused tunnel is final; its
+                // reason is in the log already.
+                if (http.tlsRefused) return Outcome::Fatal;
+                if (http.tunnelStatus == 407) {
+                    LogText(http.replyText.find("Basic") == std::string::npos
+                                ? "Halvo support only Basic authentication"
+                                : "Proxy authentication required",
+                            kindError);
+                    return Outcome::Fatal;
+                }
+                if (http.tunnelStatus >= 400 && http.tunnelStatus < 500) return Outcome::Fatal;
                 ReportError(0, "SendRequest(GET)", GetLastSocketError());
                 return Outcome::Retry;
             }
@@ -202,11 +226,18 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             SetTotalSize(headers.GetNumber("Content-Length", 1));
             switch (status) {
             case 200:
+            case 206:
+                if (const int adopted = AdoptServerFileName(headers.Get("Content-Disposition"))) {
+                    if (adopted > 0) continue;  // ask the new file's rest instead
+                    ReportError(0, "LocalFileOpen");
+                    return Outcome::Fatal;
+                }
+                if (status == 206) {
+                    SetResumeMode(kResumeYes);
+                    return body(206);
+                }
                 if (local != 0) SetResumeMode(kResumeNo);
                 return body(200);
-            case 206:
-                SetResumeMode(kResumeYes);
-                return body(206);
             case 300:
             case 301:
             case 302:

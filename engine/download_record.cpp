@@ -173,6 +173,7 @@ int CDownloadRecord::SetUrl() {
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         url_.Url = NormalizeDownloadUrl(url_.Url);
+        serverName_.clear();  // a new address: its server names it anew
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
         ok = ParseDownloadUrl(url_.Url, parsed);
         if (ok) parsed_ = parsed;

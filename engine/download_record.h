@@ -59,6 +59,10 @@ struct WorkerRun {
     platform::Event stop;
     std::atomic<bool> killed{false};
     std::atomic<int> lastState{-1};  // the last state this worker set
+    // Touched by the worker alone: the scheme of the address fetched before
+    // (a redirect), and whether the run went through an HTTPS address.
+    int lastScheme = -1;
+    bool secureSeen = false;
 };
 
 // Display columns, in the order of the display cache.
@@ -231,6 +235,14 @@ public:
 
     // ---- local file (engine/local_file.cpp)
     std::string GetLocalFileName();
+    // The name of a Content-Disposition answer, cleaned, becomes the local
+    // file's unless SaveAs is set or the file under the current name holds
+    // data: 0 go on with the answer, 1 repeat the request (a file of the new
+    // name holds data to resume from), -1 the new file could not be opened.
+    int AdoptServerFileName(const std::string& disposition);
+    // Logs the default name when a page address names no file (and nothing
+    // else names the local file).
+    void LogDefaultName();
     int LocalFileOpen();
     int LocalFileTruncate();
     int LocalFileWrite(const char* data, int count) { return LocalFileWrite(data, count, GetGeneral()); }
@@ -273,6 +285,7 @@ private:
     SystemTime fileTime_;  // record lock
     int fd_ = -1;          // record lock: the local file, -1 when closed
     std::string openPath_;  // path fd_ was opened with
+    std::string serverName_;  // record lock: the name the server gave, cleaned
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

@@ -6,7 +6,7 @@
 
 #include "net/url.h"
 
-bool IsFetchableScheme(int scheme) { return scheme == CUrl::kHttp || scheme == CUrl::kFtp; }
+bool IsFetchableScheme(int scheme) { return CUrl::IsHttpScheme(scheme) || scheme == CUrl::kFtp; }
 
 bool HasSchemePrefix(const std::string& text) {
     std::size_t i = 0;
@@ -24,7 +24,9 @@ std::string NormalizeDownloadUrl(std::string text) {
     } else {
         text = "http://" + text;
     }
-    if (text.back() == '/') text += "*.*";
+    // An FTP folder is fetched whole; an HTTP page without a file name is one
+    // file, named by the server or by default.
+    if (text.back() == '/' && strncasecmp(text.c_str(), "ftp://", 6) == 0) text += "*.*";
     return text;
 }
 
@@ -55,4 +57,10 @@ int HasWildcards(const std::string& text) {
     url.Parse(text, -1);
     const std::string name = url.GetFileName();
     return name.empty() || name.find_first_of("?*") != std::string::npos;
+}
+
+int HasHttpWildcards(const std::string& text) {
+    CUrl url;
+    url.Parse(text, -1);
+    return url.GetFileName().find_first_of("?*") != std::string::npos;
 }

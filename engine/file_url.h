@@ -23,3 +23,6 @@ bool IsUnsupportedAddress(const std::string& text);
 int IsFileUrl(const std::string& text);
 // 0 when the URL's file name is not empty and holds neither "?" nor "*", else 1.
 int HasWildcards(const std::string& text);
+// 1 when the URL's file name holds "?" or "*": an HTTP address may name no
+// file (the server or a default then names it).
+int HasHttpWildcards(const std::string& text);

@@ -13,6 +13,7 @@
 #include "engine/download_document.h"
 #include "engine/download_record.h"
 #include "engine/rollback.h"
+#include "engine/server_file_name.h"
 #include "text/format.h"
 #include "text/paths.h"
 #include "platform/files.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr std::time_t kReopenInterval = 60;  // seconds of writing between two reopens
 const char* const kDescriptionFile = "descript.ion";
+const char* const kDefaultPageName = "index.html";
 
 std::string Trim(const std::string& text) {
     const char* blanks = " \t\r\n";
@@ -84,7 +86,44 @@ std::string CDownloadRecord::GetLocalFileName() {
             url_.StoreIn += "/";
         return url_.StoreIn + url_.SaveAs;
     }
-    return url_.StoreIn + parsed_.GetFileName();
+    if (!serverName_.empty()) return url_.StoreIn + serverName_;
+    const std::string name = parsed_.GetFileName();
+    // A page address without a file name ("https://host/") still needs one.
+    if (name.empty() && CUrl::IsHttpScheme(parsed_.scheme)) return url_.StoreIn + kDefaultPageName;
+    return url_.StoreIn + name;
+}
+
+void CDownloadRecord::LogDefaultName() {
+    bool byDefault;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        byDefault = Trim(url_.SaveAs).empty() && serverName_.empty() && parsed_.GetFileName().empty() &&
+                    CUrl::IsHttpScheme(parsed_.scheme);
+    }
+    if (byDefault) LogFormatId(1675, kindInfo, kDefaultPageName);
+}
+
+int CDownloadRecord::AdoptServerFileName(const std::string& disposition) {
+    const std::string name = CleanServerFileName(ContentDispositionFileName(disposition));
+    if (name.empty()) return 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (!Trim(url_.SaveAs).empty() || name == serverName_) return 0;
+    }
+    // A partial file under the current name is resumed as it is: the server
+    // may name it differently another time.
+    const std::string current = GetLocalFileName();
+    if (GetLocalSize() != 0 || current.substr(current.find_last_of('/') + 1) == name) return 0;
+    LocalFileClose(false);  // the empty file goes
+    {
+        RecordWrite write(*this);
+        if (!write.Allowed()) return 0;
+        serverName_ = name;
+    }
+    LogFormatId(1674, kindInfo, name.c_str());
+    struct stat st {};
+    if (::stat(GetLocalFileName().c_str(), &st) == 0 && st.st_size > 0) return 1;
+    return LocalFileOpen() ? 0 : -1;
 }
 
 int CDownloadRecord::OpenLocalPath(const std::string& path) {
@@ -196,6 +235,8 @@ void CDownloadRecord::CloseFileLocked(bool complete, const ProxySettings& proxy,
     std::int64_t n = std::min<std::int64_t>(local - start, proxy.Rollback);
     const bool viaProxy = (parsed_.scheme == CUrl::kFtp && proxy.UseFtpProxy) ||
                           (parsed_.scheme == CUrl::kHttp && proxy.UseHttpProxy);
+    // HTTPS through a proxy is a tunnel that the proxy cannot write into:
+    // its bytes are the server's, so nothing is cut, as on a direct connection.
     if ((!complete || total == -1) && n > 0 && viaProxy) {
         if (proxy.SmartRollback || total == -1) {
             std::string tail;

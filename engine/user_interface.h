@@ -65,6 +65,10 @@ public:
     virtual void ToggleLogWindow(CDownload& download);
     // The desktop's handler: verb "open" (a file) or "explore" (a folder).
     virtual void ShellOpen(const std::string& path, const std::string& verb);
+    // The clipboard's text for a paste: the address of a URL format when one is
+    // offered, else the plain text (empty when there is none). False when the
+    // clipboard cannot be opened.
+    virtual bool ReadClipboard(std::string& text);
 };
 
 // Answers No and Cancel, shows nothing, posts nothing.

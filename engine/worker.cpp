@@ -91,8 +91,8 @@ void CDownloadRecord::Run() {
         }
         SetParsedUrl(parsed);
         const ProxySettings proxy = GetProxy();
-        if (parsed.scheme == CUrl::kHttp || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
-            if (HasWildcards(url)) {
+        if (CUrl::IsHttpScheme(parsed.scheme) || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
+            if (parsed.scheme == CUrl::kFtp ? HasWildcards(url) : HasHttpWildcards(url)) {
                 LogId(1056, kindError);
                 SetState(kStateError);
                 PlaySound("HalvoDlFatalError");

@@ -22,11 +22,32 @@ struct ServerKindRow {
 constexpr ServerKindRow kServerKinds[] = {{"Baikonur", 1}, {"WAR-FTPD", 6}};
 
 constexpr int kListReceiveSize = 999;
+
+// The port of an EPSV reply, "229 Entering Extended Passive Mode (|||6446|)":
+// the field between the third and fourth delimiter; 0 when there is none.
+int EpsvPort(const std::string& reply) {
+    const std::size_t open = reply.find('(');
+    if (open == std::string::npos || open + 1 >= reply.size()) return 0;
+    const char delimiter = reply[open + 1];
+    std::size_t at = open + 1;
+    for (int i = 0; i < 3; ++i) {
+        at = reply.find(delimiter, at + (i == 0 ? 0 : 1));
+        if (at == std::string::npos) return 0;
+    }
+    long port = 0;
+    std::size_t i = at + 1;
+    for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i) {
+        port = port * 10 + (reply[i] - '0');
+        if (port > 65535) return 0;
+    }
+    if (i == at + 1 || i >= reply.size() || reply[i] != delimiter) return 0;
+    return static_cast<int>(port);
+}
 constexpr std::size_t kMaxArgument = 900;  // leaves room for the command word and CR LF
 
 // Descriptors 0-2 are never used for sockets, so 0 can stand for "none".
-int NewTcpSocket() {
-    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+int NewTcpSocket(int family) {
+    int s = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0) {
         SetLastSocketError(errno);
         return 0;
@@ -176,17 +197,21 @@ int CFtp::Port() {
 
     // The local address of the control connection is the one the PORT command
     // names; listening on it alone keeps the socket off other interfaces.
-    sockaddr_in local{};
+    sockaddr_storage local{};
     socklen_t length = sizeof local;
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Port-getsockname 2");
     }
-    listenSocket = NewTcpSocket();
+    const bool v6 = local.ss_family == AF_INET6;
+    listenSocket = NewTcpSocket(local.ss_family);
     if (listenSocket == 0) return CheckOk(0, "CFtp::Port-Bind");
-    sockaddr_in any = local;
-    any.sin_port = 0;
-    if (::bind(listenSocket, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
+    sockaddr_storage any = local;
+    if (v6)
+        reinterpret_cast<sockaddr_in6*>(&any)->sin6_port = 0;
+    else
+        reinterpret_cast<sockaddr_in*>(&any)->sin_port = 0;
+    if (::bind(listenSocket, reinterpret_cast<sockaddr*>(&any), length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Port-Bind");
     }
@@ -194,40 +219,59 @@ int CFtp::Port() {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Connect-Listen");
     }
-    sockaddr_in bound{};
+    sockaddr_storage bound{};
     length = sizeof bound;
     if (::getsockname(listenSocket, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Port-getsockname");
     }
-    const auto* a = reinterpret_cast<const unsigned char*>(&local.sin_addr);
-    const unsigned p = ntohs(bound.sin_port);
-    const int code = SendCommandFormat("PORT %d,%d,%d,%d,%d,%d\r\n", a[0], a[1], a[2], a[3],
-                                       static_cast<int>(p >> 8), static_cast<int>(p & 0xff));
+    int code;
+    if (v6) {
+        // PORT cannot carry an IPv6 address: EPRT (RFC 2428) names the family.
+        char text[INET6_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&local)->sin6_addr, text, sizeof text);
+        code = SendCommandFormat("EPRT |2|%s|%u|\r\n", text,
+                                 static_cast<unsigned>(ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)));
+    } else {
+        const auto* a = reinterpret_cast<const unsigned char*>(&reinterpret_cast<sockaddr_in*>(&local)->sin_addr);
+        const unsigned p = ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+        code = SendCommandFormat("PORT %d,%d,%d,%d,%d,%d\r\n", a[0], a[1], a[2], a[3],
+                                 static_cast<int>(p >> 8), static_cast<int>(p & 0xff));
+    }
     return code == 200 || code == 220 ? 1 : 0;
 }
 
 int CFtp::Pasv() {
     if (!CanContinue()) return 0;
     CloseDataSockets();
-    if (SendCommand("PASV\r\n") != 227) return 0;
-    std::int64_t n[7] = {};
-    if (ExtractNumbers(replyText, n, 7) != 7) return 0;
-    for (int i = 1; i < 7; ++i) {
-        if (n[i] > 255) return 0;
-    }
     // Only the port of the reply is used: the data connection goes to the peer
     // of the control connection, so a server cannot point it at another host.
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Pasv->connect");
     }
-    peer.sin_port = htons(static_cast<std::uint16_t>(n[5] * 256 + n[6]));
-    dataSocket = NewTcpSocket();
+    int port;
+    if (peer.ss_family == AF_INET6) {
+        // PASV answers with an IPv4 address: EPSV (RFC 2428) gives the port alone.
+        if (SendCommand("EPSV\r\n") != 229) return 0;
+        port = EpsvPort(replyText);
+        if (port <= 0) return 0;
+        reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port = htons(static_cast<std::uint16_t>(port));
+    } else {
+        if (SendCommand("PASV\r\n") != 227) return 0;
+        std::int64_t n[7] = {};
+        if (ExtractNumbers(replyText, n, 7) != 7) return 0;
+        for (int i = 1; i < 7; ++i) {
+            if (n[i] > 255) return 0;
+        }
+        port = static_cast<int>(n[5] * 256 + n[6]);
+        reinterpret_cast<sockaddr_in*>(&peer)->sin_port = htons(static_cast<std::uint16_t>(port));
+    }
+    dataSocket = NewTcpSocket(peer.ss_family);
     if (dataSocket == 0) return CheckOk(0, "CFtp::Pasv->connect");
-    if (!ConnectWithin(dataSocket, &peer, sizeof peer)) {
+    if (!ConnectWithin(dataSocket, &peer, length)) {
         CloseFd(dataSocket);
         return CheckOk(0, "CFtp::Pasv->connect");
     }

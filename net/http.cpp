@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cerrno>
+
 #include "log/log.h"
 #include "text/base64.h"
 #include "text/format.h"
@@ -133,30 +135,35 @@ std::string CHttp::BuildRequest(const std::string& target, const std::string& ho
 int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpHeaders& headers) {
     version = 1000;
     Reset();
+    tunnelStatus = 0;
     CUrl target;
-    std::string requestTarget;
+    target.Parse(url, -1);
+    const bool secure = target.scheme == CUrl::kHttps;
+    // The origin form of the target; an address without a path asks for the
+    // server's root.
+    std::string requestTarget = target.GetRequestPath();
+    if (requestTarget.empty()) requestTarget = "/";
     int connected;
     if (proxy.empty()) {
-        target.Parse(url, -1);
         connected = Connect(target.host, target.port);
-        requestTarget = target.GetRequestPath();
-        // An address without a path asks for the server's root.
-        if (requestTarget.empty()) requestTarget = "/";
     } else {
         CUrl server;
         server.Parse(proxy, CUrl::kHttp);
         connected = Connect(server.host, server.port);
-        target.Parse(url, -1);
-        requestTarget = url;
+        // HTTPS goes through a tunnel, the server's own form of the request
+        // inside it; plain HTTP asks the proxy for the whole URL.
+        if (connected && secure) connected = OpenTunnel(target);
+        if (!secure) requestTarget = url;
     }
     if (!connected) return 0;
+    if (secure && !StartTls(target.host)) return 0;
 
-    // A port other than the scheme's default belongs in Host, or a server that
-    // picks its site by Host answers for the wrong one.
-    std::string hostValue = target.host;
-    if (target.scheme >= 0 && target.port != CUrl::DefaultPort(target.scheme))
-        hostValue += ":" + std::to_string(target.port);
-    const std::string request = BuildRequest(requestTarget, hostValue, method);
+    // The proxy's credentials are for the proxy alone: inside a tunnel they
+    // would reach the server.
+    const std::string proxyCredentials = proxyAuthorization;
+    if (secure) proxyAuthorization.clear();
+    const std::string request = BuildRequest(requestTarget, target.GetHostHeader(), method);
+    proxyAuthorization = proxyCredentials;
     if (log) log->AddText(MaskRequestForLog(request), kindOut);
     if (!WriteStr(request)) return 0;
 
@@ -166,6 +173,27 @@ int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpH
     headers.Parse(replyText);
     if (log) log->AddText(replyText, kindIn);
     return code;
+}
+
+int CHttp::OpenTunnel(const CUrl& target) {
+    const std::string authority = target.GetHostForUrl() + ":" + std::to_string(target.port);
+    if (log) log->AddFormatId(1673, kindInfo, authority.c_str());
+    std::string request = "CONNECT " + authority + " HTTP/1.1\r\n";
+    request += "Host: " + authority + "\r\n";
+    AddHeader(request, "User-Agent", userAgent);
+    AddHeader(request, "Proxy-Authorization", proxyAuthorization);
+    request += "\r\n";
+    if (log) log->AddText(MaskRequestForLog(request), kindOut);
+    if (!WriteStr(request)) return 0;
+    const int code = ReadResponseHeader();
+    if (code == 0) return 0;
+    if (log) log->AddText(replyText, kindIn);
+    if (code >= 200 && code < 300) return 1;
+    tunnelStatus = code;
+    const std::string statusLine = replyText.substr(0, replyText.find_first_of("\r\n"));
+    if (log) log->AddFormatId(1672, kindError, authority.c_str(), statusLine.c_str());
+    SetLastSocketError(ECONNREFUSED);
+    return 0;
 }
 
 int CHttp::ReadResponseHeader() {

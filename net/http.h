@@ -9,6 +9,8 @@
 #include "net/http_headers.h"
 #include "net/session.h"
 
+class CUrl;
+
 class CHttp : public CSession {
 public:
     CHttp(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
@@ -29,6 +31,9 @@ public:
     virtual std::string BuildRequest(const std::string& target, const std::string& host,
                                      const std::string& method);
     int ReadResponseHeader();
+    // CONNECT to target through the proxy the session is connected to; 1 when
+    // the proxy opened the tunnel, else 0 (tunnelStatus holds its refusal).
+    int OpenTunnel(const CUrl& target);
 
     unsigned version = 1000;  // major * 1000 + minor
     std::string proxy;
@@ -40,6 +45,8 @@ public:
     std::string cookie;
     std::string pragma;
     std::string referer;
+    // The status a proxy refused the last request's tunnel with; 0 when none.
+    int tunnelStatus = 0;
 };
 
 // The request text as it may be logged: credentials of the authorization

@@ -77,8 +77,8 @@ std::string SocketErrorText(int error) {
 }
 
 // A new socket never takes descriptors 0-2, so 0 can mean "no socket".
-int NewSocket() {
-    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+int NewSocket(int family) {
+    int s = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0) {
         SetLastSocketError(errno);
         return kSocketError;
@@ -123,6 +123,7 @@ CSession::CSession(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
 CSession::~CSession() { CloseSocket(); }
 
 void CSession::CloseSocket() {
+    tls_.reset();
     if (socket > 0) ::close(socket);
     socket = 0;
 }
@@ -133,6 +134,7 @@ void CSession::Reset() {
     replyText.clear();
     replyCode = 0;
     stopReason = 0;
+    tlsRefused = false;
     lastReceiveTime = lastSendTime = platform::GetClock().Now();
     bytesReceived = 0;
     bytesSent = 0;
@@ -160,40 +162,59 @@ int CSession::CheckOk(int ok, const char* place) {
 int CSession::Connect(const std::string& host, int port) {
     Reset();
     if (!CanContinue()) return 0;
-    socket = NewSocket();
     if (port == 0) return 0;
-    if (socket == kSocketError) return CheckOk(0, "CSession::Connect->connect");
 
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        const bool resolved = !host.empty() && ::getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found;
-        // The look-up cannot be broken off: a worker stopped or killed during
-        // it must write no line after the stop.
-        if (!CanContinue()) {
-            if (found) ::freeaddrinfo(found);
-            return 0;
-        }
-        if (!resolved) {
-            if (found) ::freeaddrinfo(found);
-            if (log) log->AddTextId(1607, kindError);
-            SetLastSocketError(10022);
-            return 0;
-        }
-        address.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-        ::freeaddrinfo(found);
-    }
-    const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr);
-    if (log) log->AddFormatId(1605, kindInfo, host.c_str(), b[0], b[1], b[2], b[3], port);
-
-    if (!CheckOk(ConnectWithin(socket, &address, sizeof address), "CSession::Connect->connect"))
+    // An address literal of either family is used as it stands; a name is
+    // looked up for both, and each address is tried in the resolver's order.
+    unsigned char literal[sizeof(in6_addr)];
+    const bool isLiteral = ::inet_pton(AF_INET, host.c_str(), literal) == 1 ||
+                           ::inet_pton(AF_INET6, host.c_str(), literal) == 1;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = isLiteral ? AI_NUMERICHOST : 0;
+    addrinfo* found = nullptr;
+    const bool resolved = !host.empty() && ::getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found;
+    // The look-up cannot be broken off: a worker stopped or killed during
+    // it must write no line after the stop.
+    if (!CanContinue() || !resolved) {
+        if (found) ::freeaddrinfo(found);
+        if (!CanContinue()) return 0;
+        if (log) log->AddTextId(1607, kindError);
+        SetLastSocketError(10022);
         return 0;
-    sockaddr_in local{};
+    }
+    int connected = 0;
+    for (const addrinfo* a = found; a && !connected; a = a->ai_next) {
+        if (a->ai_family != AF_INET && a->ai_family != AF_INET6) continue;
+        CloseSocket();
+        socket = NewSocket(a->ai_family);
+        if (socket == kSocketError) {
+            socket = 0;
+            CheckOk(0, "CSession::Connect->connect");
+            continue;
+        }
+        sockaddr_storage address{};
+        std::memcpy(&address, a->ai_addr, a->ai_addrlen);
+        if (a->ai_family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+            v4->sin_port = htons(static_cast<std::uint16_t>(port));
+            const auto* b = reinterpret_cast<const unsigned char*>(&v4->sin_addr);
+            if (log) log->AddFormatId(1605, kindInfo, host.c_str(), b[0], b[1], b[2], b[3], port);
+        } else {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+            v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+            char text[INET6_ADDRSTRLEN] = "";
+            ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+            if (log) log->AddFormatId(1670, kindInfo, host.c_str(), text, port);
+        }
+        connected = CheckOk(ConnectWithin(socket, &address, static_cast<unsigned>(a->ai_addrlen)),
+                            "CSession::Connect->connect");
+        if (!CanContinue()) break;
+    }
+    ::freeaddrinfo(found);
+    if (!connected) return 0;
+    sockaddr_storage local{};
     socklen_t length = sizeof local;
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         SetLastSocketError(errno);
@@ -242,6 +263,7 @@ int CSession::ConnectWithin(int sock, const void* address, unsigned addressLengt
 }
 
 int CSession::IsReadyToRead(int sock) {
+    if (TlsOn(sock) && tls_->Pending()) return 1;
     bool ready = false;
     if (PollOnce(sock, POLLIN, nullptr, 0, ready) < 0) {
         SetLastSocketError(errno);
@@ -252,12 +274,18 @@ int CSession::IsReadyToRead(int sock) {
 
 int CSession::WaitForData(int sock) {
     // Data already waiting (the usual case between blocks) costs one poll.
+    if (TlsOn(sock) && tls_->Pending()) return 1;
     bool ready = false;
     if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
+    return WaitForSocket(sock, POLLIN);
+}
+
+int CSession::WaitForSocket(int sock, short events) {
     const std::int64_t start = NowMs();
     for (;;) {
         const std::int64_t left = static_cast<std::int64_t>(timeout) - (NowMs() - start);
-        if (PollOnce(sock, POLLIN, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
+        bool ready = false;
+        if (PollOnce(sock, events, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
             0) {
             SetLastSocketError(errno);
             return CheckOk(0, "CFtp::IsReadyToRead");
@@ -302,12 +330,17 @@ int CSession::Recv(int sock, char* buffer, int size, int flags) {
         return kSocketError;
     }
     ssize_t r;
-    do {
-        r = ::recv(sock, buffer, static_cast<std::size_t>(size > 0 ? size : 0), flags);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-        SetLastSocketError(errno);
-        return kSocketError;
+    if (TlsOn(sock)) {
+        r = tls_->Receive(buffer, size, (flags & MSG_PEEK) != 0);
+        if (r < 0) return kSocketError;
+    } else {
+        do {
+            r = ::recv(sock, buffer, static_cast<std::size_t>(size > 0 ? size : 0), flags);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) {
+            SetLastSocketError(errno);
+            return kSocketError;
+        }
     }
     if (flags == 0) {
         AddTrafficAllowance(-r);
@@ -472,14 +505,16 @@ int CSession::Send(int sock, const char* data, int length, int flags) {
         return kSocketError;
     }
     ssize_t r;
-    do {
-        r = ::send(sock, data, static_cast<std::size_t>(length > 0 ? length : 0),
-                   flags | MSG_NOSIGNAL);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-        SetLastSocketError(errno);
-        return kSocketError;
+    if (TlsOn(sock)) {
+        r = tls_->SendAll(data, length);
+    } else {
+        do {
+            r = ::send(sock, data, static_cast<std::size_t>(length > 0 ? length : 0),
+                       flags | MSG_NOSIGNAL);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) SetLastSocketError(errno);
     }
+    if (r < 0) return kSocketError;
     lastSendTime = CountSentBytes(r);
     bytesSent += r;
     return static_cast<int>(r);

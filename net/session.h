@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
+
+#include "net/tls_transport.h"
 
 class CLog;
 namespace platform {
@@ -50,6 +53,14 @@ public:
 
     int CheckOk(int ok, const char* place);
 
+    // TLS on the connected socket (net/session_tls.cpp): handshake with host,
+    // verified against the system's store and trust. 0 on failure, logged;
+    // tlsRefused then says that another attempt would fail the same way.
+    void SetTlsTrust(const TlsTrust& trust) { tlsTrust_ = trust; }
+    int StartTls(const std::string& host);
+    bool IsTls() const { return tls_ != nullptr; }
+    bool tlsRefused = false;
+
     // 0 when there is no socket (a socket never gets descriptor 0, 1 or 2).
     int socket = 0;
     CLog* log = nullptr;
@@ -66,12 +77,17 @@ public:
     platform::Event* stopEvent = nullptr;
 
 protected:
+    // Waits until sock is ready for events (POLLIN, POLLOUT); 0 on stop or
+    // time-out (1604 logged, stopReason set).
+    int WaitForSocket(int sock, short events);
     // A non-blocking connect of sock that the stop event and the time-out break off;
     // 1 when connected, else 0 with the socket error set (not reported).
     int ConnectWithin(int sock, const void* address, unsigned addressLength);
 
 private:
     void CloseSocket();
+    // True when sock is the session's own socket with TLS on it.
+    bool TlsOn(int sock) const { return tls_ && sock == socket; }
     bool StopSet() const;
     // Peeks up to size bytes; r > 0 bytes, 0 end of stream, -1 failure (reported).
     int Peek(int sock, char* buffer, int size, const char* place);
@@ -83,4 +99,8 @@ private:
     int ReadUntilAny(const char* const* terminators, const char* const* places,
                      int count, const char* peekPlace, const char* restPlace,
                      std::string& out);
+
+    TlsTrust tlsTrust_;
+    std::shared_ptr<CTlsContext> tlsContext_;
+    std::unique_ptr<CTlsTransport> tls_;
 };

@@ -14,6 +14,7 @@ struct SchemeRow {
 constexpr SchemeRow kSchemes[CUrl::kSchemeCount] = {
     {"ftp://", 21},   {"http://", 80}, {"gopher://", 70}, {"mailto:", 0}, {"news:", 0},
     {"nntp://", 119}, {"telnet://", 23}, {"wais://", 210}, {"file://", 0}, {"prospero://", 1525},
+    {"https://", 443},
 };
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -108,8 +109,12 @@ int CUrl::Parse(std::string text, int defaultScheme) {
         end -= at + 1;
     }
 
-    std::size_t colon = text.find(':');
-    if (colon != std::string::npos && colon < end) {
+    // An IPv6 literal stands in brackets, its colons not a port's.
+    const std::size_t close = text.find(']');
+    if (!text.empty() && text[0] == '[' && close != std::string::npos && close < end) {
+        host = text.substr(1, close - 1);
+        if (close + 1 < end && text[close + 1] == ':') port = ParsePort(text, close + 2);
+    } else if (std::size_t colon = text.find(':'); colon != std::string::npos && colon < end) {
         host = TrimBlanks(text.substr(0, colon));
         port = ParsePort(text, colon + 1);
     } else {
@@ -140,9 +145,20 @@ std::string CUrl::GetServerUrl() const {
     // holds an "@", which would otherwise be read as the end of credentials.
     if (!user.empty() || !password.empty() || host.find('@') != std::string::npos)
         url += user + ":" + password + "@";
-    url += host;
+    url += GetHostForUrl();
     if (port != kSchemes[scheme].defaultPort) url += ":" + std::to_string(port);
     return url;
+}
+
+std::string CUrl::GetHostForUrl() const {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+std::string CUrl::GetHostHeader() const {
+    std::string value = GetHostForUrl();
+    if (scheme >= 0 && scheme < kSchemeCount && port != kSchemes[scheme].defaultPort)
+        value += ":" + std::to_string(port);
+    return value;
 }
 
 std::string CUrl::GetRequestPath() const {

@@ -19,11 +19,17 @@ public:
     static constexpr int kWais = 7;
     static constexpr int kFile = 8;
     static constexpr int kProspero = 9;
-    static constexpr int kSchemeCount = 10;
+    static constexpr int kHttps = 10;
+    static constexpr int kSchemeCount = 11;
+
+    // HTTP or HTTPS: the schemes the HTTP procedure fetches.
+    static bool IsHttpScheme(int scheme) { return scheme == kHttp || scheme == kHttps; }
 
     std::int32_t scheme = kNone;  // kNone: the text is not a URL
     std::int32_t port = 0;
-    std::string host;             // always lower case, without blanks at its ends
+    // Always lower case, without blanks at its ends; an IPv6 literal without
+    // its brackets.
+    std::string host;
     std::string user;
     std::string password;
     std::string path;             // from the first "/" after the host on; FTP: without ";type="
@@ -45,6 +51,11 @@ public:
     // (and ";type=" with the letter for FTP) parses back to the same fields.
     std::string GetServerUrl() const;
     std::string GetHost() const { return host; }
+    // host as an address writes it: an IPv6 literal in brackets ("[::1]").
+    std::string GetHostForUrl() const;
+    // The Host header's value: GetHostForUrl, and ":port" unless it is the
+    // scheme's default.
+    std::string GetHostHeader() const;
     int GetPort() const { return port; }
     std::string GetUser() const { return user; }
     std::string GetPassword() const { return password; }

@@ -106,6 +106,10 @@ public:
     // on OK they are taken, saved and applied. 1 when the user confirmed.
     int OnOptions(IOptionsSheet& sheet);
 
+    // --- clipboard: the address on it as a new download (Paste URL, the
+    // monitor with checkExtensions). 1 when it passed every test.
+    int Paste(int add, int checkExtensions);
+
     // --- the scheduler tick, once a second
     int TimerProcess();
     int GetTrafficMode() const { return trafficMode_; }

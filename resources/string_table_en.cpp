@@ -100,6 +100,26 @@ constexpr StringEntry kEnglish[] = {
     {1606, "Eror: Inbound data in control connection"},
     {1607, "Server not found"},
 
+    // Secure connections, IPv6, tunnels and server-given file names.
+    {1660, "Certificate of %s refused: %s"},
+    {1661, "the certificate has expired (valid until %s; %s)"},
+    {1662, "the certificate is not valid yet (valid from %s; %s)"},
+    {1663, "the certificate is for %s, not for %s"},
+    {1664, "the certificate is not trusted: its issuer %s is not among the trusted certificates"},
+    {1665, "the certificate is not trusted: it is self-signed (%s)"},
+    {1666, "the certificate is not accepted: %s (%s)"},
+    {1667, "Secure connection to %s failed: %s"},
+    {1668, "Secure connection (%s), certificate of %s verified"},
+    {1669, "Can't read the trusted certificates in %s: %s"},
+    {1670, "Connecting to %s ([%s]:%d)"},
+    {1671, "Redirected from a secure address to an insecure one: %s"},
+    {1672, "Proxy refused the tunnel to %s: %s"},
+    {1673, "Opening a tunnel to %s through the proxy"},
+    {1674, "Saving as \"%s\" (name given by the server)"},
+    {1675, "Saving as \"%s\" (the address names no file)"},
+    {1676, "the secure connection was closed without its closing message, so the data may be cut short"},
+    {1677, "no names"},
+
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},
     {2201, "ihalvo: the browser's messages ended inside a message"},

@@ -10,6 +10,8 @@ constexpr GroupValue<G> kValues[] = {
     NumberValue("HttpTimeout", &G::HttpTimeout),
     NumberValue("UserAgent", &G::UserAgent),
     TextValue("UserAgentStr", &G::UserAgentStr),
+    TextValue("CaFile", &G::CaFile),
+    TextValue("CaFolder", &G::CaFolder),
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP connections: time-out and the User-Agent choice.
+// HTTP connections: time-out, the User-Agent choice and the trusted
+// certificates of HTTPS.
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ struct HttpSettings {
     // 4 "Netscape 3", 5 "Netscape 4", 6 UserAgentStr.
     int UserAgent = 0;
     std::string UserAgentStr;
+    // Trusted certificates for HTTPS besides the system's store (a PEM file,
+    // a folder of hashed certificates); empty: the system's store alone.
+    std::string CaFile;
+    std::string CaFolder;
 
     void Load();
     bool Save() const;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "app/console/command_line.h"
@@ -26,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/halvo_doc.h"
+#include "resources/strings.h"
 
 namespace {
 

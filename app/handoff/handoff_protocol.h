@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "platform/shared_block.h"
 
 namespace handoff {
 
@@ -28,6 +31,9 @@ constexpr std::size_t kBlockSize = 100000;
 constexpr std::chrono::milliseconds kAnswerTimeout{10000};
 constexpr std::chrono::milliseconds kLockTimeout{30000};
 constexpr std::chrono::milliseconds kStartTimeout{10000};
+
+// The block that goes with the endpoints of this user's runtime folder.
+inline std::string BlockName() { return platform::UserSharedBlockName(kName); }
 
 inline std::uint32_t ReadSlot(const unsigned char* block) {
     return static_cast<std::uint32_t>(block[0]) | static_cast<std::uint32_t>(block[1]) << 8 |

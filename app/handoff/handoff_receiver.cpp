@@ -33,7 +33,9 @@ CHandoffReceiver::~CHandoffReceiver() { Stop(); }
 bool CHandoffReceiver::Start() {
     Stop();
     stop_.Reset();
-    if (!listener_.Open(platform::PrivateEndpointFolder(handoff::kName))) {
+    const std::string folder = platform::PrivateEndpointFolder(handoff::kName);
+    blockName_ = handoff::BlockName();
+    if (!listener_.Open(folder)) {
         Trace(1, kTag, "Hand-off receiver: no endpoint, other copies will not find this one", kindError);
         return false;
     }
@@ -108,7 +110,7 @@ void CHandoffReceiver::Serve(int fd) {
 
 std::uint32_t CHandoffReceiver::HandleMessage(std::uint32_t code) {
     platform::SharedBlock block;
-    if (!block.Open(platform::UserSharedBlockName(handoff::kName), handoff::kBlockSize))
+    if (!block.Open(blockName_, handoff::kBlockSize))
         return handoff::kAnswer;
     unsigned char* data = block.Data();
     // A payload is read up to its NUL and never past the block.

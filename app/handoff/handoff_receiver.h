@@ -58,6 +58,7 @@ private:
     IHandoffTarget& target_;
     UiDispatch dispatch_;
     platform::MessageListener listener_;
+    std::string blockName_;
     platform::Event stop_;
     std::thread thread_;
     std::atomic<std::uint32_t> windowId_{0};

@@ -29,20 +29,19 @@ constexpr const char* kTag = "****";
 constexpr const char* kStartedVariable = "HALVO_HANDOFF_START";
 std::atomic<bool> startIfAbsent{false};
 
-std::string BlockName() { return platform::UserSharedBlockName(handoff::kName); }
-
 std::uint32_t Broadcast(HandoffConnection& c) {
     platform::BroadcastEndpointMessage(c.folder, {handoff::kFind, 0}, handoff::kAnswerTimeout);
     return handoff::ReadSlot(c.block.Data());
 }
 
-// Starts the program with no arguments, detached from our standard input and
-// output (a browser host talks to the browser over them).
+// Starts the program with no arguments, detached from our standard files (a
+// browser host talks to the browser over them, and the program outlives us).
 pid_t StartProgram(const std::string& path) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -131,7 +130,7 @@ bool HandoffConnect(HandoffConnection& c) {
         HandoffRelease(c);
         return false;
     }
-    if (!c.block.Create(BlockName(), handoff::kBlockSize)) {
+    if (!c.block.Create(handoff::BlockName(), handoff::kBlockSize)) {
         HandoffRelease(c);
         return false;
     }
@@ -161,7 +160,7 @@ bool HandoffConnect(HandoffConnection& c) {
 bool HandoffRelease(HandoffConnection& c) {
     bool ok = c.block.Close();
     // The block lives only for one hand-off: nothing of a payload stays behind.
-    if (c.turn && c.turn->Locked()) platform::SharedBlock::Unlink(BlockName());
+    if (c.turn && c.turn->Locked()) platform::SharedBlock::Unlink(handoff::BlockName());
     c.turn.reset();
     c.target = 0;
     c.slot = 0;

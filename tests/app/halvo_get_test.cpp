@@ -16,6 +16,7 @@
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_ca.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -213,6 +214,25 @@ TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
     EXPECT_TRUE(ReadFile(old) == oldBytes);
 }
 
+TEST_F(HalvoGet, FetchesOverHttpsAndShowsWhyACertificateIsRefused) {
+    testsupport::TestCa ca;
+    ASSERT_TRUE(ca.Ok());
+    NginxServer web;
+    const std::string body = web.PutRandomFile("s.bin", 40000);
+    const auto site = ca.Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"});
+    web.EnableTls(site.cert, site.key);
+    ASSERT_TRUE(web.Start());
+
+    EXPECT_EQ(RunToEnd({"--set", "CaFile=" + ca.CertFile(), web.Url("/s.bin")}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/s.bin") == body);
+    // Without the test CA the system's store does not know the issuer.
+    EXPECT_EQ(RunToEnd({"-o", "t.bin", web.Url("/s.bin")}), 1) << last_log_;
+    EXPECT_NE(last_log_.find("t.bin: Error (0 bytes): Certificate of 127.0.0.1 refused: the certificate "
+                             "is not trusted: its issuer O = Halvo tests, CN = Halvo Test CA"),
+              std::string::npos)
+        << last_log_;
+}
+
 TEST_F(HalvoGet, QueueSavedAtExitRecordsTheFinalStateOfEveryDownload) {
     NginxServer web;
     std::vector<std::string> bodies;
@@ -264,10 +284,10 @@ TEST_F(HalvoGet, AnAddressOfAnotherSchemeEndsAtOnce) {
     NginxServer web;
     const std::string body = web.PutRandomFile("a.bin", 30000);
     ASSERT_TRUE(web.Start());
-    const std::string https = "https" + web.Url("/a.bin").substr(4);
+    const std::string other = "telnet" + web.Url("/a.bin").substr(4);
 
-    EXPECT_EQ(RunToEnd({https}, 20s), 2) << last_log_;
-    EXPECT_NE(last_log_.find("unsupported address " + https), std::string::npos) << last_log_;
+    EXPECT_EQ(RunToEnd({other}, 20s), 2) << last_log_;
+    EXPECT_NE(last_log_.find("unsupported address " + other), std::string::npos) << last_log_;
 
     // Beside an address that works: that one is fetched, and the run says it failed.
     EXPECT_EQ(RunToEnd({"gopher://127.0.0.1/x", web.Url("/a.bin")}, 20s), 1) << last_log_;
@@ -276,9 +296,9 @@ TEST_F(HalvoGet, AnAddressOfAnotherSchemeEndsAtOnce) {
 
     // From a list: the download ends in Error, its reason on the state line.
     const std::string lst = home_ / "odd.lst";
-    ASSERT_TRUE(testsupport::WriteFile(lst, "Url=" + https + "\n"));
+    ASSERT_TRUE(testsupport::WriteFile(lst, "Url=" + other + "\n"));
     EXPECT_EQ(RunToEnd({lst}, 20s), 1) << last_log_;
-    EXPECT_NE(last_log_.find("Unsupported address [" + https + "]"), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("Unsupported address [" + other + "]"), std::string::npos) << last_log_;
 }
 
 TEST_F(HalvoGet, AnErrorSaysWhyAndVerboseShowsTheLog) {

@@ -383,7 +383,7 @@ TEST_F(HttpTest, WildcardsAndUnparsableUrlsEndAtOnce) {
     } cases[] = {
         {"http:///f.bin", "in \"Parse URL\""},
         {"http://127.0.0.1:0/f.bin", "in \"Parse URL\""},
-        {"https://127.0.0.1:" + port + "/f.bin", "Unsupported address [https://127.0.0.1:"},
+        {"nntp://127.0.0.1:" + port + "/f.bin", "Unsupported address [nntp://127.0.0.1:"},
         {"gopher://127.0.0.1:" + port + "/f.bin", "Unsupported address [gopher://"},
         {"htps://127.0.0.1:" + port + "/f.bin", "Unsupported address [htps://"},
     };

@@ -2,6 +2,8 @@
 // 4 GiB, tinyproxy in between for rollback.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "text/base64.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/http_proxy.h"
@@ -104,6 +106,48 @@ TEST_F(PeersTest, ProxyThatWantsALogin) {
     EXPECT_EQ(allowed.GetState(), kStateOk) << LogOf(allowed);
     EXPECT_TRUE(Local("f.bin") == source);
     EXPECT_EQ(LogOf(allowed).find(EncodeBase64("bob:secret")), std::string::npos);  // masked when logged
+}
+
+TEST_F(PeersTest, TheServerNamesTheFileUnlessSaveAsDoes) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("dl/get", 60000, 7);
+    const std::string page = web.PutRandomFile("index.html", 3000, 8);
+    web.AddServerConfig("location /dl/ { add_header Content-Disposition "
+                        "'attachment; filename=\"../report 1.txt\"; filename*=UTF-8\\'\\'r%C3%A9port%201.txt'; }");
+    ASSERT_TRUE(web.Start());
+    const std::string named = "r\xC3\xA9port 1.txt";
+
+    CDownload fresh(web.Url("/dl/get").c_str());
+    ASSERT_TRUE(RunToEnd(fresh));
+    EXPECT_EQ(fresh.GetState(), kStateOk) << LogOf(fresh);
+    EXPECT_TRUE(Local(named) == body);
+    EXPECT_NE(LogOf(fresh).find("Saving as \"" + named + "\" (name given by the server)"), std::string::npos)
+        << LogOf(fresh);
+    EXPECT_NE(::access(PathOf("get").c_str(), F_OK), 0);  // the empty file of the address's name is gone
+
+    // A partial file of the server's name: the answer from 0 is not appended,
+    // the request is made again from the file's length.
+    ASSERT_TRUE(testsupport::WriteFile(PathOf(named), body.substr(0, 1000)));
+    CDownload resumed(web.Url("/dl/get").c_str());
+    ASSERT_TRUE(RunToEnd(resumed));
+    EXPECT_EQ(resumed.GetState(), kStateOk) << LogOf(resumed);
+    EXPECT_TRUE(Local(named) == body);
+    const std::string range = "\"GET /dl/get HTTP/1.0\" 206 59000 range=\"bytes=1000-\"";
+    EXPECT_NE(web.AccessLogWith(range).find(range), std::string::npos) << web.AccessLog();
+
+    doc.url.SaveAs = "mine.bin";
+    CDownload saveAs(web.Url("/dl/get").c_str());
+    ASSERT_TRUE(RunToEnd(saveAs));
+    EXPECT_EQ(saveAs.GetState(), kStateOk) << LogOf(saveAs);
+    EXPECT_TRUE(Local("mine.bin") == body);
+    EXPECT_EQ(LogOf(saveAs).find("Saving as"), std::string::npos);
+    doc.url.SaveAs.clear();
+
+    CDownload root(web.Url("/").c_str());
+    ASSERT_TRUE(RunToEnd(root));
+    EXPECT_EQ(root.GetState(), kStateOk) << LogOf(root);
+    EXPECT_TRUE(Local("index.html") == page);
+    EXPECT_NE(LogOf(root).find("Saving as \"index.html\" (the address names no file)"), std::string::npos);
 }
 
 // A failed attempt through the real proxy: the origin sends `sent` bytes of

@@ -28,7 +28,10 @@ TEST_F(RecordTest, SetUrlNormalisesTheAddress) {
         {"FTP://h/a.zip", "FTP://h/a.zip"},
         {"www.example.org/a.zip", "http://www.example.org/a.zip"},
         {"HTTP://h/a", "HTTP://h/a"},
-        {"h/dir/", "http://h/dir/*.*"},
+        {"https://h/a", "https://h/a"},
+        // A page without a file name is one file; an FTP folder is expanded.
+        {"h/dir/", "http://h/dir/"},
+        {"HTTPS://h/", "HTTPS://h/"},
         {"ftp://h/dir/", "ftp://h/dir/*.*"},
         // A scheme the engine does not fetch stays as given, to be refused.
         {"https://h/a.zip", "https://h/a.zip"},
@@ -222,18 +225,24 @@ TEST(FileUrlTest, IsFileUrlAndHasWildcards) {
         const char* text;
         int isFile;
         int wildcards;
+        int httpWildcards;
     } cases[] = {
-        {"http://h/a.zip", 1, 0},
-        {"http://h/dir/", 0, 1},
-        {"ftp://h/dir/", 1, 1},
-        {"www.h.org/a.zip", 1, 0},
-        {"c:/windows/a.zip", 0, 1},
-        {"http://h/*.zip", 1, 1},
-        {"http://h/page.php?id=1", 1, 0},
+        {"http://h/a.zip", 1, 0, 0},
+        {"http://h/dir/", 0, 1, 0},
+        {"ftp://h/dir/", 1, 1, 0},
+        {"www.h.org/a.zip", 1, 0, 0},
+        {"c:/windows/a.zip", 0, 1, 0},
+        {"http://h/*.zip", 1, 1, 1},
+        {"http://h/page.php?id=1", 1, 0, 0},
+        {"https://h/a.zip", 1, 0, 0},
+        {"HTTPS://[::1]:8443/a.zip", 1, 0, 0},
+        {"https://h/", 0, 1, 0},
+        {"https://h/%3F.bin", 1, 1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsFileUrl(c.text), c.isFile) << c.text;
         EXPECT_EQ(HasWildcards(c.text), c.wildcards) << c.text;
+        EXPECT_EQ(HasHttpWildcards(c.text), c.httpWildcards) << c.text;
     }
 }
 

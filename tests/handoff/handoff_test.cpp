@@ -121,7 +121,7 @@ TEST_F(HandoffTest, FindAttachOpenAndAddListReachTheRunningWindow) {
 
     // Nothing of a payload stays behind in shared memory.
     platform::SharedBlock block;
-    EXPECT_FALSE(block.Open(platform::UserSharedBlockName(handoff::kName), handoff::kBlockSize));
+    EXPECT_FALSE(block.Open(handoff::BlockName(), handoff::kBlockSize));
 }
 
 TEST_F(HandoffTest, UnknownCodesAreAnsweredAndChangeNothing) {
@@ -129,7 +129,7 @@ TEST_F(HandoffTest, UnknownCodesAreAnsweredAndChangeNothing) {
     std::uint32_t id = StartReceiver(record);
     ASSERT_NE(id, 0u);
     platform::SharedBlock block;
-    ASSERT_TRUE(block.Create(platform::UserSharedBlockName(handoff::kName), handoff::kBlockSize));
+    ASSERT_TRUE(block.Create(handoff::BlockName(), handoff::kBlockSize));
     std::memcpy(block.Data(), "http://example.org/x.zip", 25);
     for (std::uint32_t code : {0u, 101u, 105u, 0xFFFFFFFFu}) {
         std::uint32_t answer = 0;
@@ -141,7 +141,7 @@ TEST_F(HandoffTest, UnknownCodesAreAnsweredAndChangeNothing) {
     EXPECT_STREQ(reinterpret_cast<char*>(block.Data()), "http://example.org/x.zip");
     EXPECT_TRUE(Records(record).empty());
     block.Close();
-    platform::SharedBlock::Unlink(platform::UserSharedBlockName(handoff::kName));
+    platform::SharedBlock::Unlink(handoff::BlockName());
 }
 
 TEST_F(HandoffTest, PayloadFillsTheBlockExactlyAndALongerOneIsCutAtALineEnd) {
@@ -223,7 +223,7 @@ TEST_F(HandoffTest, APeerOfAnotherUserIsRefused) {
     ASSERT_NE(id, 0u);
     std::string path = platform::EndpointPath(Folder(), id);
     platform::SharedBlock block;
-    ASSERT_TRUE(block.Create(platform::UserSharedBlockName(handoff::kName), handoff::kBlockSize));
+    ASSERT_TRUE(block.Create(handoff::BlockName(), handoff::kBlockSize));
     std::memcpy(block.Data(), "http://example.org/evil.zip", 28);
     // Only so that the other user can reach the socket at all: the receiver's
     // own check is what must refuse it.
@@ -249,7 +249,7 @@ TEST_F(HandoffTest, APeerOfAnotherUserIsRefused) {
     EXPECT_TRUE(Records(record).empty());
     for (const std::string& dir : {root_, root_ + "/run", runtime, Folder()}) chmod(dir.c_str(), 0700);
     block.Close();
-    platform::SharedBlock::Unlink(platform::UserSharedBlockName(handoff::kName));
+    platform::SharedBlock::Unlink(handoff::BlockName());
     // The receiver goes on serving its own user.
     EXPECT_TRUE(HandoffSendOpen("http://example.org/ok.zip"));
     EXPECT_EQ(Records(record).size(), 1u);
@@ -306,6 +306,15 @@ TEST_F(HandoffTest, StartIfAbsentStartsTheProgramAndWaitsForItsWindow) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 
     ASSERT_TRUE(platform::SettingsStore::User().WriteString(platform::kAppRootKey, "ExePath", HANDOFF_TEST_RECEIVER));
+    // Whatever fails below, the program this test caused to start is ended.
+    struct EndStarted {
+        std::string pidFile;
+        ~EndStarted() {
+            std::ifstream in(pidFile);
+            pid_t pid = 0;
+            if (in >> pid && pid > 0) kill(pid, SIGKILL);
+        }
+    } endStarted{record + ".pid"};
     EXPECT_TRUE(HandoffSendList("http://example.org/a.zip\n"));
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record + ".pid"); }));
     pid_t pid = std::stoi(ReadFile(record + ".pid"));

@@ -34,6 +34,21 @@ extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo
     const std::string suffix = ".lookup.test";
     if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return real(node, service, hints, result);
+    if (name == "both" + suffix) {
+        // IPv6 first, then IPv4, as a resolver may list them.
+        addrinfo* v6 = nullptr;
+        addrinfo* v4 = nullptr;
+        if (real("::1", service, hints, &v6) != 0) return EAI_NONAME;
+        if (real("127.0.0.1", service, hints, &v4) != 0) {
+            freeaddrinfo(v6);
+            return EAI_NONAME;
+        }
+        addrinfo* last = v6;
+        while (last->ai_next) last = last->ai_next;
+        last->ai_next = v4;
+        *result = v6;
+        return 0;
+    }
     if (g_stopDuringLookup) g_stopDuringLookup->Set();
     if (name == "found" + suffix) return real("127.0.0.1", service, hints, result);
     return EAI_NONAME;
@@ -285,6 +300,19 @@ TEST_F(Session, ConnectFailures) {
                             "] in \"CSession::Connect->connect\"",
                         kError))
         << log.Text(kError);
+}
+
+TEST_F(Session, EachAddressOfANameIsTriedInTurn) {
+    ScriptedServer server(Script().Send("220 ready\r\n"));
+    const std::string port = std::to_string(server.Port());
+    log.ClearLines();
+    ASSERT_EQ(session.Connect("both.lookup.test", server.Port()), 1) << log.Text(kError);
+    const std::vector<RecordingLog::Line> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 3u) << log.Text(kError);
+    EXPECT_EQ(lines[0].text, "Connecting to both.lookup.test ([::1]:" + port + ")");
+    EXPECT_NE(lines[1].text.find("] in \"CSession::Connect->connect\""), std::string::npos);
+    EXPECT_EQ(lines[2].text, "Connecting to both.lookup.test (127.0.0.1:" + port + ")");
+    EXPECT_EQ(session.ReadReply(), 220);
 }
 
 // A loopback port whose accept queue is full: the kernel drops further SYNs,

@@ -71,6 +71,15 @@ TEST(CUrlParse, TableOfAddresses) {
         {"   ", 1, 1, 80, "", "", "", "", '?'},
         {"http://", -1, 1, 80, "", "", "", "", '?'},
         {"x", 42, -1, 0, "", "", "", "", '?'},  // a default outside the table is no default
+        // HTTPS and bracketed IPv6 literals.
+        {"HTTPS://Secure.Example/f.bin", -1, 10, 443, "secure.example", "", "", "/f.bin", '?'},
+        {"https://u:p@h:8443", -1, 10, 8443, "h", "u", "p", "", '?'},
+        {"http://[::1]:8080/f.bin", -1, 1, 8080, "::1", "", "", "/f.bin", '?'},
+        {"https://[2001:DB8::1]/x", -1, 10, 443, "2001:db8::1", "", "", "/x", '?'},
+        {"ftp://joe:pw@[fe80::1%25lo]:2121/p", -1, 0, 2121, "fe80::1%25lo", "joe", "pw", "/p", '?'},
+        {"http://[::1]", -1, 1, 80, "::1", "", "", "", '?'},
+        {"http://[::1]x/y", -1, 1, 80, "::1", "", "", "/y", '?'},
+        {"http://[::1/y", -1, 1, 0, "[", "", "", "/y", '?'},  // unclosed: the first ":" is a port
     };
     for (const Case& c : cases) {
         CUrl url = Parsed(c.text, c.defaultScheme);
@@ -101,6 +110,21 @@ TEST(CUrlServerUrl, WritesCredentialsAndOnlyOtherPorts) {
     EXPECT_EQ(Parsed("ftp://joe@host:2121/x").GetServerUrl(), "ftp://joe:@host:2121");
     EXPECT_EQ(Parsed("HTTP://Host:80/x").GetServerUrl(), "http://host");
     EXPECT_EQ(Parsed("mailto:joe@example.com").GetServerUrl(), "mailto:");
+    EXPECT_EQ(Parsed("https://h:443/x").GetServerUrl(), "https://h");
+    EXPECT_EQ(Parsed("https://h:80/x").GetServerUrl(), "https://h:80");
+    EXPECT_EQ(Parsed("http://[::1]:8080/x").GetServerUrl(), "http://[::1]:8080");
+}
+
+TEST(CUrlServerUrl, HostHeaderAsAnAddressWritesIt) {
+    struct Case {
+        const char* url;
+        const char* host;
+    } cases[] = {
+        {"http://h/x", "h"},          {"http://h:8080/x", "h:8080"},   {"https://h:443/", "h"},
+        {"https://h:80/", "h:80"},     {"http://[::1]/x", "[::1]"},     {"http://[::1]:81/x", "[::1]:81"},
+        {"https://[2001:db8::5]:443/", "[2001:db8::5]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Parsed(c.url).GetHostHeader(), c.host) << c.url;
 }
 
 // What parsing took comes back from the server part, the path and the type

@@ -40,7 +40,7 @@ struct Changed {
     }();
     LogSettings log{5000};
     LimitSettings limit{0, 1, 2};
-    HttpSettings http{31, 6, "My Agent/1.0"};
+    HttpSettings http{31, 6, "My Agent/1.0", "/etc/halvo/ca.pem", "/etc/halvo/certs"};
     MonitorSettings monitor{1, 0, ".txt;.php"};
 
     void SaveAll() const {
@@ -79,7 +79,7 @@ TEST_F(SettingsStoreTest, FreshStoreGivesTheDefaultsOfEveryValue) {
     EXPECT_EQ(c.program, (ProgramSettings{0, 0, 600, 0, 600, 1, 5, 1, 1, 0}));
     EXPECT_EQ(c.log.MaxLogLines, 100);
     EXPECT_EQ(c.limit, (LimitSettings{5, 200, 1000}));
-    EXPECT_EQ(c.http, (HttpSettings{300, 0, ""}));
+    EXPECT_EQ(c.http, (HttpSettings{300, 0, "", "", ""}));
     EXPECT_EQ(c.monitor, (MonitorSettings{0, 1, ".htm,.html,.asp"}));
 
     const ColumnSettings expectedColumns{1, 65, 1, 130, 1, 80, 1, 80, 1, 300, 1, 65,
@@ -153,7 +153,7 @@ TEST_F(SettingsStoreTest, GroupsUseTheirSectionsAndValueNames) {
          {"DisableSounds", "ExitNoActive", "ExitNoActiveTime", "ExitNoData", "ExitNoDataTime",
           "AutoSave", "AutoSaveInterval", "CloseAsMinimize", "OneInstance", "UpdateDescription",
           "MaxActive", "LimitSuspend", "LimitCooperative", "HttpTimeout", "UserAgent",
-          "UserAgentStr", "MonitorClipboard", "PasteConfirm", "IgnoreExt"}},
+          "UserAgentStr", "CaFile", "CaFolder", "MonitorClipboard", "PasteConfirm", "IgnoreExt"}},
     };
     for (const auto& [section, names] : expected) {
         const std::vector<std::string> found = Store().ValueNames(SectionKey(section));

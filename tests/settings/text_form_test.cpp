@@ -145,7 +145,7 @@ TEST(WriteValuesTest, NamesInTheOrderOfTheTextForm) {
     EXPECT_EQ(ftp.AnonymousPassword, "never@written");
     text.clear();
     HttpSettings().WriteValues(text);
-    EXPECT_EQ(text, "HttpTimeout=300\r\nUserAgent=0\r\nUserAgentStr=\r\n");
+    EXPECT_EQ(text, "HttpTimeout=300\r\nUserAgent=0\r\nUserAgentStr=\r\nCaFile=\r\nCaFolder=\r\n");
 }
 
 TEST(WriteValuesTest, PasswordsTravelPlainAndEveryValueReadsBack) {
@@ -158,7 +158,7 @@ TEST(WriteValuesTest, PasswordsTravelPlainAndEveryValueReadsBack) {
     ExpectRoundTrip(GeneralSettings{1, 0, 0, 0, -1, 1, 0, 650000, 0});
     ExpectRoundTrip(UrlSettings{"", "info=x", "/d", "n", 1, 1, "pw", "us"});
     ExpectRoundTrip(FtpSettings{0, 0, 1, 10, 1, 1});
-    ExpectRoundTrip(HttpSettings{30, 6, "A;B=C"});
+    ExpectRoundTrip(HttpSettings{30, 6, "A;B=C", "/a b/ca.pem", "/certs"});
 }
 
 }  // namespace

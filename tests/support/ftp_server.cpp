@@ -41,6 +41,8 @@ testing::AssertionResult FtpServer::Start()
             cmd.args.push_back("--permit-foreign-addresses");
         if (options_.permitPrivilegedPorts)
             cmd.args.push_back("--permit-privileged-ports");
+        if (options_.ipv6)
+            cmd.args.insert(cmd.args.end(), {"--address", "::1"});
         return cmd;
     };
     if (!std::filesystem::exists("/usr/bin/python3"))
@@ -55,7 +57,8 @@ testing::AssertionResult FtpServer::Start()
 std::string FtpServer::Url(const std::string& path, bool withLogin) const
 {
     std::string login = withLogin ? options_.user + ":" + options_.password + "@" : "";
-    return "ftp://" + login + HostPort() + (path.empty() || path[0] != '/' ? "/" : "") + path;
+    const std::string host = options_.ipv6 ? "[::1]:" + std::to_string(port_) : HostPort();
+    return "ftp://" + login + host + (path.empty() || path[0] != '/' ? "/" : "") + path;
 }
 
 std::vector<std::string> FtpServer::Commands() const

@@ -21,6 +21,8 @@ struct FtpServerOptions {
     // PORT to another host than the client's, or to a port below 1024.
     bool permitForeignAddresses = false;
     bool permitPrivilegedPorts = false;
+    // Listen on ::1 instead of 127.0.0.1.
+    bool ipv6 = false;
 };
 
 // Files go in with PutFile, PutRandomFile and PutSparseFile (ServedFolder).
@@ -30,7 +32,7 @@ public:
 
     testing::AssertionResult Start();
 
-    // "ftp://[user:password@]127.0.0.1:port/path"
+    // "ftp://[user:password@]127.0.0.1:port/path" ("[::1]:port" on IPv6)
     std::string Url(const std::string& path = "/", bool withLogin = false) const;
     const FtpServerOptions& Options() const { return options_; }
     // First and last port of the passive range.

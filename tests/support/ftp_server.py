@@ -46,6 +46,7 @@ def main():
     ap.add_argument("--permit-foreign-addresses", action="store_true")
     ap.add_argument("--permit-privileged-ports", action="store_true")
     ap.add_argument("--banner", default="Halvo test FTP server ready.")
+    ap.add_argument("--address", default="127.0.0.1")
     args = ap.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.DEBUG,
@@ -101,7 +102,7 @@ def main():
         LoggingHandler.passive_ports = range(first, last + 1)
 
     threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
-    server = FTPServer(("127.0.0.1", args.port), LoggingHandler)
+    server = FTPServer((args.address, args.port), LoggingHandler)
     server.serve_forever()
 
 

@@ -1,6 +1,8 @@
 #include "tests/support/nginx_server.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
@@ -52,7 +54,9 @@ std::string NginxServer::WriteConfig(int port)
     conf += "    default_type application/octet-stream;\n";
     conf += httpConfig_;
     conf += "    server {\n";
-    conf += "        listen 127.0.0.1:" + std::to_string(port) + ";\n";
+    conf += std::string("        listen ") + (ipv6_ ? "[::1]:" : "127.0.0.1:") + std::to_string(port) +
+            (tlsConfig_.empty() ? "" : " ssl") + ";\n";
+    conf += tlsConfig_;
     conf += "        server_name localhost;\n";
     conf += "        root " + Root() + ";\n";
     conf += serverConfig_;
@@ -77,14 +81,30 @@ testing::AssertionResult NginxServer::Start()
     return Launch(peer);
 }
 
+void NginxServer::EnableTls(const std::string& certFile, const std::string& keyFile)
+{
+    tlsConfig_ = "        ssl_certificate " + certFile + ";\n        ssl_certificate_key " + keyFile + ";\n";
+}
+
 std::string NginxServer::Url(const std::string& path) const
 {
-    return "http://" + HostPort() + (path.empty() || path[0] != '/' ? "/" : "") + path;
+    const std::string host = ipv6_ ? "[::1]:" + std::to_string(port_) : HostPort();
+    return (tlsConfig_.empty() ? "http://" : "https://") + host + (path.empty() || path[0] != '/' ? "/" : "") + path;
 }
 
 std::string NginxServer::AccessLog() const
 {
     return ReadFile(dir_ / "access.log");
+}
+
+std::string NginxServer::AccessLogWith(const std::string& text) const
+{
+    std::string log = AccessLog();
+    for (int i = 0; i < 250 && log.find(text) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log = AccessLog();
+    }
+    return log;
 }
 
 std::string NginxServer::ErrorLog() const

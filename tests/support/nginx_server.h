@@ -29,16 +29,27 @@ public:
     void AddBasicAuthLocation(const std::string& location, const std::string& user,
                               const std::string& password, const std::string& realm = "Halvo test");
 
+    // Before Start: serve HTTPS with this certificate and key (PEM files).
+    void EnableTls(const std::string& certFile, const std::string& keyFile);
+    // Before Start: listen on ::1 instead of 127.0.0.1.
+    void ListenOnIpv6() { ipv6_ = true; }
+
     testing::AssertionResult Start();
 
+    // "http://127.0.0.1:port/path", "https://..." with TLS, "[::1]" on IPv6.
     std::string Url(const std::string& path = "/") const;
     // One line per request: address "request" status bytes range="..." ua="..." referer="..."
     std::string AccessLog() const;
+    // The access log once it holds text (bounded wait): nginx writes a
+    // request's line when it has finished, a moment after the client ends.
+    std::string AccessLogWith(const std::string& text) const;
     std::string ErrorLog() const;
 
 private:
     std::string WriteConfig(int port);
 
+    std::string tlsConfig_;
+    bool ipv6_ = false;
     std::string serverConfig_;
     std::string httpConfig_;
     int htpasswdCount_ = 0;

@@ -12,11 +12,13 @@ namespace testsupport {
 
 namespace {
 
-// Inodes of the sockets listening on the port, from /proc/net/tcp.
+// Inodes of the sockets listening on the port on loopback or any address,
+// from /proc/net/tcp and tcp6.
 std::set<std::string> ListeningInodes(int port)
 {
     std::set<std::string> inodes;
-    std::ifstream in("/proc/net/tcp");
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
     std::string line;
     std::getline(in, line);  // header
     char want[8];
@@ -26,9 +28,12 @@ std::set<std::string> ListeningInodes(int port)
         std::string sl, local, remote, state, queues, timer, retr, uid, timeout, inode;
         if (!(fields >> sl >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode))
             continue;
-        bool loopbackOrAny = local.rfind("0100007F:", 0) == 0 || local.rfind("00000000:", 0) == 0;
+        bool loopbackOrAny = local.rfind("0100007F:", 0) == 0 || local.rfind("00000000:", 0) == 0 ||
+                             local.rfind("00000000000000000000000001000000:", 0) == 0 ||
+                             local.rfind("00000000000000000000000000000000:", 0) == 0;
         if (state == "0A" && loopbackOrAny && local.size() >= 5 && local.compare(local.size() - 5, 5, want) == 0)
             inodes.insert("socket:[" + inode + "]");
+    }
     }
     return inodes;
 }

@@ -21,6 +21,12 @@
 
 namespace {
 
+int g_endPipe[2] = {-1, -1};
+void OnTerm(int) {
+    char c = 1;
+    (void)!write(g_endPipe[1], &c, 1);
+}
+
 class RecordingTarget : public IHandoffTarget {
 public:
     RecordingTarget(std::string path, int delayMs) : path_(std::move(path)), delayMs_(delayMs) {}
@@ -50,10 +56,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc < 2) std::ofstream(std::string(record) + ".pid") << getpid() << "\n";
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &term, nullptr);  // before any thread starts
+    // SIGTERM only wakes the watcher, which ends the loop the normal way.
+    if (pipe(g_endPipe) != 0) return 1;
+    signal(SIGTERM, OnTerm);
     RecordingTarget target(record, argc > 2 ? std::atoi(argv[2]) : 0);
     std::mutex mutex;
     std::condition_variable changed;
@@ -68,8 +73,9 @@ int main(int argc, char** argv) {
     std::printf("%u ready\n", receiver.WindowId());
     std::fflush(stdout);
     std::thread watcher([&] {
-        int signal = 0;
-        sigwait(&term, &signal);
+        char c;
+        while (read(g_endPipe[0], &c, 1) < 0) {
+        }
         std::lock_guard<std::mutex> lock(mutex);
         quit = true;
         changed.notify_one();

@@ -1,0 +1,38 @@
+// CHalvoDoc::Paste: the address on the clipboard as a new download.
+#include "engine/download.h"
+#include "engine/file_url.h"
+#include "engine/sound_event.h"
+#include "engine/user_interface.h"
+#include "net/url.h"
+#include "queue/clipboard_text.h"
+#include "queue/doc_trace.h"
+#include "queue/halvo_doc.h"
+
+int CHalvoDoc::Paste(int add, int checkExtensions) {
+    DocTraceScope trace(8, "CHalvoDoc::Paste");
+    std::string data;
+    if (!GetUserInterface().ReadClipboard(data)) {
+        Trace(1, kDocTraceTag, "!!!Can't open clipboard", kindInfo);
+        return trace.Result(0);
+    }
+    const std::string text = PasteText(data);
+    if (FindUrl(text) >= 0 || !IsFileUrl(text)) return trace.Result(0);
+    CUrl url;
+    if (!ParseDownloadUrl(text, url)) return trace.Result(0);
+    if (checkExtensions && !url.GetFileName().empty() &&
+        IsIgnoredExtension(url.GetFileExt(), m_MonitorSettings.IgnoreExt))
+        return trace.Result(0);
+    if (!add) return trace.Result(1);
+
+    auto download = std::make_unique<CDownload>(text.c_str());
+    // The same address written another way ("www..." for "http://www...") is
+    // already queued too.
+    if (FindUrl(download->GetUrl()) >= 0) return trace.Result(0);
+    if (m_MonitorSettings.PasteConfirm) {
+        if (!GetUserInterface().EditDownloadProperties(*download)) return trace.Result(1);
+        download->SetUrl();
+    }
+    NewDownload(download.release());
+    PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoDlClipAdd");
+    return trace.Result(1);
+}

@@ -1,0 +1,164 @@
+// Paste URL and the clipboard monitor: what reaches the queue from the clipboard.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/download.h"
+#include "engine/sound_event.h"
+#include "platform/registry.h"
+#include "queue/clipboard_text.h"
+#include "tests/queue/doc_fixture.h"
+
+namespace queuetest {
+namespace {
+
+class ClipboardUi : public ScriptedUi {
+public:
+    bool ReadClipboard(std::string& text) override {
+        if (!open) return false;
+        text = clipboard;
+        return true;
+    }
+    int EditDownloadProperties(CDownload&) override {
+        ++sheets;
+        return sheetOk;
+    }
+    bool open = true;
+    std::string clipboard;
+    int sheets = 0;
+    int sheetOk = 1;
+};
+
+class PasteTest : public DocTest {
+protected:
+    void SetUp() override {
+        DocTest::SetUp();
+        SetUserInterface(&clip_);
+        SetSoundPlayer(&sound_);
+        sound_file_ = home_ / "clip.wav";
+        std::ofstream(sound_file_) << "RIFF";
+        ASSERT_EQ(RegWriteString(HkeyCurrentUser(),
+                                 "AppEvents\\Schemes\\Apps\\Halvo\\HalvoDlClipAdd\\.current\\", sound_file_),
+                  1);
+        doc_->ChangeSettings([&] {
+            doc_->m_GeneralSettings.AutoStart = 0;
+            doc_->m_MonitorSettings.PasteConfirm = 0;
+        });
+    }
+    void TearDown() override {
+        DocTest::TearDown();
+        SetSoundPlayer(nullptr);
+        SetUserInterface(nullptr);
+    }
+    std::vector<std::string> Urls() {
+        std::vector<std::string> urls;
+        for (int i = 0; i < doc_->GetCount(); ++i) urls.push_back(doc_->GetDownload(i)->GetUrl());
+        return urls;
+    }
+    ClipboardUi clip_;
+    RecordingSoundPlayer sound_;
+    std::string sound_file_;
+};
+
+TEST_F(PasteTest, TakesTheFirstLineWithoutBlanksOnce) {
+    clip_.clipboard = "   http://www.example.org/file.zip   \r\nhttp://example.org/second.zip";
+    EXPECT_EQ(doc_->Paste(1, 0), 1);
+    EXPECT_EQ(Urls(), std::vector<std::string>{"http://www.example.org/file.zip"});
+    EXPECT_EQ(doc_->GetDownload(0)->GetState(), 0);
+    EXPECT_EQ(sound_.Played(), std::vector<std::string>{sound_file_});
+    // The same link again, also written another way, adds nothing.
+    EXPECT_EQ(doc_->Paste(1, 0), 0);
+    clip_.clipboard = "www.example.org/file.zip";
+    EXPECT_EQ(doc_->Paste(1, 1), 0);
+    EXPECT_EQ(doc_->GetCount(), 1);
+    EXPECT_EQ(sound_.Played().size(), 1u);
+}
+
+TEST_F(PasteTest, RejectsWhatIsNoFileAddress) {
+    for (const char* text : {"", "     ", "just words", "http://example.org/", "mailto:a@b.c",
+                             "/home/user/file.zip", "http:///file.zip"}) {
+        clip_.clipboard = text;
+        EXPECT_EQ(doc_->Paste(1, 0), 0) << text;
+    }
+    clip_.open = false;
+    EXPECT_EQ(doc_->Paste(1, 0), 0);
+    EXPECT_EQ(doc_->GetCount(), 0);
+    // An FTP folder counts, as the expansion fetches it.
+    clip_.open = true;
+    clip_.clipboard = "ftp://example.org/pub/";
+    EXPECT_EQ(doc_->Paste(1, 1), 1);
+}
+
+TEST_F(PasteTest, TheMonitorSkipsIgnoredExtensionsAndPasteDoesNot) {
+    struct Case {
+        const char* ignore;
+        const char* url;
+        bool skipped;
+    } cases[] = {
+        {".htm,.html,.asp", "http://example.org/page.HTML", true},
+        {".htm,.html,.asp", "http://example.org/page.asp?x=1", true},
+        {".htm,.html,.asp", "http://example.org/file.zip", false},
+        {"exe zip", "http://example.org/tool.exe", false},  // tokens need their dot
+        {".zip, ;.exe", "http://example.org/tool.exe", true},
+        {".zip", "ftp://example.org/pub/", false},          // no file name: no test
+    };
+    for (const Case& c : cases) {
+        doc_->DeleteContents();
+        doc_->ChangeSettings([&] { doc_->m_MonitorSettings.IgnoreExt = c.ignore; });
+        clip_.clipboard = c.url;
+        EXPECT_EQ(doc_->Paste(1, 1), c.skipped ? 0 : 1) << c.ignore << " " << c.url;
+        EXPECT_EQ(doc_->GetCount(), c.skipped ? 0 : 1) << c.url;
+        if (c.skipped) {
+            EXPECT_EQ(doc_->Paste(1, 0), 1) << c.url;
+        }
+    }
+}
+
+TEST_F(PasteTest, PasteConfirmShowsTheSheetAndCancelAddsNothing) {
+    doc_->ChangeSettings([&] { doc_->m_MonitorSettings.PasteConfirm = 1; });
+    clip_.clipboard = "http://example.org/a.zip";
+    clip_.sheetOk = 0;
+    EXPECT_EQ(doc_->Paste(1, 0), 1);
+    EXPECT_EQ(clip_.sheets, 1);
+    EXPECT_EQ(doc_->GetCount(), 0);
+    EXPECT_TRUE(sound_.Played().empty());
+    clip_.sheetOk = 1;
+    EXPECT_EQ(doc_->Paste(1, 0), 1);
+    EXPECT_EQ(doc_->GetCount(), 1);
+    EXPECT_EQ(sound_.Played().size(), 1u);
+    // Without add, only the tests run.
+    clip_.clipboard = "http://example.org/b.zip";
+    EXPECT_EQ(doc_->Paste(0, 0), 1);
+    EXPECT_EQ(doc_->GetCount(), 1);
+    EXPECT_EQ(clip_.sheets, 2);
+}
+
+TEST_F(PasteTest, SoundsOffPlaysNothing) {
+    doc_->ChangeSettings([&] { doc_->m_ProgramSettings.DisableSounds = 1; });
+    clip_.clipboard = "http://example.org/a.zip";
+    EXPECT_EQ(doc_->Paste(1, 0), 1);
+    EXPECT_EQ(doc_->GetCount(), 1);
+    EXPECT_TRUE(sound_.Played().empty());
+}
+
+TEST(ClipboardText, CutsAndReadsTheUrlFormats) {
+    EXPECT_EQ(PasteText(std::string(5, ' ') + std::string(2000, 'a')).size(), 1022u);
+    EXPECT_EQ(PasteText("  x y  \nz"), "x y");
+    EXPECT_EQ(PasteText("   "), "");
+
+    // "é" written as one UTF-16 unit, then a title line.
+    std::string moz;
+    for (char16_t c : std::u16string(u"http://h/\u00e9.zip\nTitle")) {
+        moz += static_cast<char>(c & 0xFF);
+        moz += static_cast<char>(c >> 8);
+    }
+    EXPECT_EQ(UrlFromFormatData("text/x-moz-url", moz), "http://h/\xC3\xA9.zip");
+    EXPECT_EQ(UrlFromFormatData("text/x-moz-url", "http://h/a.zip\nTitle"), "http://h/a.zip");
+    EXPECT_EQ(UrlFromFormatData("text/uri-list", "# comment\r\nhttp://h/a.zip\r\nhttp://h/b.zip\r\n"),
+              "http://h/a.zip");
+    EXPECT_EQ(UrlFromFormatData("text/uri-list", "# only a comment"), "");
+    EXPECT_EQ(UrlFromFormatData("text/plain", std::string("http://h/a.zip\0junk", 19)), "http://h/a.zip");
+}
+
+}  // namespace
+}  // namespace queuetest
