@@ -81,6 +81,9 @@ constexpr DialogItem kHttp[] = {
     {1097, "Netscape 3"},
     {1098, "Netscape 4"},
     {1099, ""},
+    {3002, "HTTPS: trusted certificates besides the system's"},
+    {L(1110), "Certificate &file (PEM)"},
+    {L(1111), "Certificate f&older"},
 };
 
 constexpr DialogItem kProgram[] = {

@@ -120,6 +120,9 @@ const FieldBinding<H> kHttp[] = {
     {UserAgent(), &H::UserAgent},
     // Beside the last option button, which chooses it.
     {In(Text(1094, 0, FieldKind::Text, FieldPlace::SameRow), 3001), nullptr, &H::UserAgentStr},
+    // Certificates trusted for HTTPS besides the system's.
+    {In(Text(1110, L(1110)), 3002), nullptr, &H::CaFile},
+    {In(Text(1111, L(1111)), 3002), nullptr, &H::CaFolder},
 };
 
 // ---- URL (147)

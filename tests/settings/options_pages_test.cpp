@@ -126,6 +126,8 @@ protected:
             {175, &pages_.http, 1093, S, "HttpTimeout", "60"},
             {175, &pages_.http, 1087, S, "UserAgent", "6"},
             {175, &pages_.http, 1094, S, "UserAgentStr", "Agent/1.0"},
+            {175, &pages_.http, 1110, S, "CaFile", "/etc/halvo/ca.pem"},
+            {175, &pages_.http, 1111, S, "CaFolder", "/etc/halvo/certs"},
             {152, &pages_.columns, 1087, "Settings\\Columns", "NumberFormat", "2"},
             {152, &pages_.columns, 1090, "Settings\\Columns", "TimeFormat", "1"},
         };
