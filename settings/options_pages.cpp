@@ -1,41 +1,12 @@
 #include "settings/options_pages.h"
 
-#include "resources/command_ids.h"
+#include "settings/field_specs.h"
 
 namespace {
 
-constexpr unsigned L(unsigned c) { return LabelOf(c); }
-constexpr unsigned U(unsigned c) { return SuffixOf(c); }
-constexpr std::int64_t kSignedMax = 2147483647;
+using namespace fieldspec;
 
-FieldSpec Spec(FieldKind kind, unsigned control, unsigned label = 0, unsigned suffix = 0,
-               FieldPlace place = FieldPlace::Row) {
-    FieldSpec s;
-    s.kind = kind;
-    s.control = control;
-    s.label = label;
-    s.suffix = suffix;
-    s.place = place;
-    return s;
-}
-FieldSpec Check(unsigned control) { return Spec(FieldKind::Check, control); }
-FieldSpec Ranged(FieldSpec s, std::int64_t min, std::int64_t max, bool isUnsigned = false) {
-    s.ranged = true;
-    s.min = min;
-    s.max = max;
-    s.isUnsigned = isUnsigned;
-    return s;
-}
-FieldSpec In(FieldSpec s, unsigned group, int column = 0) {
-    s.group = group;
-    s.column = column;
-    return s;
-}
-FieldSpec Options(unsigned group, std::span<const unsigned> options, int column) {
-    FieldSpec s = In(Spec(FieldKind::Choice, options.front()), group, column);
-    s.options = options;
-    return Ranged(s, 0, static_cast<std::int64_t>(options.size()) - 1);
-}
+constexpr std::int64_t kSignedMax = 2147483647;
 
 // ---- Program (150)
 using Pg = ProgramSettings;
