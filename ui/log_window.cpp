@@ -19,6 +19,7 @@
 #include "queue/halvo_doc.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"
+#include "ui/art.h"
 #include "ui/menus.h"
 #include "ui/wx_text.h"
 
@@ -132,7 +133,7 @@ CLogWindow::CLogWindow(wxWindow* parent, CDownload& download)
       id_(download.GetId()),
       record_(download.Record().shared_from_this()),
       log_(download.Log()) {
-    SetIcon(wxIcon(kLogIcons));  // replaced by the program's icon 140 where there is one
+    SetIcons(ProgramIcons());
     Windows()[id_] = this;
 
     SetMenuBar(BuildMenuBar(res::kLogMenu));
