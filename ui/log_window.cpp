@@ -171,6 +171,10 @@ CLogWindow::CLogWindow(wxWindow* parent, CDownload& download)
 }
 
 CLogWindow::~CLogWindow() {
+    // Destroyed with its parent (the main window going) without a close: the
+    // log must not post to it any more.
+    unbinding_ = true;
+    if (log_.GetView() == this) log_.Bind(nullptr);
     if (orphanTimer_) orphanTimer_->Stop();
     auto it = Windows().find(id_);
     if (it != Windows().end() && it->second == this) Windows().erase(it);

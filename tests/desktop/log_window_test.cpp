@@ -54,6 +54,14 @@ TEST_F(DesktopTest, TheLogWindowOfARunningDownloadFollowsItsNewLines) {
     // View log on a download whose window is open closes it.
     desk_.Key(main, "alt+l");
     EXPECT_TRUE(desk_.WaitForNoWindow("follow\\.bin$"));
+
+    // The program ending with a log window open takes the window with it
+    // while the download still logs: no crash, no report.
+    desk_.Key(main, "alt+l");
+    ASSERT_FALSE(desk_.WaitForWindow("follow\\.bin$").empty());
+    desk_.Program().Stop(ms(10000));
+    EXPECT_EQ(desk_.Program().ExitCode(), 0) << desk_.ProgramLog();
+    EXPECT_FALSE(std::ifstream(desk_.DataDir() + "/Halvo.RPT").good()) << "the program failed at its end";
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
