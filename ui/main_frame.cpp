@@ -274,7 +274,7 @@ namespace {
 bool CancelModalDialogs() {
     bool any = false;
     for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = wxDynamicCast(window, wxDialog);
+        auto* dialog = dynamic_cast<wxDialog*>(window);
         if (dialog && dialog->IsModal()) {
             dialog->EndModal(wxID_CANCEL);
             any = true;
