@@ -17,6 +17,9 @@ void CDownloadRecord::DownloadFtp(std::string&) {
     LoginFor(url, user, password);
     int entryFlags = 0;
     std::vector<char> buffer;
+    // Set when a transfer brought more bytes than announced: the server did not
+    // send from the restart offset, so later attempts start from the beginning.
+    bool restartIgnored = false;
 
     using Outcome = FtpOutcome;
     RunFtpAttempts([&]() -> Outcome {
@@ -49,8 +52,10 @@ void CDownloadRecord::DownloadFtp(std::string&) {
         std::int64_t announced = -1;
         int restartAccepted = 1;
         const std::int64_t local = GetLocalSize();
-        if (!ftp.Retr(fileName, local, ftpSettings.AsciiMode, announced, restartAccepted))
+        if (!ftp.Retr(fileName, restartIgnored ? 0 : local, ftpSettings.AsciiMode, announced,
+                      restartAccepted))
             return Outcome::Retry;
+        if (restartIgnored && local > 0) restartAccepted = 0;
         // A link is listed with the size of the link, not of its target.
         if ((GetTotalSize() == 0 || (entryFlags & kFtpEntryLink)) && announced != -1)
             SetTotalSize(announced);
@@ -72,7 +77,9 @@ void CDownloadRecord::DownloadFtp(std::string&) {
 
         MarkTransferStart();
         FitReadBuffer(buffer);
-        do {
+        // To the end of the data, also past the size known: only then does a
+        // server that sends more than it announced show.
+        for (;;) {
             int count = static_cast<int>(buffer.size());
             if (!ftp.ReadData(buffer.data(), count)) {
                 LogId(1028, kindError);
@@ -84,7 +91,7 @@ void CDownloadRecord::DownloadFtp(std::string&) {
                 ReportError(0, "LocalFileWrite");
                 return Outcome::Fatal;
             }
-        } while (GetTotalSize() != GetLocalSize());
+        }
         buffer.clear();
         LogSummary();
 
@@ -101,8 +108,24 @@ void CDownloadRecord::DownloadFtp(std::string&) {
             return Outcome::End;
         }
         const int transfer = ftp.ReadReply();
-        LogId(transfer == 226 ? 1025 : 1029, kindInfo);
+        // Ok only with the size that the listing or the RETR reply announced,
+        // when one is known (ASCII mode changes line ends, and so the size).
+        const std::int64_t expected = ftpSettings.AsciiMode ? 0 : GetTotalSize();
+        const std::int64_t received = GetLocalSize();
+        const bool sizeFits = expected <= 0 || received == expected;
+        LogId(transfer == 226 && sizeFits ? 1025 : 1029, kindInfo);
         if (sendQuit) ftp.SendCommand("QUIT\r\n");
+        if (!sizeFits) {
+            LogFormatId(received > expected ? 1096 : 1097, kindError, static_cast<long long>(received),
+                        static_cast<long long>(expected));
+            if (received > expected) {
+                // None of this transfer's bytes can be trusted to be in place.
+                LocalFileCut(GetTransferStartSize());
+                restartIgnored = true;
+                SetTotalSize(0);  // listed again by the next attempt
+            }
+            return Outcome::Retry;
+        }
         if (transfer != 226) return Outcome::Retry;
         PlaySound("HalvoDlEnd");
         LocalFileClose(true);

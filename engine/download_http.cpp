@@ -8,6 +8,7 @@
 #include "engine/redirect_location.h"
 #include "engine/user_interface.h"
 #include "net/http.h"
+#include "net/http_chunked.h"
 #include "net/http_headers.h"
 #include "net/session.h"
 
@@ -25,6 +26,18 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t n = std::char_traits<char>::length(prefix);
     return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
 }
+
+// text, without blanks around it, equals word (letter case aside).
+bool EqualsNoCase(const std::string& text, const char* word) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const std::size_t last = text.find_last_not_of(" \t");
+    const std::size_t n = std::char_traits<char>::length(word);
+    return last - first + 1 == n && ::strncasecmp(text.c_str() + first, word, n) == 0;
+}
+
+// The boundary line before a part's head.
+constexpr std::size_t kMaxPartLine = 1024;
 
 }  // namespace
 
@@ -77,10 +90,23 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
     CHttpHeaders headers;
     std::vector<char> buffer;
 
-    // The answer's body into the local file; status is 200 or 206.
-    auto body = [&](int status) -> Outcome {
+    // Set once a 206 answer was not the range asked for: the server's ranges
+    // cannot be trusted, so the rest of the call asks for the whole file.
+    bool withoutRange = false;
+
+    // The answer's body into the local file; status is 200 or 206. knownTotal:
+    // the full length as an earlier answer of this call gave it (<= 0 unknown).
+    auto body = [&](int status, std::int64_t knownTotal) -> Outcome {
         std::int64_t local = GetLocalSize();
-        std::int64_t total = GetTotalSize();
+        std::int64_t total = GetTotalSize();  // Content-Length, -1 unknown
+        const std::string coding = headers.Get("Transfer-Encoding");
+        const bool chunked = EqualsNoCase(coding, "chunked");
+        if (!coding.empty() && !chunked && !EqualsNoCase(coding, "identity")) {
+            LogFormatId(1094, kindError, coding.c_str());
+            return Outcome::Retry;
+        }
+        if (chunked) SetTotalSize(total = -1);  // the framing tells the length
+        // A 206 of no bytes from the local size on says that nothing is missing.
         const std::int64_t full = (status == 200 || total == -1) ? total : total + local;
         if (full == local) {
             LogId(1015, kindInfo);
@@ -90,22 +116,44 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
             return Outcome::End;
         }
         bool whole = status == 200;
+        std::int64_t bodyEnd = total;  // the local size at which this body ends, -1 unknown
         if (status == 206) {
-            if (local != 0) LogFormatId(1021, kindInfo, static_cast<long long>(local));
-            if (total != -1) SetTotalSize(total += local);
-            if (StartsWithNoCase(headers.Get("Content-Type"), "multipart/")) {
+            // The range comes from the answer, or from the head of its one part.
+            const bool multipart = StartsWithNoCase(headers.Get("Content-Type"), "multipart/");
+            CHttpHeaders part;
+            if (multipart) {
                 LogId(1023, kindInfo);
                 std::string boundary;
                 std::string block;
-                if (!ReportError(http.ReadStrUntil("\n", boundary), "Session.Read") ||
-                    !ReportError(http.ReadStrUntil2LF(block), "Session.Read"))
+                if (!ReportError(http.ReadStrUntil("\n", boundary, kMaxPartLine), "Session.Read") ||
+                    !ReportError(http.ReadStrUntil2LF(block, CHttp::kMaxResponseHead), "Session.Read"))
                     return Outcome::Retry;
                 LogText(block, kindIn);
-                CHttpHeaders part;
                 part.Parse("\r\n" + block);  // a part has no status line
-                if (total == -1) SetTotalSize(total = part.GetNumber("Content-Range", 3));
-                if (part.GetNumber("Content-Range", 1) == 0) whole = true;
             }
+            const CHttpHeaders& rangeHeaders = multipart ? part : headers;
+            ContentRange range;
+            // Appended only when it is the range asked for: anything else
+            // would put its bytes at the wrong place of the file.
+            const bool fits =
+                rangeHeaders.GetContentRange(range) &&
+                (range.first == local || (multipart && range.first == 0)) &&
+                (multipart || chunked || total == -1 || total == range.last - range.first + 1) &&
+                (knownTotal <= 0 || range.complete == -1 || range.complete == knownTotal);
+            if (!fits) {
+                const std::string received = rangeHeaders.Get("Content-Range");
+                LogFormatId(1093, kindError, static_cast<long long>(local),
+                            received.empty() ? "none" : received.c_str());
+                withoutRange = true;
+                SetResumeMode(kResumeNo);
+                return Outcome::Retry;
+            }
+            if (local != 0 && range.first == local)
+                LogFormatId(1021, kindInfo, static_cast<long long>(local));
+            // A part from the first byte is the whole file.
+            if (multipart && range.first == 0) whole = true;
+            bodyEnd = range.last + 1;
+            SetTotalSize(total = range.complete != -1 ? range.complete : bodyEnd);
             if (!whole) SetState(local != 0 ? kStateHalvo : kStateDownload);
         }
         if (whole) {
@@ -116,6 +164,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 }
                 LogId(1020, kindInfo);
                 LocalFileTruncate();
+                local = 0;
             }
             SetState(kStateDownload);
         }
@@ -126,12 +175,25 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
         if (StopRequested()) return Outcome::Stopped;
 
         bool failed = false;
+        bool badFraming = false;
+        bool lastChunk = false;
+        std::int64_t chunkLeft = 0;  // data bytes left in the current chunk
         for (;;) {
-            total = GetTotalSize();
             local = GetLocalSize();
+            if (bodyEnd != -1 && local >= bodyEnd) break;
+            if (chunked && chunkLeft == 0) {
+                if (!ReadChunkSize(http, chunkLeft, badFraming)) {
+                    failed = !badFraming;
+                    break;
+                }
+                if (chunkLeft == 0) {  // the last chunk; its trailer is not needed
+                    lastChunk = true;
+                    break;
+                }
+            }
             std::int64_t want = static_cast<std::int64_t>(buffer.size());
-            if (total != -1) want = std::min(want, total - local);
-            if (want <= 0) break;
+            if (bodyEnd != -1) want = std::min(want, bodyEnd - local);
+            if (chunked) want = std::min(want, chunkLeft);
             int got = 0;
             if (!http.ReadData(buffer.data(), static_cast<int>(want), got)) {
                 failed = true;
@@ -151,14 +213,22 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 ReportError(0, "LocalFileWrite");
                 return Outcome::Fatal;
             }
+            if (chunked && (chunkLeft -= got) == 0 && !ReadChunkEnd(http, badFraming)) {
+                failed = !badFraming;
+                break;
+            }
         }
         LogSummary();
         if (failed) {
             ReportError(0, "Session.Read", GetLastSocketError());
             return Outcome::Retry;
         }
+        if (badFraming) {
+            LogId(1095, kindError);
+            return Outcome::Retry;
+        }
         total = GetTotalSize();
-        if (total != -1 && total != GetLocalSize()) {
+        if ((total != -1 && total != GetLocalSize()) || (chunked && total == -1 && !lastChunk)) {
             ReportError(0, "Invalid EOF", 0);
             return Outcome::Retry;
         }
@@ -192,7 +262,8 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 http.authorization.clear();
             }
             const std::int64_t local = GetLocalSize();
-            if (local > 0) {
+            if (withoutRange) {
+            } else if (local > 0) {
                 LogFormatId(1017, kindInfo, static_cast<long long>(local));
                 http.SetRange(local, -1);
             } else if (GetResumeMode() == kResumeUnknown) {
@@ -223,7 +294,14 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 if (AskLogin("")) return Outcome::NextAttempt;
                 return StopRequested() ? Outcome::Stopped : Outcome::Fatal;
             }
-            SetTotalSize(headers.GetNumber("Content-Length", 1));
+            const std::int64_t knownTotal = GetTotalSize();
+            std::int64_t length = -1;
+            const int lengthValid = headers.GetContentLength(length);
+            SetTotalSize(length);
+            if (!lengthValid && (status == 200 || status == 206)) {
+                LogFormatId(1092, kindError, headers.Get("Content-Length").c_str());
+                return Outcome::Retry;
+            }
             switch (status) {
             case 200:
             case 206:
@@ -234,10 +312,10 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
                 }
                 if (status == 206) {
                     SetResumeMode(kResumeYes);
-                    return body(206);
+                    return body(206, knownTotal);
                 }
                 if (local != 0) SetResumeMode(kResumeNo);
-                return body(200);
+                return body(200, knownTotal);
             case 300:
             case 301:
             case 302:

@@ -12,6 +12,7 @@
 #include "engine/file_url.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
+#include "net/session.h"
 #include "text/format.h"
 #include "text/paths.h"
 #include "platform/clock.h"
@@ -383,7 +384,11 @@ void CDownloadRecord::SetConnection(CSession* session) {
     RecordWrite write(*this);
     if (!write.Allowed()) return;
     connection_ = session;
-    if (session) lastReceive_ = Now();
+    if (session) {
+        lastReceive_ = Now();
+        // Each request's reset and every receive of the connection set it.
+        session->receiveClock = &lastReceive_;
+    }
 }
 
 void CDownloadRecord::NoteReceive() { lastReceive_ = Now(); }

@@ -245,6 +245,9 @@ public:
     void LogDefaultName();
     int LocalFileOpen();
     int LocalFileTruncate();
+    // Cuts the open file back to size bytes (not beyond its length) and starts
+    // a new transfer count; LocalFileTruncate is the cut to 0.
+    int LocalFileCut(std::int64_t size);
     int LocalFileWrite(const char* data, int count) { return LocalFileWrite(data, count, GetGeneral()); }
     // The same with the effective general settings already read.
     int LocalFileWrite(const char* data, int count, const GeneralSettings& general);

@@ -155,14 +155,17 @@ int CDownloadRecord::LocalFileOpen() {
     return 1;
 }
 
-int CDownloadRecord::LocalFileTruncate() {
+int CDownloadRecord::LocalFileTruncate() { return LocalFileCut(0); }
+
+int CDownloadRecord::LocalFileCut(std::int64_t size) {
     const bool setTime = GetGeneral().SetTime != 0;
     {
         RecordWrite write(*this);
         if (!write.Allowed() || fd_ < 0) return 1;
-        if (::ftruncate(fd_, 0) != 0) ReportError(0, "LocalFileTruncate");
+        size = std::clamp<std::int64_t>(size, 0, localSize_.load());
+        if (::ftruncate(fd_, size) != 0) ReportError(0, "LocalFileTruncate");
         if (setTime) StampFileTime(fd_, fileTime_);
-        localSize_ = 0;
+        localSize_ = size;
         lastActivity_ = Now();
     }
     MarkTransferStart();

@@ -1,6 +1,50 @@
 #include "engine/redirect_location.h"
 
-std::string ResolveRedirectLocation(const std::string& base, const std::string& location) {
+namespace {
+
+// RFC 3986 5.2.4: "." and ".." segments of a path are taken out ("/a/../b/./c"
+// gives "/b/c"); ".." never climbs above the root.
+std::string RemoveDotSegments(std::string input) {
+    std::string output;
+    while (!input.empty()) {
+        if (input.starts_with("../")) {
+            input.erase(0, 3);
+        } else if (input.starts_with("./")) {
+            input.erase(0, 2);
+        } else if (input.starts_with("/./")) {
+            input.erase(0, 2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.starts_with("/../") || input == "/..") {
+            input = input == "/.." ? "/" : input.substr(3);
+            const std::size_t slash = output.rfind('/');
+            output.erase(slash == std::string::npos ? 0 : slash);
+        } else if (input == "." || input == "..") {
+            input.clear();
+        } else {
+            const std::size_t next = input.find('/', input[0] == '/' ? 1 : 0);
+            output += input.substr(0, next);
+            input.erase(0, next == std::string::npos ? input.size() : next);
+        }
+    }
+    return output;
+}
+
+// url with the dot segments of its path (after the authority, before any
+// "?" or "#") removed.
+std::string WithoutDotSegments(const std::string& url) {
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos) return url;
+    const std::size_t pathStart = url.find_first_of("/?#", schemeEnd + 3);
+    if (pathStart == std::string::npos || url[pathStart] != '/') return url;
+    const std::size_t pathEnd = url.find_first_of("?#", pathStart);
+    const std::string path = url.substr(pathStart, pathEnd == std::string::npos ? std::string::npos
+                                                                              : pathEnd - pathStart);
+    return url.substr(0, pathStart) + RemoveDotSegments(path) +
+           (pathEnd == std::string::npos ? std::string() : url.substr(pathEnd));
+}
+
+std::string Resolve(const std::string& base, const std::string& location) {
     if (location.empty()) return location;
     const std::size_t schemeEnd = base.find("://");
     if (schemeEnd == std::string::npos) return location;
@@ -20,4 +64,10 @@ std::string ResolveRedirectLocation(const std::string& base, const std::string& 
     if (path.empty()) path = "/";
     if (location[0] == '?') return origin + path + location;
     return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
+}  // namespace
+
+std::string ResolveRedirectLocation(const std::string& base, const std::string& location) {
+    return WithoutDotSegments(Resolve(base, location));
 }

@@ -165,9 +165,10 @@ int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpH
     const std::string request = BuildRequest(requestTarget, target.GetHostHeader(), method);
     proxyAuthorization = proxyCredentials;
     if (log) log->AddText(MaskRequestForLog(request), kindOut);
-    if (!WriteStr(request)) return 0;
-
-    const int code = ReadResponseHeader();
+    // The whole head, from the request on, within one time-out.
+    deadlineMs = timeout != 0 ? MonotonicMs() + static_cast<std::int64_t>(timeout) : 0;
+    const int code = WriteStr(request) ? ReadResponseHeader() : 0;
+    deadlineMs = 0;
     if (code == 0) return 0;
     headers.RemoveAll();
     headers.Parse(replyText);
@@ -197,7 +198,7 @@ int CHttp::OpenTunnel(const CUrl& target) {
 }
 
 int CHttp::ReadResponseHeader() {
-    if (!ReadStrUntil2LF(replyText)) return 0;
+    if (!ReadStrUntil2LF(replyText, kMaxResponseHead)) return 0;
     int code = 0;
     const std::size_t blank = replyText.find(' ');
     if (blank != std::string::npos) {

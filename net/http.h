@@ -13,6 +13,9 @@ class CUrl;
 
 class CHttp : public CSession {
 public:
+    // The most a response head may take; a longer one fails the request.
+    static constexpr std::size_t kMaxResponseHead = 64 * 1024;
+
     CHttp(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
 
     // Empty proxyAddress: direct. A user gives Basic proxy authorization.

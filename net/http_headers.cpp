@@ -26,6 +26,23 @@ int SmallNumber(std::string_view text) {
     return value;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// All of text as a decimal number of at most 18 digits, else -1.
+std::int64_t PlainNumber(std::string_view text) {
+    if (text.empty() || text.size() > 18) return -1;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 }  // namespace
 
 void CHttpHeaders::RemoveAll() { headers.clear(); }
@@ -125,4 +142,48 @@ std::int64_t CHttpHeaders::GetNumber(std::string_view name, int n) const {
 
 int CHttpHeaders::GetSystemTime(std::string_view name, SystemTime& out) const {
     return ParseHttpDate(Get(name), out);
+}
+
+int CHttpHeaders::GetContentLength(std::int64_t& length) const {
+    length = -1;
+    const std::string value = Get("Content-Length");
+    if (value.empty()) return 1;
+    // Repeated headers arrive joined by ",".
+    std::int64_t found = -1;
+    bool differ = false;
+    std::string_view rest(value);
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::int64_t n = PlainNumber(TrimBlanks(rest.substr(0, comma)));
+        if (n < 0) return 1;  // not a number: as if there were none
+        if (found >= 0 && n != found) differ = true;
+        found = n;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (differ) return 0;
+    length = found;
+    return 1;
+}
+
+bool CHttpHeaders::GetContentRange(ContentRange& range) const {
+    range = ContentRange{};
+    const std::string value = Get("Content-Range");
+    std::string_view v = TrimBlanks(value);
+    constexpr std::string_view kUnit = "bytes";
+    if (v.size() <= kUnit.size() || Upper(v.substr(0, kUnit.size())) != "BYTES" ||
+        !IsBlank(v[kUnit.size()]))
+        return false;
+    v = TrimBlanks(v.substr(kUnit.size()));
+    const std::size_t dash = v.find('-');
+    const std::size_t slash = v.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return false;
+    const std::int64_t first = PlainNumber(TrimBlanks(v.substr(0, dash)));
+    const std::int64_t last = PlainNumber(TrimBlanks(v.substr(dash + 1, slash - dash - 1)));
+    const std::string_view completeText = TrimBlanks(v.substr(slash + 1));
+    const std::int64_t complete = completeText == "*" ? -1 : PlainNumber(completeText);
+    if (first < 0 || last < first || (completeText != "*" && (complete < 0 || last >= complete)))
+        return false;
+    range = {first, last, complete};
+    return true;
 }

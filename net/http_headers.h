@@ -9,6 +9,13 @@
 
 #include "net/http_date.h"
 
+// A "bytes first-last/complete" range of a 206 answer; complete is -1 for "*".
+struct ContentRange {
+    std::int64_t first = -1;
+    std::int64_t last = -1;
+    std::int64_t complete = -1;
+};
+
 class CHttpHeaders {
 public:
     // Kept lengths of a name, of one value or continuation line, of a number.
@@ -24,6 +31,14 @@ public:
     // The n-th (from 1) run of decimal digits in the value; -1 when the value
     // is empty, has fewer runs, or the number does not fit.
     std::int64_t GetNumber(std::string_view name, int n) const;
+    // Content-Length as a plain decimal number (blanks around it allowed):
+    // 1 with length, or with -1 when the header is missing or not such a
+    // number (the body then runs to the close); 0 when repeated headers give
+    // different numbers (the answer cannot be trusted).
+    int GetContentLength(std::int64_t& length) const;
+    // Content-Range "bytes first-last/complete" (complete may be "*"), with
+    // first <= last < complete; false when missing or anything else.
+    bool GetContentRange(ContentRange& range) const;
     // 1 with out filled when the value is an HTTP date, else 0.
     int GetSystemTime(std::string_view name, SystemTime& out) const;
 

@@ -106,6 +106,14 @@ std::string MaskCommand(const std::string& command) {
 
 }  // namespace
 
+std::int64_t CSession::MonotonicMs() { return NowMs(); }
+
+std::int64_t CSession::WaitLimit(std::int64_t startMs) const {
+    std::int64_t limit = static_cast<std::int64_t>(timeout);
+    if (deadlineMs != 0) limit = std::min(limit, deadlineMs - startMs);
+    return limit;
+}
+
 int GetLastSocketError() { return t_socketError; }
 void SetLastSocketError(int error) { t_socketError = error; }
 
@@ -136,6 +144,7 @@ void CSession::Reset() {
     stopReason = 0;
     tlsRefused = false;
     lastReceiveTime = lastSendTime = platform::GetClock().Now();
+    if (receiveClock) receiveClock->store(lastReceiveTime, std::memory_order_relaxed);
     bytesReceived = 0;
     bytesSent = 0;
 }
@@ -273,17 +282,21 @@ int CSession::IsReadyToRead(int sock) {
 }
 
 int CSession::WaitForData(int sock) {
-    // Data already waiting (the usual case between blocks) costs one poll.
-    if (TlsOn(sock) && tls_->Pending()) return 1;
+    // Data already waiting (the usual case between blocks) costs one poll;
+    // a clock read only while a deadline runs.
+    if (TlsOn(sock) && tls_->Pending() && (deadlineMs == 0 || NowMs() <= deadlineMs)) return 1;
     bool ready = false;
-    if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
+    if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready &&
+        (deadlineMs == 0 || NowMs() <= deadlineMs))
+        return 1;
     return WaitForSocket(sock, POLLIN);
 }
 
 int CSession::WaitForSocket(int sock, short events) {
     const std::int64_t start = NowMs();
+    const std::int64_t limit = WaitLimit(start);
     for (;;) {
-        const std::int64_t left = static_cast<std::int64_t>(timeout) - (NowMs() - start);
+        const std::int64_t left = limit - (NowMs() - start);
         bool ready = false;
         if (PollOnce(sock, events, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
             0) {
@@ -292,7 +305,7 @@ int CSession::WaitForSocket(int sock, short events) {
         }
         if (!CanContinue()) return 0;
         if (ready) return 1;
-        if (NowMs() - start > static_cast<std::int64_t>(timeout)) {
+        if (NowMs() - start > limit) {
             if (log) log->AddTextId(1604, kindError);
             stopReason = 1;
             return 0;
@@ -307,7 +320,7 @@ int CSession::PauseForMore(std::int64_t sinceMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
     }
     if (!CanContinue()) return 0;
-    if (NowMs() - sinceMs > static_cast<std::int64_t>(timeout)) {
+    if (NowMs() - sinceMs > WaitLimit(sinceMs)) {
         if (log) log->AddTextId(1604, kindError);
         stopReason = 1;
         return 0;
@@ -345,6 +358,7 @@ int CSession::Recv(int sock, char* buffer, int size, int flags) {
     if (flags == 0) {
         AddTrafficAllowance(-r);
         lastReceiveTime = CountReceivedBytes(r);
+        if (receiveClock) receiveClock->store(lastReceiveTime, std::memory_order_relaxed);
         bytesReceived += r;
     }
     return static_cast<int>(r);
@@ -438,7 +452,8 @@ int CSession::ReadReply() {
 // over everything collected, so a terminator split between receives is found;
 // the terminator that ends first wins.
 int CSession::ReadUntilAny(const char* const* terminators, const char* const* places, int count,
-                           const char* peekPlace, const char* restPlace, std::string& out) {
+                           const char* peekPlace, const char* restPlace, const char* limitPlace,
+                           std::size_t limit, std::string& out) {
     out.clear();
     std::size_t longest = 0;
     for (int i = 0; i < count; ++i) longest = std::max(longest, std::strlen(terminators[i]));
@@ -462,6 +477,12 @@ int CSession::ReadUntilAny(const char* const* terminators, const char* const* pl
                 bestPlace = places[i];
             }
         }
+        if (limit != 0 && (bestEnd == std::string::npos ? out.size() : bestEnd) > limit) {
+            // Whatever the peer sends, what is kept stays bounded.
+            out.clear();
+            SetLastSocketError(EMSGSIZE);
+            return CheckOk(0, limitPlace);
+        }
         if (bestEnd == std::string::npos) {
             if (!Take(socket, r, nullptr, restPlace)) return 0;
             continue;
@@ -472,18 +493,18 @@ int CSession::ReadUntilAny(const char* const* terminators, const char* const* pl
     }
 }
 
-int CSession::ReadStrUntil(const std::string& terminator, std::string& out) {
+int CSession::ReadStrUntil(const std::string& terminator, std::string& out, std::size_t limit) {
     const char* terminators[] = {terminator.c_str()};
     const char* places[] = {"CSession::ReadStrUntil-2"};
     return ReadUntilAny(terminators, places, 1, "CSession::ReadStrUntil-1",
-                        "CSession::ReadStrUntil-3", out);
+                        "CSession::ReadStrUntil-3", "CSession::ReadStrUntil-4", limit, out);
 }
 
-int CSession::ReadStrUntil2LF(std::string& out) {
+int CSession::ReadStrUntil2LF(std::string& out, std::size_t limit) {
     const char* terminators[] = {"\r\n\r\n", "\n\n"};
     const char* places[] = {"CSession::ReadStrUntil2LF-2", "CSession::ReadStrUntil2LF-3"};
     return ReadUntilAny(terminators, places, 2, "CSession::ReadStrUntil2LF-1",
-                        "CSession::ReadStrUntil2LF-4", out);
+                        "CSession::ReadStrUntil2LF-4", "CSession::ReadStrUntil2LF-5", limit, out);
 }
 
 int CSession::ReadData(char* buffer, int size, int& count, int sock) {

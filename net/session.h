@@ -3,6 +3,7 @@
 // is bounded by the time-out and broken off by the stop event; every received
 // byte passes through the program-wide traffic allowance (net/traffic.h).
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -38,8 +39,10 @@ public:
     int IsReadyToRead(int sock);
     int WaitForData(int sock);
     int ReadReply();
-    int ReadStrUntil(const std::string& terminator, std::string& out);
-    int ReadStrUntil2LF(std::string& out);
+    // Up to and with the terminator. limit (0: none) bounds what is taken:
+    // no terminator within limit bytes fails (EMSGSIZE, reported).
+    int ReadStrUntil(const std::string& terminator, std::string& out, std::size_t limit = 0);
+    int ReadStrUntil2LF(std::string& out, std::size_t limit = 0);
     // sock 0 reads the session's own socket. count gets the result of the
     // receive: bytes read, 0 at the end of the stream, kSocketError on failure.
     int ReadData(char* buffer, int size, int& count, int sock = 0);
@@ -75,6 +78,14 @@ public:
     std::time_t lastReceiveTime = 0;
     std::time_t lastSendTime = 0;
     platform::Event* stopEvent = nullptr;
+    // Monotonic milliseconds by which every wait ends as a time-out (0: none),
+    // besides the time-out of each wait: a peer that sends a byte now and then
+    // cannot stretch a reply head for ever.
+    std::int64_t deadlineMs = 0;
+    // When set, gets lastReceiveTime as every receive and Reset set it: the
+    // download's view of its current connection's silence.
+    std::atomic<std::time_t>* receiveClock = nullptr;
+    static std::int64_t MonotonicMs();
 
 protected:
     // Waits until sock is ready for events (POLLIN, POLLOUT); 0 on stop or
@@ -98,7 +109,10 @@ private:
     int PauseForMore(std::int64_t sinceMs);
     int ReadUntilAny(const char* const* terminators, const char* const* places,
                      int count, const char* peekPlace, const char* restPlace,
-                     std::string& out);
+                     const char* limitPlace, std::size_t limit, std::string& out);
+    // Milliseconds a wait that began at startMs may last: the time-out,
+    // cut short by the deadline.
+    std::int64_t WaitLimit(std::int64_t startMs) const;
 
     TlsTrust tlsTrust_;
     std::shared_ptr<CTlsContext> tlsContext_;

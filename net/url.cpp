@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text/paths.h"
+#include "text/tokens.h"
 
 namespace {
 
@@ -47,13 +48,6 @@ int ParsePort(const std::string& text, std::size_t from) {
         if (value > 65535) return 0;
     }
     return static_cast<int>(value);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -180,8 +174,8 @@ std::string CUrl::GetDecodedPath() const {
     out.reserve(end);
     for (std::size_t i = 0; i < end; ++i) {
         if (path[i] == '%' && end - i > 2) {
-            int high = HexValue(path[i + 1]);
-            int low = HexValue(path[i + 2]);
+            int high = HexDigitValue(path[i + 1]);
+            int low = HexDigitValue(path[i + 2]);
             int byte = (high < 0 || low < 0) ? -1 : high * 16 + low;
             if (byte > 0) {
                 out += static_cast<char>(byte);

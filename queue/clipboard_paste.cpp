@@ -1,4 +1,4 @@
-// CHalvoDoc::Paste: the address on the clipboard as a new download.
+// CHalvoDoc::Paste and DropUrl: an address from the clipboard or a drop as a new download.
 #include "engine/download.h"
 #include "engine/file_url.h"
 #include "engine/sound_event.h"
@@ -34,5 +34,18 @@ int CHalvoDoc::Paste(int add, int checkExtensions) {
     }
     NewDownload(download.release());
     PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoDlClipAdd");
+    return trace.Result(1);
+}
+
+int CHalvoDoc::DropUrl(const std::string& text) {
+    DocTraceScope trace(8, "CHalvoDoc::DropUrl");
+    if (!IsFileUrl(text)) return trace.Result(0);
+    auto download = std::make_unique<CDownload>(text.c_str());
+    if (m_MonitorSettings.PasteConfirm) {
+        // Dropped also when the user cancels the sheet: nothing is added then.
+        if (!GetUserInterface().EditDownloadProperties(*download)) return trace.Result(1);
+        download->SetUrl();
+    }
+    NewDownload(download.release());
     return trace.Result(1);
 }

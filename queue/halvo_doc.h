@@ -109,6 +109,9 @@ public:
     // --- clipboard: the address on it as a new download (Paste URL, the
     // monitor with checkExtensions). 1 when it passed every test.
     int Paste(int add, int checkExtensions);
+    // A text dropped on the list: 1 when it is an address of a file (added,
+    // or its sheet cancelled), 0 when it is refused.
+    int DropUrl(const std::string& text);
 
     // --- the scheduler tick, once a second
     int TimerProcess();
@@ -120,6 +123,10 @@ public:
 
     // --- queue files
     bool LoadQueue(std::string_view text);
+    // True when the last LoadQueue left something of its text out: a block
+    // cut off before its address, or invalid lines the user chose to skip.
+    // Saving over that file would lose what was left out.
+    bool LastLoadLeftSomethingOut() const { return loadLeftOut_; }
     // The queue text of the whole list.
     std::string SaveQueue();
     bool OnOpenDocument(const std::string& path);
@@ -168,6 +175,7 @@ private:
     std::int64_t lastTickBytes_ = 0;
     std::atomic<int> modified_{1};
     std::string pathName_;
+    bool loadLeftOut_ = false;
     std::string title_;
     bool saveSettingsOnExit_ = true;
 };

@@ -32,9 +32,13 @@ public:
         doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
     }
     bool OnInvalidQueueLine(const std::string& line) override {
+        leftOut = true;
         return AskYesNo(FormatRuntime("Invalid string [%s] - ignored.\nContinue load this file?",
                                       line.c_str()));
     }
+    void OnUnfinishedBlock() override { leftOut = true; }
+
+    bool leftOut = false;
 
 private:
     CHalvoDoc& doc_;
@@ -45,7 +49,9 @@ private:
 
 bool CHalvoDoc::LoadQueue(std::string_view text) {
     DocumentSink sink(*this);
-    return ReadQueueText(text, ProgramWideBlock(), sink);
+    const bool read = ReadQueueText(text, ProgramWideBlock(), sink);
+    loadLeftOut_ = sink.leftOut;
+    return read;
 }
 
 std::string CHalvoDoc::SaveQueue() {
@@ -73,7 +79,9 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     if (!LoadQueue(text)) return false;
-    pathName_ = path;
+    // A file read only in part keeps no name: a save over it would lose the
+    // part left out.
+    if (!loadLeftOut_) pathName_ = path;
     return true;
 }
 

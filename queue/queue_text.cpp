@@ -51,10 +51,10 @@ public:
         if (eq != std::string_view::npos) {
             name = line.substr(0, eq);
             value = line.substr(eq + 1);
-            if (OfferToGroups(block_, name, value)) return true;
+            if (OfferToGroups(block_, name, value)) return blockOpen_ = true;
             if (EqualsIgnoringAsciiCase(name, "_IsOk")) {
                 isOk_ = ParseIntValue(value);
-                return true;
+                return blockOpen_ = true;
             }
         }
         if (StartsWithIgnoringCase(line, "ftp://") || StartsWithIgnoringCase(line, "http://")) {
@@ -73,14 +73,19 @@ public:
         sink_.OnQueueDownload(std::string(value), isOk_, block_);
         block_ = programWide_;
         isOk_ = 0;
+        blockOpen_ = false;
         return true;
     }
+
+    // At the end of the text: a block that got lines but no address.
+    bool BlockOpen() const { return blockOpen_; }
 
 private:
     const DownloadSettingsBlock& programWide_;
     QueueTextSink& sink_;
     DownloadSettingsBlock block_;
     int isOk_ = 0;
+    bool blockOpen_ = false;
 };
 
 }  // namespace
@@ -106,6 +111,7 @@ bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWi
         if (!reader.Line(TrimQueueLine(line))) return false;
         pos = lf + 1;
     }
+    if (reader.BlockOpen()) sink.OnUnfinishedBlock();
     return true;
 }
 

@@ -19,6 +19,8 @@ public:
                                  const DownloadSettingsBlock& settings) = 0;
     // A line the format does not know (trimmed). true: go on with the next line.
     virtual bool OnInvalidQueueLine(const std::string& line) = 0;
+    // The text ended inside a block: its lines had no address after them.
+    virtual void OnUnfinishedBlock() {}
 };
 
 // Reads text in one pass. Each block starts from a copy of programWide, which

@@ -82,6 +82,12 @@ constexpr StringEntry kEnglish[] = {
     // Messages of this program's own, beyond the original set.
     {1090, "Unsupported address [%s]"},
     {1091, "Server answered %d %s"},
+    {1092, "Invalid answer: Content-Length values differ [%s]"},
+    {1093, "The answer is not the range asked for (from %lld): Content-Range [%s]"},
+    {1094, "Unsupported Transfer-Encoding [%s]"},
+    {1095, "Invalid chunked encoding in the answer"},
+    {1096, "Received %lld bytes, more than the %lld announced: starting again from the beginning"},
+    {1097, "Received %lld of the %lld bytes announced"},
 
     // Log window.
     {1501, "Can't open Clipboard"},

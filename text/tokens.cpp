@@ -54,3 +54,10 @@ int ExtractNumbers(std::string_view text, std::int64_t* values, int capacity) {
     }
     return runs;
 }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}

@@ -19,3 +19,6 @@ std::string NextToken(const char* text, const char* separators, std::size_t& pos
 // above capacity means some were left out. A run is read from at most its first
 // 19 digits; a value beyond the 64-bit range is stored as INT64_MAX.
 int ExtractNumbers(std::string_view text, std::int64_t* values, int capacity);
+
+// The value of a hexadecimal digit (either letter case), -1 for any other character.
+int HexDigitValue(char c);

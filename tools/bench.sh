@@ -20,11 +20,14 @@ fi
 
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_BUILD_TESTS=OFF \
-  -DHALVO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target halvo-get bench_queue_text
+  -DHALVO_BUILD_BENCH=ON -DHALVO_BUILD_UI=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target halvo-get halvo bench_queue_text
 
 echo "=== queue text of 10000 downloads"
 "$build/bench/bench_queue_text" --benchmark_min_time=0.2
 echo
 echo "=== downloads from nginx on 127.0.0.1 (medians)"
 /usr/bin/python3 "$root/bench/compare.py" --halvo-get "$build/app/halvo-get" "$@"
+echo
+echo "=== the desktop program with 10000 downloads (a display of its own)"
+/usr/bin/python3 "$root/bench/desktop_bench.py" --halvo "$build/app/halvo"

@@ -18,10 +18,10 @@ jobs="${HALVO_FUZZ_JOBS:-$(( cores < 6 ? cores : 6 ))}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DHALVO_FUZZ=ON -DHALVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$cores"
-
 src="$root/tests/fuzz"
 targets="${HALVO_FUZZ_TARGETS:-$(cd "$src" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')}"
+# Only the targets and what they link, not the programs.
+cmake --build "$build" -j "$cores" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
 mkdir -p "$build/findings" "$build/logs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

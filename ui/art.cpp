@@ -209,22 +209,35 @@ wxBitmapBundle ToolbarBitmap(unsigned command) {
     });
 }
 
+namespace {
+
+// The program icon drawn on a background of its own colour.
+wxBitmap IconBitmap(int size, const wxColour& background) {
+    wxBitmap b = Draw(16, 16, size / 16.0, [&](wxGraphicsContext& gc, double, double) {
+        gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(kOutline).Width(0.8)));
+        gc.SetBrush(wxBrush(background));
+        gc.DrawRoundedRectangle(0.5, 0.5, 15, 15, 3);
+        DownArrow(gc, 3, 2, 10, kGreen);
+        gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(*wxWHITE).Width(1.4)));
+        gc.StrokeLine(3, 13.8, 13, 13.8);
+    });
+    b.SetScaleFactor(1);
+    return b;
+}
+
+}  // namespace
+
 wxIconBundle ProgramIcons() {
     wxIconBundle icons;
     for (int size : {16, 24, 32, 48, 64, 128}) {
-        const double scale = size / 16.0;
-        wxBitmap b = Draw(16, 16, scale, [](wxGraphicsContext& gc, double, double) {
-            gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(kOutline).Width(0.8)));
-            gc.SetBrush(wxBrush(kBlue));
-            gc.DrawRoundedRectangle(0.5, 0.5, 15, 15, 3);
-            DownArrow(gc, 3, 2, 10, kGreen);
-            gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(*wxWHITE).Width(1.4)));
-            gc.StrokeLine(3, 13.8, 13, 13.8);
-        });
-        b.SetScaleFactor(1);
         wxIcon icon;
-        icon.CopyFromBitmap(b);
+        icon.CopyFromBitmap(IconBitmap(size, kBlue));
         icons.AddIcon(icon);
     }
     return icons;
+}
+
+wxBitmap TrayIconBitmap(int icon) {
+    // 154 working (the program's own look), 155 idle, 156 an error in the queue.
+    return IconBitmap(32, icon == 156 ? kRed : icon == 155 ? kGrey : kBlue);
 }

@@ -15,3 +15,5 @@ wxImageList* CreateRowImages(double scale);
 // The toolbar button of a command, 16 x 15 logical pixels.
 wxBitmapBundle ToolbarBitmap(unsigned command);
 wxIconBundle ProgramIcons();
+// The tray icons 154, 155 and 156, 32 pixels square.
+wxBitmap TrayIconBitmap(int icon);

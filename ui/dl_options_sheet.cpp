@@ -59,7 +59,11 @@ void CDlOptionsSheet::SetAdvancedPages(bool on) {
     if (!pages_.SetAdvancedPages(on)) return;
     wxBookCtrlBase* book = GetBookCtrl();
     if (on) {
-        for (auto* page : groups_) book->AddPage(page, wxString::FromUTF8(page->Page().Caption()));
+        // A hidden child gets no tab.
+        for (auto* page : groups_) {
+            page->Show();
+            book->AddPage(page, wxString::FromUTF8(page->Page().Caption()));
+        }
     } else {
         if (book->GetSelection() > 0) book->ChangeSelection(0);
         for (int i = 3; i >= 0; --i) {

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kRefreshTimerId = 12;
 constexpr int kMenuOffset = 5;  // the keyboard's row menu opens this far inside the list
+const wxEventTypeTag<wxMouseEvent> kMouseInput[] = {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN};
+const wxEventTypeTag<wxKeyEvent> kKeyInput[] = {wxEVT_KEY_DOWN, wxEVT_KEY_UP};
 
 }  // namespace
 
@@ -41,14 +43,18 @@ CHalvoView::CHalvoView(wxWindow* parent, CHalvoDoc& doc, IViewHost& host)
     Bind(wxEVT_CONTEXT_MENU, &CHalvoView::OnContextMenu, this);
     // Range selections of a virtual list send no per-row events: any input
     // may have changed the selection.
-    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN})
-        Bind(type, [this](wxMouseEvent& e) { OnInput(e); });
-    for (auto type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP})
-        Bind(type, [this](wxKeyEvent& e) { OnInput(e); });
+    for (auto type : kMouseInput) Bind(type, &CHalvoView::OnMouseInput, this);
+    for (auto type : kKeyInput) Bind(type, &CHalvoView::OnKeyInput, this);
     Bind(wxEVT_MENU, &CHalvoView::OnMenuCommand, this);
 }
 
 CHalvoView::~CHalvoView() {
+    // The list sends selection events while its own part is destroyed, after ours.
+    Unbind(wxEVT_LIST_ITEM_SELECTED, &CHalvoView::OnSelectionEvent, this);
+    Unbind(wxEVT_LIST_ITEM_DESELECTED, &CHalvoView::OnSelectionEvent, this);
+    Unbind(wxEVT_LIST_ITEM_FOCUSED, &CHalvoView::OnSelectionEvent, this);
+    for (auto type : kMouseInput) Unbind(type, &CHalvoView::OnMouseInput, this);
+    for (auto type : kKeyInput) Unbind(type, &CHalvoView::OnKeyInput, this);
     timer_.Stop();
     doc_.SetView(nullptr);
 }
@@ -75,6 +81,7 @@ void CHalvoView::RebuildColumns() {
     }
     for (int i = 0, n = doc_.GetCount(); i < n; ++i)
         if (CDownload* d = doc_.GetDownload(i)) rows::ResetTexts(*d);
+    shownImages_.assign(static_cast<std::size_t>(doc_.GetCount()), -1);
     SyncRows();
     Thaw();
     Refresh();
@@ -88,7 +95,9 @@ void CHalvoView::SaveColumnWidths() {
 
 void CHalvoView::SyncRows() {
     const long count = doc_.GetCount();
-    if (GetItemCount() != count) SetItemCount(count);
+    if (GetItemCount() == count) return;
+    SetItemCount(count);
+    ++generation_;
 }
 
 CDownload* CHalvoView::PaintedDownload(long row) const {
@@ -101,9 +110,13 @@ void CHalvoView::RefreshRow(int row) {
     CDownload* d = doc_.GetDownload(row);
     if (!d || rows::IsPainted(*d)) return;
     if (row >= GetItemCount()) SyncRows();
-    rows::Paint(*d, displayColumns_);
+    const bool textChanged = rows::Paint(*d, displayColumns_);
     // The image follows the state, which may change without a text.
-    RefreshItem(row);
+    const int image = rows::Image(*d);
+    if (static_cast<std::size_t>(row) >= shownImages_.size()) shownImages_.resize(static_cast<std::size_t>(row) + 1, -1);
+    const bool imageChanged = shownImages_[static_cast<std::size_t>(row)] != image;
+    shownImages_[static_cast<std::size_t>(row)] = static_cast<signed char>(image);
+    if (textChanged || imageChanged) RefreshItem(row);
 }
 
 wxString CHalvoView::OnGetItemText(long item, long column) const {
@@ -115,7 +128,11 @@ wxString CHalvoView::OnGetItemText(long item, long column) const {
 
 int CHalvoView::OnGetItemImage(long item) const {
     CDownload* d = doc_.GetDownload(static_cast<int>(item));
-    return d ? rows::Image(*d) : -1;
+    if (!d) return -1;
+    const int image = rows::Image(*d);
+    if (item >= 0 && static_cast<std::size_t>(item) < shownImages_.size())
+        shownImages_[static_cast<std::size_t>(item)] = static_cast<signed char>(image);
+    return image;
 }
 
 int CHalvoView::OnGetItemColumnImage(long item, long column) const {
@@ -125,8 +142,19 @@ int CHalvoView::OnGetItemColumnImage(long item, long column) const {
 void CHalvoView::Tick() {
     doc_.TimerProcess();
     SyncRows();
-    for (int i = 0, n = doc_.GetCount(); i < n; ++i)
-        if (CDownload* d = doc_.GetDownload(i)) d->UpdateView(false);
+    // One pass: every row's painted flag cleared (a notice within its budget),
+    // and a summary of the states, which the enable rules follow.
+    std::uint64_t states = 0;
+    for (int i = 0, n = doc_.GetCount(); i < n; ++i) {
+        CDownload* d = doc_.GetDownload(i);
+        if (!d) continue;
+        d->UpdateView(false);
+        states = states * 1099511628211ULL + static_cast<std::uint64_t>(d->GetState() * 2 + (d->IsActive() ? 1 : 0));
+    }
+    if (states != stateSummary_) {
+        stateSummary_ = states;
+        ++generation_;
+    }
     const long first = GetTopItem();
     const long last = first + GetCountPerPage();
     for (long row = first; row <= last && row < GetItemCount(); ++row) {
@@ -149,6 +177,7 @@ void CHalvoView::OnRowUpdate(wxThreadEvent& event) {
     if (!download) return;  // deleted meanwhile
     const int row = doc_.IndexOf(id, rows::RowHint(*download));
     if (row < 0) return;
+    ++generation_;  // its state may have changed
     rows::SetRowHint(*download, row);
     RefreshRow(row);
 }
@@ -161,7 +190,9 @@ bool CHalvoView::IsRowFocused(int row) { return GetItemState(row, wxLIST_STATE_F
 
 void CHalvoView::DeleteRow(int row) {
     if (row >= 0 && row < GetItemCount()) DeleteItem(row);
-    selectionChanged_ = true;
+    if (row >= 0 && static_cast<std::size_t>(row) < shownImages_.size())
+        shownImages_.erase(shownImages_.begin() + row);
+    MarkChanged();
 }
 
 void CHalvoView::SetRedraw(bool on) {
@@ -182,11 +213,13 @@ void CHalvoView::SwapRows(int row, int other) {
     const long a = GetItemState(row, mask), b = GetItemState(other, mask);
     SetItemState(row, b, mask);
     SetItemState(other, a, mask);
-    for (int r : {row, other})
+    for (int r : {row, other}) {
         if (CDownload* d = doc_.GetDownload(r)) rows::ResetTexts(*d);
+        if (static_cast<std::size_t>(r) < shownImages_.size()) shownImages_[static_cast<std::size_t>(r)] = -1;
+    }
     RefreshItem(row);
     RefreshItem(other);
-    selectionChanged_ = true;
+    MarkChanged();
 }
 
 void CHalvoView::MoveRows(bool up) {
@@ -199,12 +232,17 @@ void CHalvoView::MoveRows(bool up) {
 }
 
 void CHalvoView::OnSelectionEvent(wxListEvent& event) {
-    selectionChanged_ = true;
+    MarkChanged();
     event.Skip();
 }
 
-void CHalvoView::OnInput(wxEvent& event) {
-    selectionChanged_ = true;
+void CHalvoView::OnMouseInput(wxMouseEvent& event) {
+    MarkChanged();
+    event.Skip();
+}
+
+void CHalvoView::OnKeyInput(wxKeyEvent& event) {
+    MarkChanged();
     event.Skip();
 }
 
@@ -224,7 +262,7 @@ void CHalvoView::OnContextMenu(wxContextMenuEvent& event) {
 
 void CHalvoView::ShowRowMenu(const wxPoint& at) {
     SyncRows();
-    selectionChanged_ = true;
+    MarkChanged();
     std::unique_ptr<wxMenu> menu(BuildPopupMenu(res::kRowMenu));
     if (!menu) return;
     doc_.GetStates();
@@ -242,19 +280,34 @@ void CHalvoView::OnMenuCommand(wxCommandEvent& event) {
     event.Skip();
 }
 
+void CHalvoView::MarkChanged() {
+    selectionChanged_ = true;
+    ++generation_;
+}
+
 bool CHalvoView::IsCommandEnabled(unsigned command) {
     if (!CommandHasHandler(command)) return false;
+    // The rules count over the whole queue; they are asked on every idle
+    // pass, so an answer holds until the rows, their states or the selection change.
+    const bool control = wxGetKeyState(WXK_CONTROL);
+    auto& cached = enableCache_[command];
+    if (cached.generation == generation_ && cached.control == control) return cached.enabled;
+    cached = {generation_, control, ComputeEnabled(command, control)};
+    return cached.enabled;
+}
+
+bool CHalvoView::ComputeEnabled(unsigned command, bool control) {
     CommandContext context;
     context.doc = &doc_;
     context.rows = this;
-    context.controlHeld = wxGetKeyState(WXK_CONTROL);
+    context.controlHeld = control;
     if (command == cmd::kEditSelectAll || command == cmd::kMoveUp || command == cmd::kMoveDown) SyncRows();
     return IsDownloadCommandEnabled(command, context);
 }
 
 void CHalvoView::RunCommand(unsigned command) {
     if (!IsCommandEnabled(command)) return;
-    selectionChanged_ = true;
+    MarkChanged();
     switch (command) {
     case cmd::kNewDownload: {
         auto download = std::make_unique<CDownload>("");
@@ -271,6 +324,7 @@ void CHalvoView::RunCommand(unsigned command) {
     case cmd::kOpenFile: doc_.DownloadOpen(1); break;
     case cmd::kMoveUp: MoveRows(true); break;
     case cmd::kMoveDown: MoveRows(false); break;
+    case cmd::kEditPaste: doc_.Paste(1, 0); break;  // no extension filter
     case cmd::kEditSelectAll:
         SyncRows();
         SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -278,5 +332,5 @@ void CHalvoView::RunCommand(unsigned command) {
     default: break;
     }
     SyncRows();
-    selectionChanged_ = true;
+    MarkChanged();
 }

@@ -7,7 +7,9 @@
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/download_id.h"
@@ -81,11 +83,15 @@ private:
     void OnSelectionEvent(wxListEvent& event);
     void OnActivated(wxListEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
-    void OnInput(wxEvent& event);
+    void OnMouseInput(wxMouseEvent& event);
+    void OnKeyInput(wxKeyEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
     // The download at row, painted first when its flag is clear.
     CDownload* PaintedDownload(long row) const;
     void MoveRows(bool up);
+    // The selection, the rows or their states may have changed.
+    void MarkChanged();
+    bool ComputeEnabled(unsigned command, bool control);
 
     CHalvoDoc& doc_;
     IViewHost& host_;
@@ -93,5 +99,16 @@ private:
     std::vector<ShownColumn> columns_;
     std::vector<int> displayColumns_;
     bool selectionChanged_ = true;
+    struct CachedRule {
+        int generation = -1;
+        bool control = false;
+        bool enabled = false;
+    };
+    std::unordered_map<unsigned, CachedRule> enableCache_;
+    int generation_ = 0;
+    std::uint64_t stateSummary_ = 0;
+    // The image each row was last painted with (-1 unknown), so a row whose
+    // texts and image are unchanged is not repainted.
+    mutable std::vector<signed char> shownImages_;
     int frozen_ = 0;
 };

@@ -8,6 +8,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include "app/desktop/halvo_app.h"
+#include "engine/sound_event.h"
 #include "log/trace.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
@@ -16,12 +18,16 @@
 #include "resources/command_ids.h"
 #include "resources/strings.h"
 #include "ui/art.h"
+#include "ui/clipboard_monitor.h"
+#include "ui/tray_host.h"
+#include "ui/url_drop_target.h"
 #include "ui/help_commands.h"
 #include "ui/options_dialog.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/status_texts.h"
 #include "ui/menus.h"
 #include "ui/pending_commands.h"
+#include "ui/window_place.h"
 
 namespace {
 
@@ -29,6 +35,7 @@ constexpr const char* kTag = "****";
 constexpr const char* kViewSection = "Settings\\View";
 constexpr const char* kPositionSection = "Settings\\WindowPosition";
 constexpr int kStatusTimerId = 4096;
+constexpr unsigned kTrayMessage = 1027;  // the tray icon's callback
 enum Pane { kMessagePane, kTrafficPane, kTotalPane, kClockPane, kPaneCount };
 constexpr unsigned kPaneSizeTexts[kPaneCount] = {0, 104, 103, 102};
 
@@ -72,11 +79,24 @@ CMainFrame::CMainFrame(CHalvoDoc& doc)
     recent_.Load();
     RebuildRecentMenu();
     RefreshStatusPanes();
+
+    view_->SetDropTarget(new CUrlDropTarget(doc_));
+    trayHost_ = std::make_unique<CWxTrayHost>(this, [this](unsigned id, unsigned mouse) { OnTrayNotification(id, mouse); });
+    tray_ = std::make_unique<CTrayIcon>(*trayHost_, res::kTrayMenu);
+    tray_->SetNotificationWindow(this, kTrayMessage);
+    // The clipboard monitor drops the notice of what the clipboard held when it began.
+    clipboard_ = std::make_unique<CClipboardMonitor>([this] { OnClipboardChanged(); });
+    // Other copies and the browser's host find this window from now on.
+    receiver_ = std::make_unique<CHandoffReceiver>(*this, [](std::function<void()> task) {
+        if (wxTheApp) wxTheApp->CallAfter(std::move(task));
+    });
+    receiver_->Start();
 }
 
 CMainFrame::~CMainFrame() {
     statusTimer_.Stop();
     Trace(8, kTag, "CMainFrame::~CMainFrame", kindEnter);
+    if (receiver_) receiver_->Stop();
 }
 
 void CMainFrame::LoadMenus() {
@@ -117,7 +137,8 @@ void CMainFrame::CreateBars() {
     int widths[kPaneCount] = {-1};
     int styles[kPaneCount] = {wxSB_NORMAL, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     for (int i = 1; i < kPaneCount; ++i)
-        widths[i] = status->GetTextExtent(Wx(LoadText(kPaneSizeTexts[i]))).GetWidth() + FromDIP(12);
+        // The pane's frame and padding come on top of its sizing text.
+        widths[i] = status->GetTextExtent(Wx(LoadText(kPaneSizeTexts[i]))).GetWidth() + FromDIP(28);
     status->SetStatusWidths(kPaneCount, widths);
     status->SetStatusStyles(kPaneCount, styles);
     SetStatusBarPane(kMessagePane);
@@ -161,8 +182,17 @@ void CMainFrame::SavePlacement() {
 void CMainFrame::ShowAtStart() {
     view_->OnInitialUpdate();
     UpdateTitle();
-    if (minimizeAtStart_) return;  // hidden in the tray
+    if (minimizeAtStart_) {
+        // Hidden in the tray; minimised where the desktop shows it when there is no tray.
+        if (tray_->CanHideWindow()) return;
+        Show();
+        Iconize(true);
+        return;
+    }
     Show();
+    const int left = platform::GetProfileInt(kPositionSection, "Left", 0);
+    const int top = platform::GetProfileInt(kPositionSection, "Top", 0);
+    CallAfter([this, left, top] { MoveShownWindow(*this, left, top); });
     view_->SetFocus();
     if (view_->GetItemCount() > 0 && view_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
         view_->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
@@ -180,12 +210,19 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::RefreshStatusPanes() {
     const std::int64_t total = GetTotalBytesReceived();
     const std::int64_t seconds = platform::GetClock().Now() - startTime_;
-    SetStatusText(Wx(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds)), kTrafficPane);
-    SetStatusText(Wx(TotalPaneText(total)), kTotalPane);
-    SetStatusText(Wx(ClockPaneText(platform::GetClock().Now())), kClockPane);
+    const auto set = [this](const std::string& text, int pane) {
+        const wxString value = Wx(text);
+        if (GetStatusBar()->GetStatusText(pane) != value) SetStatusText(value, pane);
+    };
+    set(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds), kTrafficPane);
+    set(TotalPaneText(total), kTotalPane);
+    set(ClockPaneText(platform::GetClock().Now()), kClockPane);
 }
 
-void CMainFrame::OnStatusTimer(wxTimerEvent&) { RefreshStatusPanes(); }
+void CMainFrame::OnStatusTimer(wxTimerEvent&) {
+    RefreshStatusPanes();
+    KeepReachable();
+}
 
 bool CMainFrame::IsEnabled(unsigned command) {
     if (!CommandHasHandler(command)) return false;
@@ -199,6 +236,7 @@ bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
     case cmd::kViewToolbar: return toolbar_->IsShown();
     case cmd::kViewStatusBar: return GetStatusBar()->IsShown();
     case cmd::kMinimizeAtStart: return minimizeAtStart_;
+    case cmd::kMonitorClipboard: return doc_.m_MonitorSettings.MonitorClipboard != 0;
     case cmd::kModeSuspended: return doc_.GetTrafficMode() == 0;
     case cmd::kModeCooperative: return doc_.GetTrafficMode() == 1;
     case cmd::kModeHigh: return doc_.GetTrafficMode() == 2;
@@ -248,6 +286,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case cmd::kMinimizeAtStart:
         minimizeAtStart_ = !minimizeAtStart_;
         platform::WriteProfileInt(kViewSection, "MinimizeAtStart", minimizeAtStart_ ? 1 : 0);
+        break;
+    case cmd::kOpenClose: OpenClose(); break;
+    case cmd::kMonitorClipboard:
+        doc_.ChangeSettings([this] { doc_.m_MonitorSettings.MonitorClipboard = !doc_.m_MonitorSettings.MonitorClipboard; });
         break;
     case cmd::kModeSuspended: doc_.SetTrafficMode(0); break;
     case cmd::kModeCooperative: doc_.SetTrafficMode(1); break;
@@ -314,8 +356,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     const bool closeAsMinimize = doc_.m_ProgramSettings.CloseAsMinimize != 0;
     if (!exiting_ && closeAsMinimize && event.CanVeto()) {
         event.Veto();
-        Iconize(true);
-        Hide();
+        Iconize(true);  // hidden in the tray when there is one (OnIconize)
         return;
     }
     if (event.CanVeto() && !SaveModified()) {
@@ -324,18 +365,90 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         return;
     }
     SavePlacement();
+    receiver_->Stop();
+    clipboard_.reset();
     statusTimer_.Stop();
     view_->StopTimer();
     view_->SaveColumnWidths();
     recent_.Save();
     Destroy();
+    // The main window's end is the program's, whatever other window is left.
+    wxTheApp->ExitMainLoop();
 }
 
 void CMainFrame::OnIconize(wxIconizeEvent& event) {
-    // Minimised means hidden: the tray icon brings the window back.
-    if (event.IsIconized()) Hide();
+    // Minimised means hidden, while a tray icon can bring the window back;
+    // without a tray the window stays minimised where the desktop shows it.
+    if (event.IsIconized() && tray_->CanHideWindow()) Hide();
     event.Skip();
 }
 
-void CMainFrame::SetTrayTooltip(const std::string&) {}
-void CMainFrame::SetTrayIcon(int) {}
+void CMainFrame::KeepReachable() {
+    if (exiting_ || IsShown() || tray_->CanHideWindow()) return;
+    Trace(1, kTag, "The tray is gone: the window comes back minimised", kindInfo);
+    Show();
+    Iconize(true);
+}
+
+void CMainFrame::OpenClose() {
+    if (IsShown() && !IsIconized()) {
+        Iconize(true);
+        return;
+    }
+    // Restored before it is mapped, so the window manager maps it as a normal window.
+    Iconize(false);
+    Show();
+    Raise();
+}
+
+int CMainFrame::OnTrayNotification(unsigned id, unsigned mouseMessage) {
+    Trace(8, kTag, "CMainFrame::OnTrayNotification", kindEnter);
+    const int result = tray_->HandleNotification(id, mouseMessage);
+    TraceFormat(8, kTag, "%s %d", kindLeave, "CMainFrame::OnTrayNotification", result);
+    return result;
+}
+
+void CMainFrame::BringToForeground() {
+    if (IsShown() && !IsIconized()) Raise();
+}
+
+void CMainFrame::ShowTrayMenu(unsigned menuId) { trayHost_->ShowMenu(menuId); }
+
+unsigned CMainFrame::FirstMenuCommand(unsigned menuId) {
+    std::unique_ptr<wxMenu> menu(BuildPopupMenu(menuId));
+    if (!menu) return 0;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator()) return CommandOf(item->GetId());
+    return 0;
+}
+
+void CMainFrame::SendCommand(unsigned command) {
+    wxCommandEvent event(wxEVT_MENU, WxId(command));
+    event.SetEventObject(this);
+    ProcessWindowEvent(event);
+}
+
+void CMainFrame::SetTrayTooltip(const std::string& text) { tray_->SetTooltip(text); }
+
+void CMainFrame::SetTrayIcon(int icon) {
+    // The tick sets the icon every second: only a change reaches the tray.
+    if (icon == tray_->Icon() && tray_->IsShown()) return;
+    tray_->SetIcon(icon);
+}
+
+void CMainFrame::OnClipboardChanged() {
+    if (!doc_.m_MonitorSettings.MonitorClipboard) return;
+    doc_.Paste(1, 1);
+    view_->SyncRows();
+}
+
+void CMainFrame::HandoffOpen(const std::string& argument) {
+    wxGetApp().OpenCommandArgument(argument);
+    view_->SyncRows();
+}
+
+void CMainFrame::HandoffAddList(std::string_view queueText) {
+    PlaySoundEventIfEnabled(doc_.m_ProgramSettings, "HalvoDlClipAdd");
+    doc_.LoadQueue(queueText);
+    view_->SyncRows();
+}

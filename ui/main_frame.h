@@ -8,16 +8,22 @@
 #include <wx/timer.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 
+#include "app/handoff/handoff_receiver.h"
 #include "ui/halvo_view.h"
 #include "ui/logic/recent_files.h"
+#include "ui/tray/tray_icon.h"
+
+class CClipboardMonitor;
+class CWxTrayHost;
 
 class CHalvoDoc;
 class wxToolBar;
 class wxStatusBar;
 
-class CMainFrame : public wxFrame, public IViewHost {
+class CMainFrame : public wxFrame, public IViewHost, public IHandoffTarget, public ITrayWindow {
 public:
     explicit CMainFrame(CHalvoDoc& doc);
     ~CMainFrame() override;
@@ -44,6 +50,22 @@ public:
     void SetTrayIcon(int icon) override;
     void PostExitCommand() override;
 
+    // ---- IHandoffTarget: what other copies and the browser hand over
+    void HandoffOpen(const std::string& argument) override;
+    void HandoffAddList(std::string_view queueText) override;
+
+    // ---- ITrayWindow
+    void BringToForeground() override;
+    void ShowTrayMenu(unsigned menuId) override;
+    unsigned FirstMenuCommand(unsigned menuId) override;
+    void SendCommand(unsigned command) override;
+
+    // The tray icon's callback (message 1027): 1 when the icon handled it.
+    int OnTrayNotification(unsigned id, unsigned mouseMessage);
+    // "Open/close": hides a shown window, shows a hidden or minimised one.
+    void OpenClose();
+    const CTrayIcon& Tray() const { return *tray_; }
+
 private:
     void CreateBars();
     void LoadMenus();
@@ -59,6 +81,10 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnIconize(wxIconizeEvent& event);
     void OnStatusTimer(wxTimerEvent& event);
+    // A window hidden in the tray comes back (minimised) when the tray has
+    // gone, so that it can always be reached.
+    void KeepReachable();
+    void OnClipboardChanged();
 
     // Document commands (main_frame_file.cpp).
     bool SaveModified();
@@ -78,4 +104,9 @@ private:
     bool minimizeAtStart_ = false;
     bool exiting_ = false;
     std::time_t startTime_;
+    // The host before the icon: the icon removes itself through it.
+    std::unique_ptr<CWxTrayHost> trayHost_;
+    std::unique_ptr<CTrayIcon> tray_;
+    std::unique_ptr<CHandoffReceiver> receiver_;
+    std::unique_ptr<CClipboardMonitor> clipboard_;
 };

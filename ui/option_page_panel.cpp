@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "resources/strings.h"
 #include "settings/download_pages.h"
@@ -45,6 +46,7 @@ void COptionsPagePanel::Build() {
     int groupColumn = 0;
     wxWindow* groupParent = this;
     wxSizer* lastRow = nullptr;
+    std::map<std::pair<unsigned, int>, std::vector<wxStaticText*>> aligned;
 
     const auto container = [&](int column) -> wxSizer* {
         if (column == 0) {
@@ -83,6 +85,7 @@ void COptionsPagePanel::Build() {
         }
         wxSizer* parentSizer = group ? group : container(spec.column);
         wxWindow* parent = groupParent;
+        const int sides = group ? (wxLEFT | wxRIGHT) : 0;
 
         Field f;
         f.index = i;
@@ -96,15 +99,18 @@ void COptionsPagePanel::Build() {
                 auto* indented = new wxBoxSizer(wxHORIZONTAL);
                 indented->AddSpacer(indent);
                 indented->Add(row, 1, wxEXPAND);
-                parentSizer->Add(indented, 0, wxEXPAND | wxBOTTOM, gap);
+                parentSizer->Add(indented, 0, wxEXPAND | wxBOTTOM | sides, gap);
             } else {
-                parentSizer->Add(row, 0, wxEXPAND | wxBOTTOM, gap);
+                parentSizer->Add(row, 0, wxEXPAND | wxBOTTOM | sides, gap);
             }
         }
         const bool inlineAfter = row == lastRow;
         if (spec.label) {
             f.label = new wxStaticText(parent, wxID_ANY, text(spec.label));
             row->Add(f.label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | (inlineAfter ? wxLEFT : 0), gap);
+            // Labels that start rows of one block line their fields up.
+            if (!inlineAfter && spec.place != FieldPlace::Indented && spec.kind != FieldKind::Number)
+                aligned[{spec.group, spec.column}].push_back(f.label);
         }
         switch (spec.kind) {
         case FieldKind::Check: {
@@ -127,7 +133,7 @@ void COptionsPagePanel::Build() {
                 FitFieldHeight(field, field->GetTextExtent("0000000000").GetWidth() + FromDIP(16));
                 row->Add(field, 0, wxALIGN_CENTER_VERTICAL | (inlineAfter && !spec.label ? wxLEFT : 0), gap);
             } else {
-                FitFieldHeight(field, FromDIP(160));
+                FitFieldHeight(field, FromDIP(260));
                 row->Add(field, 1, wxALIGN_CENTER_VERTICAL | (inlineAfter && !spec.label ? wxLEFT : 0), gap);
             }
             f.control = field;
@@ -153,7 +159,7 @@ void COptionsPagePanel::Build() {
                 f.options.push_back(radio);
                 auto* optionRow = new wxBoxSizer(wxHORIZONTAL);
                 optionRow->Add(radio, 0, wxALIGN_CENTER_VERTICAL);
-                parentSizer->Add(optionRow, 0, wxEXPAND | wxBOTTOM, gap);
+                parentSizer->Add(optionRow, 0, wxEXPAND | wxBOTTOM | sides, gap);
                 row = optionRow;
             }
             f.control = f.options.empty() ? nullptr : f.options.front();
@@ -166,6 +172,11 @@ void COptionsPagePanel::Build() {
         }
         lastRow = row;
         fields_.push_back(std::move(f));
+    }
+    for (auto& [block, labels] : aligned) {
+        int widest = 0;
+        for (wxStaticText* l : labels) widest = std::max(widest, l->GetBestSize().GetWidth());
+        for (wxStaticText* l : labels) l->SetMinSize(wxSize(widest, -1));
     }
     // Check boxes that lead a row with a number field after them are made as
     // wide as the widest, so that the fields line up (the Columns page).

@@ -7,13 +7,10 @@
 
 inline bool CommandHasHandler(unsigned command) {
     switch (command) {
-    case cmd::kEditPaste:          // clipboard paste
-    case cmd::kMonitorClipboard:   // clipboard monitor
     case cmd::kLangDeutsch:        // language modules
     case cmd::kLangJapanese:
     case cmd::kLangRussian:
     case cmd::kLangEnglish:
-    case cmd::kOpenClose:          // tray icon
     // No handler in the main window, by design.
     case cmd::kEditCopy:
     case cmd::kEditCut:

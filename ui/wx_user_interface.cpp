@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "resources/strings.h"
+#include "ui/clipboard_reader.h"
 #include "ui/dl_options_sheet.h"
 #include "ui/log_window.h"
 #include "ui/halvo_view.h"
@@ -59,3 +60,5 @@ void WxUserInterface::ShellOpen(const std::string& path, const std::string& verb
     (void)verb;  // "open" and "explore" both go to the desktop's handler of the path
     if (!path.empty()) wxLaunchDefaultApplication(Wx(path));
 }
+
+bool WxUserInterface::ReadClipboard(std::string& text) { return ReadClipboardUrl(text); }

@@ -21,6 +21,7 @@ public:
     int EditDownloadProperties(CDownload& download) override;
     void ToggleLogWindow(CDownload& download) override;
     void ShellOpen(const std::string& path, const std::string& verb) override;
+    bool ReadClipboard(std::string& text) override;
 
 private:
     std::atomic<CHalvoView*> view_{nullptr};

@@ -90,6 +90,19 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
+// "Q.dlq" -> "Q-1.dlq", or the first of "Q-2.dlq" ... that does not exist.
+std::string UnusedQueueName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExt ? path.substr(0, dot) : path;
+    const std::string ext = hasExt ? path.substr(dot) : std::string();
+    for (int n = 1;; ++n) {
+        const std::string candidate = stem + "-" + std::to_string(n) + ext;
+        if (!platform::FileExists(candidate)) return candidate;
+    }
+}
+
 std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
     std::vector<ProgressRow> rows;
     for (int i = 0, n = doc.GetCount(); i < n; ++i) {
@@ -237,15 +250,21 @@ private:
         doc.SetTrafficMode(options_.trafficMode);
 
         if (!options_.queueFile.empty()) {
-            const std::string& queue = options_.queueFile;
+            std::string queue = options_.queueFile;
             if (platform::FileExists(queue)) {
                 if (!doc.OnOpenDocument(queue)) {
                     Error("cannot read the queue " + queue);
                     return kExitUsage;
                 }
-            } else {
-                doc.SetPathName(queue);
+                if (doc.LastLoadLeftSomethingOut()) {
+                    // Never saved over: what was left out would be lost.
+                    const std::string other = UnusedQueueName(queue);
+                    Error("the queue " + queue + " could not be read whole and is left as it is; " +
+                          "this run's queue is saved as " + other);
+                    queue = other;
+                }
             }
+            doc.SetPathName(queue);
             // A queue that cannot be written could not be resumed.
             if (!doc.OnSaveDocument(queue)) {
                 Error("cannot write the queue " + queue + ": " + platform::LastErrorText(errno));

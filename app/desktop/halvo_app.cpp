@@ -172,6 +172,9 @@ void CHalvoApp::OnIdle(wxIdleEvent& event) {
 
 int CHalvoApp::OnExit() {
     if (ui_) ui_->SetView(nullptr);
+    // The main window and its list go before the document they show.
+    DeletePendingObjects();
+    frame_ = nullptr;
     doc_.reset();  // saves the settings, plays the exit sound, ends the downloads
     SetUserInterface(nullptr);
 #ifdef HALVO_HAVE_CANBERRA

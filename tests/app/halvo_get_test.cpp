@@ -325,6 +325,55 @@ TEST_F(HalvoGet, AnErrorSaysWhyAndVerboseShowsTheLog) {
     EXPECT_TRUE(ReadFile(out_ + "/a.bin") == body);
 }
 
+TEST_F(HalvoGet, ARelativeRedirectWithDotSegmentsIsResolved) {
+    NginxServer web;
+    web.AddServerConfig("absolute_redirect off;\nlocation = /a/start { return 302 ../b/f.bin; }");
+    const std::string body = web.PutRandomFile("b/f.bin", 30000, 77);
+    ASSERT_TRUE(web.Start());
+    EXPECT_EQ(RunToEnd({"-o", "f.bin", web.Url("/a/start")}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/f.bin") == body);
+    const std::string log = web.AccessLog();
+    EXPECT_NE(log.find("GET /b/f.bin HTTP/1.0\" 20"), std::string::npos) << log;
+    EXPECT_EQ(log.find(".."), std::string::npos) << log;
+}
+
+// A queue that could not be read whole is never written over.
+TEST_F(HalvoGet, AQueueReadOnlyInPartIsLeftAsItIs) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("a.bin", 30000);
+    ASSERT_TRUE(web.Start());
+    const std::string good = "; queue\r\n\r\nInfo=first\r\n_IsOk=0\r\nUrl=" + web.Url("/a.bin") + "\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int status;
+        bool newName;
+    } cases[] = {
+        {"cut off after a block's settings", good + "\r\nInfo=" + std::string(100000, 'i') + "\r\n_IsOk=0\r\n",
+         0, true},
+        {"cut off inside a line", good + "\r\nInfo=second\r\nUr", 2, false},
+        {"a damaged line", good + std::string("\0\0\0\0garbage\r\nUrl=http://h/b.bin\r\n", 33), 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string queue = home_ / "Q.dlq";
+        const std::string other = home_ / "Q-1.dlq";
+        std::filesystem::remove(other);
+        ASSERT_TRUE(testsupport::WriteFile(queue, c.text));
+        EXPECT_EQ(RunToEnd({"-q", queue}), c.status) << last_log_;
+        EXPECT_TRUE(ReadFile(queue) == c.text) << "the queue file was changed";
+        EXPECT_EQ(std::filesystem::exists(other), c.newName);
+        if (c.newName) {
+            EXPECT_NE(last_log_.find("could not be read whole and is left as it is; this run's queue is "
+                                     "saved as " + other),
+                      std::string::npos)
+                << last_log_;
+            EXPECT_NE(ReadFile(other).find("_IsOk=1\r\nUrl=" + web.Url("/a.bin")), std::string::npos);
+            EXPECT_TRUE(ReadFile(out_ + "/a.bin") == body);
+        }
+    }
+}
+
 TEST_F(HalvoGet, VersionAndHelp) {
     EXPECT_EQ(RunToEnd({"--version"}), 0);
     EXPECT_NE(last_log_.find("Halvo version 1.3.0 (build 157)"), std::string::npos) << last_log_;

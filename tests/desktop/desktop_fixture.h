@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/desktop_session.h"
 
@@ -39,6 +41,55 @@ protected:
             testsupport::RunCommand("cp", {shot, keep});
             ADD_FAILURE() << "screenshot: " << keep << "\nprogram log:\n" << desk_.ProgramLog();
         }
+    }
+
+    // The text in the clipboard (CLIPBOARD selection).
+    std::string Clipboard() const {
+        return testsupport::RunCommand("xclip", {"-o", "-selection", "clipboard"}, desk_.Env(), testsupport::ms(5000))
+            .output;
+    }
+    // The address shown in the properties of the focused row: the sheet opens
+    // with the address field focused, whose text is copied out.
+    std::string FocusedRowAddress(const std::string& window) {
+        desk_.Key(window, "alt+Return");
+        const std::string sheet = desk_.WaitForWindow("^Download settings$");
+        if (sheet.empty()) return "(no sheet)";
+        desk_.Key(sheet, "ctrl+a");
+        desk_.Key(sheet, "ctrl+c");
+        std::string text;
+        testsupport::WaitUntil([&] { return !(text = Clipboard()).empty(); }, testsupport::ms(3000));
+        desk_.Key(sheet, "Escape");
+        desk_.WaitForNoWindow("^Download settings$");
+        return text;
+    }
+    // A queue file with one block per address; each download is saved to folder.
+    static std::string QueueText(const std::vector<std::string>& urls, const std::string& folder, int isOk = 0) {
+        std::string text = "; Created by Halvo version 1.3.0 (build 157)\r\n";
+        for (const std::string& url : urls)
+            text += "\r\nStoreIn=" + folder + "\r\n_IsOk=" + std::to_string(isOk) + "\r\nUrl=" + url + "\r\n";
+        return text;
+    }
+    // Where a toolbar button is, in window coordinates (the toolbar lies the
+    // same way on every run: Adwaita, 16-pixel icons): 17 Suspended, 18
+    // Cooperative, 19 High priority, counted from the left over the buttons.
+    static std::pair<int, int> ToolbarButton(const std::string&, int button) {
+        const int x = button == 17 ? 559 : button == 18 ? 596 : 633;
+        return {x, 46};
+    }
+    // The window manager's close (Alt+F4), repeated while the window stays
+    // (a key may reach the window before it has the focus); true once it is gone.
+    bool CloseWindow(const std::string& window) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desk_.Key(window, "alt+F4");
+            if (testsupport::WaitUntil([&] { return desk_.FindWindows(kMainWindow).empty(); }, testsupport::ms(4000)))
+                return true;
+        }
+        return false;
+    }
+    // Waits for the program to end by itself; its exit code, or -1.
+    int WaitExit(testsupport::ms timeout = testsupport::ms(15000)) {
+        if (!desk_.Program().WaitExit(timeout)) return -1;
+        return desk_.Program().ExitCode().value_or(-1);
     }
 
     testsupport::DesktopSession desk_;

@@ -59,6 +59,150 @@ TEST_F(HttpTest, ResumesWithARangeAnswered206) {
     EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlEnd"}));
 }
 
+// The chunked form of body, in chunks of at most piece bytes.
+std::string Chunked(const std::string& body, std::size_t piece) {
+    std::string out;
+    char size[32];
+    for (std::size_t i = 0; i < body.size(); i += piece) {
+        const std::size_t n = std::min(piece, body.size() - i);
+        std::snprintf(size, sizeof size, "%zx\r\n", n);
+        out += size + body.substr(i, n) + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+// Answers that must never put a wrong byte in the file: each case is one
+// conversation per attempt (as many attempts as answers), then the file on
+// disk and the final state.
+TEST_F(HttpTest, AnswersThatDoNotFitAreNeverWrittenAsData) {
+    const std::string rest = source.substr(6000);
+    const std::string whole = Head("200 OK", Length(20000)) + source;
+    const std::string missing(1, '\0');  // no file at all
+    struct Case {
+        const char* name;
+        std::size_t partial;
+        std::vector<std::string> answers;
+        int state;
+        std::string file;
+        const char* logged;
+        int noOverWrite = 0;
+    } cases[] = {
+        // A 206 is appended only when it is the range asked for; otherwise the
+        // next attempt asks for the whole file.
+        {"206 starting elsewhere", 6000,
+         {Head("206 Partial Content", Length(20000) + Range(0, 19999, 20000)) + source, whole},
+         kStateOk, source, "not the range asked for (from 6000): Content-Range [bytes 0-19999/20000]"},
+        {"206 without Content-Range", 6000, {Head("206 Partial Content", Length(14000)) + rest, whole},
+         kStateOk, source, "Content-Range [none]"},
+        {"206 whose length disagrees with its range", 6000,
+         {Head("206 Partial Content", Length(9000) + Range(6000, 19999, 20000)) + rest.substr(0, 9000), whole},
+         kStateOk, source, "not the range asked for"},
+        {"206 cut short of its range resumes", 6000,
+         {Head("206 Partial Content", Range(6000, 19999, 20000)) + rest.substr(0, 4000),
+          Head("206 Partial Content", Length(10000) + Range(10000, 19999, 20000)) + source.substr(10000)},
+         kStateOk, source, "Starting Halvo at 10000"},
+        {"206 of a file that changed its length", 0,
+         {Head("200 OK", Length(20000)) + source.substr(0, 7000),
+          Head("206 Partial Content", Length(13000) + Range(7000, 19999, 25000)) + rest, whole},
+         kStateOk, source, "Content-Range [bytes 7000-19999/25000]"},
+        {"206 that does not fit, under NoOverWrite", 6000,
+         {Head("206 Partial Content", Length(20000)) + source, whole},
+         kStateError, source.substr(0, 6000), "File already exist", 1},
+        // Content-Length that is not a plain number counts as absent: read to the close.
+        {"negative Content-Length", 0, {Head("200 OK", "Content-Length: -5\r\n") + source},
+         kStateOk, source, "Download succeed"},
+        {"Content-Length with an exponent", 0, {Head("200 OK", "Content-Length: 1e5\r\n") + source},
+         kStateOk, source, "Download succeed"},
+        {"Content-Length with a zero byte", 0,
+         {Head("200 OK", std::string("Content-Length: 1\0 00\r\n", 23)) + source}, kStateOk, source,
+         "Download succeed"},
+        {"two equal Content-Length lines", 0, {Head("200 OK", Length(20000) + Length(20000)) + source},
+         kStateOk, source, "Download succeed"},
+        {"two different Content-Length lines", 0,
+         {Head("200 OK", Length(20000) + Length(100)) + source, whole}, kStateOk, source,
+         "Content-Length values differ [20000,100]"},
+        // Chunked bodies are decoded, their Content-Length ignored.
+        {"chunked body", 0,
+         {Head("200 OK", Length(5) + "Transfer-Encoding: chunked\r\n") + Chunked(source, 7000)}, kStateOk,
+         source, "Download succeed"},
+        {"chunked resume", 6000,
+         {Head("206 Partial Content", Range(6000, 19999, 20000) + "Transfer-Encoding: Chunked\r\n") +
+          Chunked(rest, 3000)},
+         kStateOk, source, "Starting Halvo at 6000"},
+        {"chunked body cut before its last chunk keeps the data, not the framing", 0,
+         {Head("200 OK", "Transfer-Encoding: chunked\r\n") + Chunked(source, 7000).substr(0, 10000)},
+         kStateError, source.substr(0, 9986), "Invalid EOF"},
+        {"chunk framing broken", 0,
+         {Head("200 OK", "Transfer-Encoding: chunked\r\n") + "zz\r\n" + source}, kStateError, missing,
+         "Invalid chunked encoding"},
+        {"unknown transfer coding", 0,
+         {Head("200 OK", Length(20000) + "Transfer-Encoding: gzip\r\n") + source}, kStateError, missing,
+         "Unsupported Transfer-Encoding [gzip]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::RemoveFile(PathOf("f.bin"));
+        if (c.partial) Partial(c.partial);
+        doc.general.TryCount = static_cast<int>(c.answers.size());
+        doc.general.NoOverWrite = c.noOverWrite;
+        ScriptedServer server;
+        for (const std::string& answer : c.answers) server.Add(Reply(answer));
+        CDownload d(server.Url("f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), c.state) << LogOf(d);
+        if (c.file == missing)
+            EXPECT_FALSE(platform::FileExists(PathOf("f.bin")));
+        else
+            EXPECT_TRUE(Local() == c.file) << Local().size() << " bytes";
+        EXPECT_NE(LogOf(d).find(c.logged), std::string::npos) << LogOf(d);
+        EXPECT_LE(server.ConnectionCount(), static_cast<int>(c.answers.size()));
+    }
+}
+
+// After a 206 that did not fit, the whole file is asked for, without a range.
+TEST_F(HttpTest, AfterARangeThatDidNotFitTheWholeFileIsAsked) {
+    Partial(6000);
+    ScriptedServer server;
+    server.Add(Reply(Head("206 Partial Content", Length(14000)) + source.substr(6000)));
+    server.Add(Reply(Head("200 OK", Length(20000)) + source));
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk);
+    EXPECT_NE(server.Received(0).find("Range: bytes=6000-"), std::string::npos);
+    EXPECT_EQ(server.Received(1).find("Range:"), std::string::npos) << server.Received(1);
+    EXPECT_EQ(d.Record().GetResumeMode(), kResumeNo);
+    EXPECT_NE(LogOf(d).find("have to start download from the beginning"), std::string::npos);
+}
+
+// A reply head is bounded in size and in time, whatever the server sends.
+TEST_F(HttpTest, TheReplyHeadIsBoundedInSizeAndTime) {
+    doc.general.TryCount = 1;
+    {
+        std::string endless = "HTTP/1.0 200 OK\r\n";
+        while (endless.size() < 200000) endless += "X-Padding: " + std::string(100, 'p') + "\r\n";
+        ScriptedServer server(Script().Expect("\r\n\r\n").Send(endless).Delay(3000).Close());
+        CDownload d(server.Url("f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateError);
+        EXPECT_NE(LogOf(d).find("in \"CSession::ReadStrUntil2LF-5\""), std::string::npos) << LogOf(d);
+        EXPECT_FALSE(platform::FileExists(PathOf("f.bin")));
+    }
+    {
+        // One byte each 100 ms never makes a head within the one-second time-out.
+        doc.http.HttpTimeout = 1;
+        std::string head = Head("200 OK", Length(20000) + "X-Padding: " + std::string(40, 'p') + "\r\n");
+        std::vector<std::int64_t> splits;
+        for (std::int64_t i = 1; i < static_cast<std::int64_t>(head.size()); ++i) splits.push_back(i);
+        ScriptedServer server(Script().Expect("\r\n\r\n").Send(head + source).SplitAt(splits, 100).Close());
+        CDownload d(server.Url("f.bin").c_str());
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        EXPECT_EQ(d.GetState(), kStateError);
+        EXPECT_NE(LogOf(d).find("Timeout while reading from socket"), std::string::npos) << LogOf(d);
+    }
+}
+
 TEST_F(HttpTest, TheRequestCarriesTheSettingsOfItsMoment) {
     struct Case {
         const char* name;
@@ -248,8 +392,9 @@ TEST_F(HttpTest, RelativeRedirectIsFollowedAndABrokenOneIsFinal) {
     CDownload d(server.Url("dir/start.bin").c_str());
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
-    EXPECT_NE(server.Received(1).find("GET /dir/../got/f.bin "), std::string::npos) << server.Received(1);
-    EXPECT_NE(LogOf(d).find("Request redirected to " + server.Url("dir/../got/f.bin")), std::string::npos);
+    // Resolved without its dot segments.
+    EXPECT_NE(server.Received(1).find("GET /got/f.bin "), std::string::npos) << server.Received(1);
+    EXPECT_NE(LogOf(d).find("Request redirected to " + server.Url("got/f.bin")), std::string::npos);
 
     player.Clear();
     ScriptedServer broken(Reply(Head("301 Moved", "Location: http:///nohost\r\n")));
@@ -656,6 +801,30 @@ TEST_F(HttpTest, APauseAfterTheLastCheckLeavesTheWorkersEnding) {
         EXPECT_EQ(d.GetState(), ending);  // not Stop with no worker behind it
         SetUserInterface(&ui);
     }
+}
+
+// The Pause column counts the silence of the current connection: a new
+// request starts it again.
+TEST_F(HttpTest, PauseColumnCountsFromTheCurrentConnection) {
+    platform::ManualClock clock(1700000000);
+    platform::ScopedClock scoped(clock);
+    doc.general.TryDelay = 0;
+    CDownload* download = nullptr;
+    std::string silentFirst, atSecond;
+    ScriptedServer server;
+    server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
+        clock.AdvanceSeconds(100);
+        download->Record().GetPauseText(silentFirst, " ");
+    }).Close());
+    server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
+        download->Record().GetPauseText(atSecond, " ");
+    }).Send(Head("200 OK", Length(20000)) + source).Close());
+    CDownload d(server.Url("f.bin").c_str());
+    download = &d;
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_EQ(silentFirst, "100");
+    EXPECT_EQ(atSecond, " ");
 }
 
 TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {

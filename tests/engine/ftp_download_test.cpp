@@ -137,6 +137,62 @@ TEST_F(FtpDownloadTest, TransferReplyOtherThan226RetriesAndFindsTheFileComplete)
     ExpectScriptsClean(server);
 }
 
+// A 226 is Ok only with the announced size on disk: fewer bytes resume, more
+// bytes (a server that accepted REST and sent from 0) start again from 0.
+TEST_F(FtpDownloadTest, TransferOkOnlyWithTheAnnouncedSize) {
+    {
+        SCOPED_TRACE("fewer bytes than listed, then resumed");
+        Script first;
+        ProbeRest(Login(first));
+        Listing(first, ListLine(3000));
+        Retr(first, "", "", "150 go\r\n");
+        first.OnData().Send(kContent.substr(0, 2000)).Close().OnControl().Send("226 ok\r\n");
+        first.ExpectLine("QUIT").Send("221 bye\r\n");
+        Script second;
+        Login(second);
+        Retr(second, "REST 2000", "350 restarting\r\n", "150 go\r\n");
+        second.OnData().Send(kContent.substr(2000)).Close().OnControl().Send("226 ok\r\n").ExpectLine("QUIT");
+        ScriptedServer server(std::vector<Script>{first, second});
+        CDownload d(UrlOf(server).c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+        EXPECT_NE(LogOf(d).find("Received 2000 of the 3000 bytes announced"), std::string::npos);
+        EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent);
+        ExpectScriptsClean(server);
+    }
+    for (const int noOverWrite : {0, 1}) {
+        SCOPED_TRACE(noOverWrite ? "REST ignored, NoOverWrite" : "REST ignored");
+        doc.general.NoOverWrite = noOverWrite;
+        testsupport::WriteFile(PathOf("f.bin"), kContent.substr(0, 1000));
+        Script first;
+        Listing(Login(first), ListLine(3000));
+        Retr(first, "REST 1000", "350 restarting\r\n", "150 go\r\n");
+        first.OnData().Send(kContent).Close().OnControl().Send("226 ok\r\n");  // from 0
+        first.ExpectLine("QUIT").Send("221 bye\r\n");
+        Script second;
+        Listing(Login(second), ListLine(3000));
+        Retr(second, "", "", "150 go\r\n");  // no REST this time
+        if (noOverWrite) {
+            second.WaitClientClose();
+        } else {
+            second.OnData().Send(kContent).Close().OnControl().Send("226 ok\r\n").ExpectLine("QUIT");
+        }
+        ScriptedServer server(std::vector<Script>{first, second});
+        CDownload d(UrlOf(server).c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_NE(LogOf(d).find("Received 4000 bytes, more than the 3000 announced"), std::string::npos)
+            << LogOf(d);
+        if (noOverWrite) {
+            EXPECT_EQ(d.GetState(), kStateError);
+            EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent.substr(0, 1000));
+        } else {
+            EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+            EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent);
+        }
+        ExpectScriptsClean(server);
+    }
+}
+
 TEST_F(FtpDownloadTest, SizeFromTheRetrReply) {
     // A link is listed with its own size; a refused listing gives none. Either
     // way the size announced in the RETR reply is the file's.

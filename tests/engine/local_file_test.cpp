@@ -115,6 +115,9 @@ TEST_F(LocalFileTest, RollbackOnClose) {
     const std::string plain(500, 'd');
     const std::string page = std::string(300, 'd') + "x <html>error";  // " <HTML>" at 301
     const std::string status = std::string(100, 'd') + "HTTP/1.0 502 Bad\r\n" + std::string(50, 'e');
+    const std::string quoted = std::string(300, 'd') +
+                               "<html><head><title>Gateway</title></head><body>HTTP/1.1 504 Gateway "
+                               "Time-out</body></html>";
     const RollbackCase cases[] = {
         {"no proxy is never cut", false, false, 20000, 1, 2000, plain, 10500},
         {"failed attempt loses its bytes", true, false, 20000, 1, 2000, plain, 10000},
@@ -126,6 +129,8 @@ TEST_F(LocalFileTest, RollbackOnClose) {
         {"complete with a length keeps all", true, true, 10500, 1, 2000, plain, 10500},
         {"complete without length keeps clean data", true, true, -1, 0, 2000, plain, 10500},
         {"complete without length cuts a page", true, true, -1, 0, 2000, page, 10301},
+        {"a page quoting a status is cut from its start", true, false, 20000, 1, 2000, quoted, 10300},
+        {"complete without length cuts all of such a page", true, true, -1, 0, 2000, quoted, 10300},
     };
     for (const RollbackCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +148,7 @@ TEST_F(LocalFileTest, RollbackOnClose) {
         const std::string content = testsupport::ReadFile(PathOf("rb.bin"));
         ASSERT_EQ(static_cast<std::int64_t>(content.size()), c.expectedSize);
         EXPECT_EQ(content.substr(0, 10000), std::string(10000, 'p'));  // earlier bytes untouched
-        const bool cut = c.expectedSize != 10500;
+        const bool cut = c.expectedSize != 10000 + static_cast<std::int64_t>(c.received.size());
         EXPECT_EQ(LogOf(d).find("Roolback: strip last") != std::string::npos, cut);
     }
 }
@@ -155,12 +160,17 @@ TEST(SmartRollbackCutTest, Fragments) {
         std::int64_t cut;
     } cases[] = {
         {"data<HTML>", "HTTP/1., <HTML>", -1},            // the second fragment needs its blank
-        {"data <html>", "HTTP/1., <HTML>", 7},            // found in upper case
+        {"data <html>", "HTTP/1., <HTML>", 7},            // letter case aside
+        {"data http/1.0 502", "HTTP/1., <HTML>", 12},
+        {"data <Html>", "http/1., <html>", 7},            // fragments in any case
         {"dHTTP/1.1 x <HTML>", "HTTP/1., <HTML>", 17},   // earliest of two fragments
         {"ab <HTML>HTTP/1.0", " <HTML>,HTTP/1.", 15},      // list order does not matter
+        // A fragment inside a page cuts from where the page began.
+        {"data<html><body>HTTP/1.1 504 Gateway Time-out</body></html>", "HTTP/1., <HTML>", 55},
+        {"data<!DOCTYPE html><html>HTTP/1.1 504</html>", "HTTP/1., <HTML>", 40},
+        {"data<html>no status</html>", "HTTP/1., <HTML>", -1},  // no fragment: no page
         {"abc", "", -1},
         {"abc", ",,,", -1},
-        {"abc", "<html>", -1},  // a lower-case fragment never matches
     };
     for (const Case& c : cases) EXPECT_EQ(SmartRollbackCut(c.tail, c.fragments), c.cut) << c.tail;
     // Zero bytes read as blanks.

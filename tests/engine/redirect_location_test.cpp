@@ -23,6 +23,14 @@ TEST(ResolveRedirectLocationTest, CompletesWhatTheServerLeftOut) {
         {"http://h/a/", "sub/d.zip", "http://h/a/sub/d.zip"},
         {"http://h/a/b.zip", "d/e:f.zip", "http://h/a/d/e:f.zip"},  // a colon after "/" is no scheme
         {"http://h/a/b.zip", "", ""},
+        // Dot segments are removed as the URI standard has it.
+        {"http://h/a/start", "../b/f.bin", "http://h/b/f.bin"},
+        {"http://h/a/b/start", "./c/../d/./f.bin", "http://h/a/b/d/f.bin"},
+        {"http://h/a/start", "../../../f.bin", "http://h/f.bin"},
+        {"http://h/a/start", "/x/../y/f.bin?p=../q", "http://h/y/f.bin?p=../q"},
+        {"http://h/a/start", "..", "http://h/"},
+        {"http://h/a/b/start", "http://o/p/../q.bin", "http://o/q.bin"},
+        {"http://h/a/start", "f..bin", "http://h/a/f..bin"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolveRedirectLocation(c.base, c.location), c.resolved) << c.base << " + " << c.location;

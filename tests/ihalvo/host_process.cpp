@@ -11,21 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/test_files.h"
 #include "urllist/native_message.h"
 
 extern char** environ;
 
 namespace ihalvotest {
-namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 std::string Length(std::uint32_t length) {
     std::string bytes(4, '\0');
@@ -72,13 +63,13 @@ HostRun RunHost(const std::string& host, const std::string& input, const std::st
     std::string message;
     while (fd >= 0 && ReadNativeMessage(fd, message) == FrameStatus::Message) run.answers.push_back(message);
     if (fd >= 0) close(fd);
-    run.err = ReadFile(err);
+    run.err = testsupport::ReadFile(err);
     return run;
 }
 
 std::vector<std::string> ListRecords(const std::string& recordFile) {
     std::vector<std::string> lists;
-    const std::string text = ReadFile(recordFile);
+    const std::string text = testsupport::ReadFile(recordFile);
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t blank = text.find(' ', at), eol = text.find('\n', at);

@@ -14,6 +14,7 @@
 #include "platform/settings_store.h"
 #include "tests/ihalvo/host_process.h"
 #include "tests/platform/temp_home.h"
+#include "tests/support/desktop_session.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -23,16 +24,6 @@ using namespace ihalvotest;
 
 const std::string kOk = R"({"result":0})";
 const std::string kFail = R"({"result":2147500037})";
-
-template <class F>
-bool WaitFor(F condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // Gone, or a zombie that nobody of ours reaps (the host that started it has ended).
 bool Ended(pid_t pid) {
@@ -54,7 +45,7 @@ protected:
         receiver_ = std::make_unique<testsupport::ProcessRunner>();
         auto& r = *receiver_;
         if (!r.Start(HANDOFF_TEST_RECEIVER, {record_}, record_ + ".log")) return false;
-        return WaitFor([&] { return r.LogText().find(" ready") != std::string::npos || !r.Running(); }) &&
+        return testsupport::WaitUntil([&] { return r.LogText().find(" ready") != std::string::npos || !r.Running(); }, 10s) &&
                r.Running();
     }
 
@@ -66,7 +57,7 @@ protected:
         if (pidFile >> pid && pid > 0) {
             kill(pid, SIGTERM);
             // Its socket goes with it; the next case must not find it.
-            WaitFor([&] { return Ended(pid); });
+            testsupport::WaitUntil([&] { return Ended(pid); }, 10s);
         }
         unsetenv("HANDOFF_RECORD");
     }

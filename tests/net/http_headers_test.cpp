@@ -1,3 +1,4 @@
+#include "net/http_chunked.h"
 #include "net/http_headers.h"
 
 #include <gtest/gtest.h>
@@ -121,3 +122,83 @@ TEST(HttpHeaders, NeverReadsPastTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+CHttpHeaders HeadersOf(const std::string& lines) {
+    CHttpHeaders h;
+    h.Parse("HTTP/1.1 200 OK\r\n" + lines + "\r\n");
+    return h;
+}
+
+}  // namespace
+
+TEST(HttpHeaders, ContentLengthIsAPlainNumberOrAbsent) {
+    const struct {
+        std::string lines;
+        int valid;
+        std::int64_t length;
+    } cases[] = {
+        {"", 1, -1},
+        {"Content-Length: 100\r\n", 1, 100},
+        {"Content-Length:  \t100 \r\n", 1, 100},
+        {"Content-Length: -5\r\n", 1, -1},
+        {"Content-Length: 1e5\r\n", 1, -1},
+        {std::string("Content-Length: 1\0 00\r\n", 23), 1, -1},
+        {"Content-Length: 99999999999999999999\r\n", 1, -1},
+        {"Content-Length: 7\r\nContent-Length: 7\r\n", 1, 7},
+        {"Content-Length: 7, 7\r\n", 1, 7},
+        {"Content-Length: 7\r\nContent-Length: 8\r\n", 0, -1},
+    };
+    for (const auto& c : cases) {
+        std::int64_t length = 42;
+        EXPECT_EQ(HeadersOf(c.lines).GetContentLength(length), c.valid) << c.lines;
+        EXPECT_EQ(length, c.length) << c.lines;
+    }
+}
+
+TEST(HttpHeaders, ContentRangeNamesFirstLastAndComplete) {
+    const struct {
+        const char* value;
+        bool ok;
+        std::int64_t first, last, complete;
+    } cases[] = {
+        {"bytes 100-199/1000", true, 100, 199, 1000},
+        {"BYTES 0-0/*", true, 0, 0, -1},
+        {" bytes  5 - 9 / 10 ", true, 5, 9, 10},
+        {"bytes 100-199/150", false, -1, -1, -1},
+        {"bytes 200-100/1000", false, -1, -1, -1},
+        {"bytes */1000", false, -1, -1, -1},
+        {"items 0-9/10", false, -1, -1, -1},
+        {"bytes 0-9", false, -1, -1, -1},
+        {"bytes -1-9/10", false, -1, -1, -1},
+        {"", false, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        ContentRange r;
+        EXPECT_EQ(HeadersOf(std::string("Content-Range: ") + c.value + "\r\n").GetContentRange(r), c.ok)
+            << c.value;
+        EXPECT_EQ(r.first, c.first) << c.value;
+        EXPECT_EQ(r.last, c.last) << c.value;
+        EXPECT_EQ(r.complete, c.complete) << c.value;
+    }
+}
+
+TEST(HttpChunked, SizeLines) {
+    const struct {
+        const char* line;
+        bool ok;
+        std::int64_t size;
+    } cases[] = {
+        {"1b58\r\n", true, 7000}, {"0\r\n", true, 0},        {"A;name=value\r\n", true, 10},
+        {"ff \n", true, 255},     {"zz\r\n", false, 0},      {"\r\n", false, 0},
+        {"-1\r\n", false, 0},     {"1 2\r\n", false, 0},     {"1000000000000000\r\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t size = 0;
+        EXPECT_EQ(ParseChunkSizeLine(c.line, size), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(size, c.size) << c.line;
+        }
+    }
+}

@@ -141,6 +141,18 @@ TEST_F(PasteTest, SoundsOffPlaysNothing) {
     EXPECT_TRUE(sound_.Played().empty());
 }
 
+TEST_F(PasteTest, ADropAddsAFileAddressAndRefusesOthers) {
+    EXPECT_EQ(doc_->DropUrl("http://example.org/"), 0);  // a bare host names no file
+    EXPECT_EQ(doc_->DropUrl("not an address"), 0);
+    EXPECT_EQ(doc_->DropUrl("http://example.org/a.zip"), 1);
+    EXPECT_EQ(Urls(), std::vector<std::string>{"http://example.org/a.zip"});
+    doc_->ChangeSettings([&] { doc_->m_MonitorSettings.PasteConfirm = 1; });
+    clip_.sheetOk = 0;
+    EXPECT_EQ(doc_->DropUrl("http://example.org/b.zip"), 1);  // dropped, the sheet cancelled
+    EXPECT_EQ(clip_.sheets, 1);
+    EXPECT_EQ(doc_->GetCount(), 1);
+}
+
 TEST(ClipboardText, CutsAndReadsTheUrlFormats) {
     EXPECT_EQ(PasteText(std::string(5, ' ') + std::string(2000, 'a')).size(), 1022u);
     EXPECT_EQ(PasteText("  x y  \nz"), "x y");

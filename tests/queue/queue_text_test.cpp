@@ -25,8 +25,10 @@ public:
         invalid.push_back(line);
         return goOn_;
     }
+    void OnUnfinishedBlock() override { ++unfinished; }
     std::vector<Added> added;
     std::vector<std::string> invalid;
+    int unfinished = 0;
 
 private:
     bool goOn_;
@@ -52,6 +54,24 @@ TEST(QueueTextReader, AddressLinesOfEveryFormInOrder) {
                                               "ftp://c.example/3.zip", "http://d.example/4?x=1",
                                               "http://e.example/5.zip"}));
     EXPECT_TRUE(sink.invalid.empty());
+}
+
+TEST(QueueTextReader, TellsOfABlockLeftWithoutItsAddress) {
+    const struct {
+        const char* text;
+        int unfinished;
+    } cases[] = {
+        {"Info=a\r\nUrl=http://h/a\r\n", 0},
+        {"Info=a\r\nUrl=http://h/a\r\nInfo=b\r\n", 1},
+        {"Url=http://h/a\r\n_IsOk=1\r\n", 1},
+        {"Url=http://h/a\r\nMaxActive=3\r\n; comment\r\n\r\n", 0},  // nothing of a block
+        {"Info=a\r\nUrl={DEFAULT}\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        ASSERT_TRUE(ReadQueueText(c.text, ProgramWide(), sink));
+        EXPECT_EQ(sink.unfinished, c.unfinished) << c.text;
+    }
 }
 
 TEST(QueueTextReader, BlockValuesApplyOnlyToTheDownloadThatClosesIt) {

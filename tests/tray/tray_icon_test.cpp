@@ -133,4 +133,13 @@ TEST(TrayIcon, RightClickShowsTheMenuAndDoubleClickOpensOrCloses) {
     }
 }
 
+TEST(TrayClickTracker, TwoPressesCloseTogetherAreADoubleClick) {
+    CTrayClickTracker clicks;
+    EXPECT_EQ(clicks.Press(1000, 400), kTrayLeftDown);
+    EXPECT_EQ(clicks.Press(1300, 400), kTrayLeftDoubleClick);
+    EXPECT_EQ(clicks.Press(1350, 400), kTrayLeftDown);  // a third press starts again
+    EXPECT_EQ(clicks.Press(2000, 400), kTrayLeftDown);  // too late for the one before
+    EXPECT_EQ(clicks.Press(2400, 400), kTrayLeftDoubleClick);
+}
+
 }  // namespace

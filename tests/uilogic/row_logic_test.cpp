@@ -69,6 +69,7 @@ TEST(ColumnLayoutTest, ShownColumnsInListOrderWithHeadersAndAlignment) {
     EXPECT_EQ(shown[1].display, kColFileSize);
     EXPECT_EQ(InitialColumnWidth(shown.back(), 50), 65);  // -1: header plus 15
     EXPECT_EQ(InitialColumnWidth(shown[0], 50), 130);
+    EXPECT_EQ(InitialColumnWidth(shown[0], 140), 155);  // never cuts its header
 }
 
 TEST(ColumnLayoutTest, EveryColumnHiddenLeavesOnlyTheImageColumn) {

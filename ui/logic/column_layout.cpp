@@ -44,7 +44,9 @@ std::vector<ShownColumn> ShownColumns(const ColumnSettings& columns) {
 }
 
 int InitialColumnWidth(const ShownColumn& column, int headerTextWidth) {
-    return column.storedWidth == -1 ? headerTextWidth + kHeaderPadding : column.storedWidth;
+    // A stored width narrower than its header would cut the header off.
+    const int header = headerTextWidth + kHeaderPadding;
+    return column.storedWidth == -1 || column.storedWidth < header ? header : column.storedWidth;
 }
 
 void SaveColumnWidths(ColumnSettings& settings, const std::vector<ShownColumn>& shown,

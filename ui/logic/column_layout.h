@@ -22,7 +22,8 @@ inline constexpr int kHeaderPadding = 15;
 // The shown data columns in list order (the image column, always first, is
 // not among them).
 std::vector<ShownColumn> ShownColumns(const ColumnSettings& columns);
-// The width a new column gets: the stored one, or the header's plus 15.
+// The width a new column gets: the stored one (-1: the header's plus 15),
+// never narrower than the header plus 15.
 int InitialColumnWidth(const ShownColumn& column, int headerTextWidth);
 // Widths read back from the list, one per shown column: above 0 stored,
 // 0 hides the column in the settings; a negative width leaves the pair alone.

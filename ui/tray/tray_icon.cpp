@@ -69,3 +69,13 @@ int CTrayIcon::HandleNotification(unsigned id, unsigned mouseMessage) {
 }
 
 void CTrayIcon::StoreTooltip(const std::string& text) { tooltip_ = text.substr(0, kTooltipLength); }
+
+unsigned CTrayClickTracker::Press(long long timeMs, int doubleClickMs) {
+    if (pending_ && timeMs - last_ <= doubleClickMs) {
+        pending_ = false;  // a third press starts a new click
+        return kTrayLeftDoubleClick;
+    }
+    pending_ = true;
+    last_ = timeMs;
+    return kTrayLeftDown;
+}

@@ -87,3 +87,16 @@ private:
     bool shown_ = false;   // the notification area holds it
     std::string tooltip_;
 };
+
+// Tells a double click from single presses where the notification area only
+// reports each press of the left button.
+class CTrayClickTracker {
+public:
+    // The mouse message of a press at time (milliseconds of any steady clock):
+    // a double click when it follows the previous press within doubleClickMs.
+    unsigned Press(long long timeMs, int doubleClickMs);
+
+private:
+    long long last_ = 0;
+    bool pending_ = false;
+};

@@ -1,0 +1,198 @@
+// The main window and the list as a user drives them: rows of a queue file,
+// a new download through the sheet, Pause and Start from the keyboard, the
+// traffic buttons, the stored window place, close as minimise, SIGTERM.
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "tests/desktop/desktop_fixture.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/test_files.h"
+
+using testsupport::ms;
+using testsupport::WaitUntil;
+
+namespace {
+
+std::int64_t SizeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Bytes the file grows by within the period.
+std::int64_t Growth(const std::string& path, ms period) {
+    const std::int64_t before = SizeOf(path);
+    std::this_thread::sleep_for(period);
+    return SizeOf(path) - before;
+}
+
+}  // namespace
+
+TEST_F(DesktopTest, AQueueFileOnTheCommandLineShowsItsRowsInOrder) {
+    StartDesktop();
+    const std::string queue = desk_.Home() + "/three.dlq";
+    const std::vector<std::string> urls{"http://127.0.0.1:9/first.bin", "http://127.0.0.1:9/second.bin",
+                                        "http://127.0.0.1:9/third.bin"};
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText(urls, desk_.Home() + "/", 1)));
+    const std::string window = StartHalvo({queue});
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(desk_.WindowName(window), "three.dlq - Halvo");
+    desk_.Key(window, "ctrl+Home");
+    EXPECT_EQ(FocusedRowAddress(window), urls[0]);
+    desk_.Key(window, "ctrl+End");
+    EXPECT_EQ(FocusedRowAddress(window), urls[2]);
+    desk_.Key(window, "Up");
+    EXPECT_EQ(FocusedRowAddress(window), urls[1]);
+}
+
+TEST_F(DesktopTest, NewDownloadFromTheSheetCompletes) {
+    testsupport::NginxServer web;
+    const std::string body = web.PutRandomFile("new.bin", 300000);
+    ASSERT_TRUE(web.Start());
+    const std::string folder = desk_.Home() + "/downloads/";
+    ::mkdir(folder.c_str(), 0755);
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" + folder + "\"\n"));
+    const std::string window = StartHalvo();
+    ASSERT_FALSE(window.empty());
+    desk_.Key(window, "alt+n");
+    const std::string sheet = desk_.WaitForWindow("^Download settings$");
+    ASSERT_FALSE(sheet.empty());
+    desk_.Type(sheet, web.Url("/new.bin"));
+    desk_.Key(sheet, "Return");
+    EXPECT_TRUE(desk_.WaitForNoWindow("^Download settings$"));
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::ReadFile(folder + "new.bin") == body; }, ms(20000)))
+        << "size " << SizeOf(folder + "new.bin");
+}
+
+TEST_F(DesktopTest, PauseAndStartFromTheKeyboardActOnTheSelectedRow) {
+    testsupport::NginxServer web;
+    web.PutRandomFile("slow.bin", 4000000);
+    web.AddServerConfig("limit_rate 100k;");
+    ASSERT_TRUE(web.Start());
+    StartDesktop();
+    const std::string queue = desk_.Home() + "/slow.dlq";
+    const std::string file = desk_.Home() + "/slow.bin";
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({web.Url("/slow.bin")}, desk_.Home() + "/")));
+    const std::string window = StartHalvo({queue});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }, ms(10000)));
+    desk_.Key(window, "Home");  // selects the row
+    desk_.Key(window, "alt+p");
+    // Stopped: the partial file stays and stops growing.
+    ASSERT_TRUE(WaitUntil([&] { return Growth(file, ms(700)) == 0; }, ms(10000)));
+    EXPECT_EQ(Growth(file, ms(1200)), 0);
+    const std::int64_t paused = SizeOf(file);
+    EXPECT_GT(paused, 0);
+    desk_.Key(window, "alt+s");
+    EXPECT_TRUE(WaitUntil([&] { return SizeOf(file) > paused; }, ms(10000)));
+}
+
+TEST_F(DesktopTest, TheTrafficButtonsSwitchTheMode) {
+    testsupport::NginxServer web;
+    web.PutRandomFile("big.bin", 40000000);
+    web.AddServerConfig("limit_rate 400k;");
+    ASSERT_TRUE(web.Start());
+    StartDesktop();
+    const std::string queue = desk_.Home() + "/big.dlq";
+    const std::string file = desk_.Home() + "/big.bin";
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({web.Url("/big.bin")}, desk_.Home() + "/")));
+    const std::string window = StartHalvo({queue});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }, ms(10000)));
+    const auto button = ToolbarButton(window, 17);  // Suspended mode
+    ASSERT_TRUE(desk_.Click(window, button.first, button.second));
+    // Suspended: at most the suspended limit (200 b/s) flows once the current second is spent.
+    EXPECT_TRUE(WaitUntil([&] { return Growth(file, ms(1500)) < 4000; }, ms(8000)));
+    const auto high = ToolbarButton(window, 19);
+    ASSERT_TRUE(desk_.Click(window, high.first, high.second));
+    EXPECT_TRUE(WaitUntil([&] { return Growth(file, ms(1000)) > 100000; }, ms(8000)));
+}
+
+TEST_F(DesktopTest, ClosingStoresThePlaceAndTheNextStartRestoresIt) {
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"CloseAsMinimize\"=dword:00000000\n"));
+    std::string window = StartHalvo();
+    ASSERT_FALSE(window.empty());
+    testsupport::RunCommand("xdotool", {"windowsize", "--sync", window, "700", "420"}, desk_.Env());
+    testsupport::RunCommand("xdotool", {"windowmove", "--sync", window, "150", "120"}, desk_.Env());
+    std::optional<testsupport::WindowGeometry> moved;
+    ASSERT_TRUE(WaitUntil([&] { return (moved = desk_.Geometry(window)) && moved->width == 700; }, ms(5000)));
+    ASSERT_TRUE(CloseWindow(window));
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_TRUE(desk_.StoreValue("Settings\\WindowPosition", "Right"));
+
+    window = StartHalvo();
+    ASSERT_FALSE(window.empty());
+    std::optional<testsupport::WindowGeometry> restored;
+    EXPECT_TRUE(WaitUntil([&] {
+        restored = desk_.Geometry(window);
+        return restored && restored->x == moved->x && restored->y == moved->y && restored->width == moved->width &&
+               restored->height == moved->height;
+    }, ms(5000))) << "moved to " << moved->x << "," << moved->y << " " << moved->width << "x" << moved->height
+                  << ", restored at " << (restored ? restored->x : -1) << "," << (restored ? restored->y : -1) << " "
+                  << (restored ? restored->width : -1) << "x" << (restored ? restored->height : -1);
+}
+
+TEST_F(DesktopTest, CloseAsMinimizeHidesTheWindowAndTheProgramRunsOn) {
+    StartDesktop();  // CloseAsMinimize is on by default
+    const std::string window = StartHalvo();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(CloseWindow(window));
+    EXPECT_FALSE(desk_.Program().WaitExit(ms(1500)));
+    EXPECT_TRUE(desk_.Program().Running());
+}
+
+TEST_F(DesktopTest, SigtermSavesTheQueueAndExitsZero) {
+    StartDesktop();
+    const std::string queue = desk_.Home() + "/kept.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({"http://127.0.0.1:9/old.bin"}, desk_.Home() + "/", 1)));
+    const std::string window = StartHalvo({queue});
+    ASSERT_FALSE(window.empty());
+    desk_.Key(window, "alt+n");
+    const std::string sheet = desk_.WaitForWindow("^Download settings$");
+    ASSERT_FALSE(sheet.empty());
+    desk_.Type(sheet, "http://127.0.0.1:9/added.bin");
+    desk_.Key(sheet, "Return");
+    ASSERT_TRUE(desk_.WaitForNoWindow("^Download settings$"));
+    ASSERT_EQ(::kill(desk_.Program().Pid(), SIGTERM), 0);
+    EXPECT_EQ(WaitExit(), 0);
+    const std::string saved = testsupport::ReadFile(queue);
+    EXPECT_NE(saved.find("Url=http://127.0.0.1:9/old.bin"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Url=http://127.0.0.1:9/added.bin"), std::string::npos) << saved;
+}
+
+TEST_F(DesktopTest, OwnAdvancedSettingsAreCheckedAndKeptWithTheDownload) {
+    StartDesktop();
+    const std::string queue = desk_.Home() + "/own.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({}, desk_.Home() + "/")));
+    const std::string window = StartHalvo({queue});
+    ASSERT_FALSE(window.empty());
+    desk_.Key(window, "alt+n");
+    const std::string sheet = desk_.WaitForWindow("^Download settings$");
+    ASSERT_FALSE(sheet.empty());
+    desk_.Type(sheet, "http://127.0.0.1:9/own.bin");
+    desk_.Key(sheet, "alt+a");            // "Use own advanced settings": the group pages come
+    desk_.Key(sheet, "ctrl+Page_Down");   // the Download page
+    desk_.Key(sheet, "alt+r");            // "Auro-restart download after" (toggled) ...
+    desk_.Key(sheet, "Tab");              // ... and its attempts field
+    desk_.Key(sheet, "ctrl+a");
+    desk_.Type(sheet, "1000");
+    desk_.Key(sheet, "Return");
+    // Out of range (0 to 999): refused with the range message, the sheet stays.
+    const std::string box = desk_.WaitForWindow("^Halvo$");
+    ASSERT_FALSE(box.empty());
+    desk_.Key(box, "Return");
+    ASSERT_TRUE(desk_.WaitForNoWindow("^Halvo$"));
+    EXPECT_FALSE(desk_.FindWindows("^Download settings$").empty());
+    desk_.Type(sheet, "7");  // the refused text is selected
+    desk_.Key(sheet, "Return");
+    ASSERT_TRUE(desk_.WaitForNoWindow("^Download settings$"));
+    ASSERT_EQ(::kill(desk_.Program().Pid(), SIGTERM), 0);
+    EXPECT_EQ(WaitExit(), 0);
+    const std::string saved = testsupport::ReadFile(queue);
+    EXPECT_NE(saved.find("Advanced=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("TryCount=7"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Url=http://127.0.0.1:9/own.bin"), std::string::npos) << saved;
+}
