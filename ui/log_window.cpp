@@ -171,13 +171,28 @@ CLogWindow::CLogWindow(wxWindow* parent, CDownload& download)
 }
 
 CLogWindow::~CLogWindow() {
-    // Destroyed with its parent (the main window going) without a close: the
-    // log must not post to it any more.
-    unbinding_ = true;
-    if (log_.GetView() == this) log_.Bind(nullptr);
+    // Destroyed with its parent without a close: the log must not post to it any more.
+    Detach();
+    delete orphanTimer_;
+}
+
+void CLogWindow::Detach() {
     if (orphanTimer_) orphanTimer_->Stop();
     auto it = Windows().find(id_);
     if (it != Windows().end() && it->second == this) Windows().erase(it);
+    if (!record_) return;
+    unbinding_ = true;
+    if (log_.GetView() == this) log_.Bind(nullptr);
+    record_.reset();  // log_ is not used from here on
+}
+
+void CLogWindow::CloseAll() {
+    std::vector<CLogWindow*> open;
+    for (auto& [id, window] : Windows()) open.push_back(window);
+    for (CLogWindow* window : open) {
+        window->Detach();
+        window->Destroy();
+    }
 }
 
 void CLogWindow::PostLogChanged(CDownloadLog*, int what) {
@@ -192,6 +207,7 @@ void CLogWindow::LogUnbound(CDownloadLog*) {
 
 void CLogWindow::OnLogChanged() {
     posted_.store(false);
+    if (!record_) return;
     const int what = trimmed_.exchange(0);
     if (!columnsMade_) {
         list_->MakeColumns();
@@ -210,6 +226,7 @@ void CLogWindow::OnLogChanged() {
 }
 
 void CLogWindow::Copy() {
+    if (!record_) return;
     if (!wxTheClipboard->Open()) {
         wxMessageBox(WxText(1501), WxText(57344), wxOK | wxICON_ERROR, this);
         return;
@@ -227,6 +244,7 @@ void CLogWindow::Copy() {
 }
 
 void CLogWindow::ClearAll() {
+    if (!record_) return;
     log_.Clear();
     rows_.clear();
     builder_.Reset();
@@ -240,15 +258,13 @@ void CLogWindow::SelectAll() {
 }
 
 void CLogWindow::ShowRecord(long item) {
+    if (!record_) return;
     const std::string text = LogRecordText(log_, static_cast<int>(item));
     if (!text.empty()) ShowRecordDialog(this, text);
 }
 
 void CLogWindow::OnClose(wxCloseEvent&) {
     // Unbound before the window goes, so that no notice is posted to it after.
-    unbinding_ = true;
-    log_.Bind(nullptr);
-    auto it = Windows().find(id_);
-    if (it != Windows().end() && it->second == this) Windows().erase(it);
+    Detach();
     Destroy();
 }

@@ -41,6 +41,9 @@ public:
     static CLogWindow* Find(DownloadId id);
     // Closes the windows of downloads that are no longer in the queue.
     static void CloseOrphans();
+    // Closes every log window and lets go of its download at once (the main
+    // window is going, and the document after it).
+    static void CloseAll();
 
     ~CLogWindow() override;
 
@@ -60,6 +63,8 @@ private:
     void SelectAll();
     void ShowRecord(long item);
     void OnClose(wxCloseEvent& event);
+    // Unbinds from the log and lets go of the download; the window shows nothing more.
+    void Detach();
 
     DownloadId id_;
     std::shared_ptr<CDownloadRecord> record_;  // keeps the log alive while the window shows it

@@ -22,6 +22,7 @@
 #include "ui/tray_host.h"
 #include "ui/url_drop_target.h"
 #include "ui/help_commands.h"
+#include "ui/log_window.h"
 #include "ui/options_dialog.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/status_texts.h"
@@ -371,6 +372,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     view_->StopTimer();
     view_->SaveColumnWidths();
     recent_.Save();
+    // The log windows let go of their downloads before the document ends them.
+    CLogWindow::CloseAll();
     Destroy();
     // The main window's end is the program's, whatever other window is left.
     wxTheApp->ExitMainLoop();

@@ -61,7 +61,10 @@ TEST_F(DesktopTest, TheLogWindowOfARunningDownloadFollowsItsNewLines) {
     ASSERT_FALSE(desk_.WaitForWindow("follow\\.bin$").empty());
     desk_.Program().Stop(ms(10000));
     EXPECT_EQ(desk_.Program().ExitCode(), 0) << desk_.ProgramLog();
-    EXPECT_FALSE(std::ifstream(desk_.DataDir() + "/Halvo.RPT").good()) << "the program failed at its end";
+    std::ifstream report(desk_.DataDir() + "/Halvo.RPT");
+    std::stringstream reportText;
+    reportText << report.rdbuf();
+    EXPECT_EQ(reportText.str(), "") << "the program failed at its end";
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
