@@ -115,6 +115,6 @@ private:
     std::int64_t WaitLimit(std::int64_t startMs) const;
 
     TlsTrust tlsTrust_;
-    std::shared_ptr<CTlsContext> tlsContext_;
+    std::shared_ptr<CTlsContext> tlsContext_;  // kept for the transport's life
     std::unique_ptr<CTlsTransport> tls_;
 };

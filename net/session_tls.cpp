@@ -12,7 +12,7 @@ int CSession::StartTls(const std::string& host) {
         SetLastSocketError(ENOTSOCK);
         return CheckOk(0, "CSession::StartTls");
     }
-    if (!tlsContext_ || !(tlsContext_->Trust() == tlsTrust_)) tlsContext_ = CTlsContext::Make(tlsTrust_, log);
+    tlsContext_ = CTlsContext::Shared(tlsTrust_, log);
     if (!tlsContext_) {
         SetLastSocketError(ENOMEM);
         return CheckOk(0, "CSession::StartTls");

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -11,7 +12,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "log/log.h"
 #include "text/format.h"
@@ -143,14 +147,52 @@ std::shared_ptr<CTlsContext> CTlsContext::Make(const TlsTrust& trust, CLog* log)
     auto load = [&](const std::string& file, const std::string& folder) {
         if (SSL_CTX_load_verify_locations(ctx, file.empty() ? nullptr : file.c_str(),
                                           folder.empty() ? nullptr : folder.c_str()) == 1)
-            return;
+            return true;
         const std::string what = file.empty() ? folder : file;
         const std::string reason = OpenSslReason();
         if (log) log->AddFormatId(1669, kindError, what.c_str(), reason.c_str());
+        return false;
     };
-    if (!trust.caFile.empty()) load(trust.caFile, "");
-    if (!trust.caFolder.empty()) load("", trust.caFolder);
-    return std::shared_ptr<CTlsContext>(new CTlsContext(ctx, trust));
+    bool complete = true;
+    if (!trust.caFile.empty()) complete = load(trust.caFile, "") && complete;
+    if (!trust.caFolder.empty()) complete = load("", trust.caFolder) && complete;
+    std::shared_ptr<CTlsContext> made(new CTlsContext(ctx, trust));
+    made->complete_ = complete;
+    return made;
+}
+
+std::shared_ptr<CTlsContext> CTlsContext::Shared(const TlsTrust& trust, CLog* log) {
+    auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    struct stat st {};
+    const long long stamp = !trust.caFile.empty() && ::stat(trust.caFile.c_str(), &st) == 0
+                                ? static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec
+                                : 0;
+    const std::string key = trust.caFile + '\n' + trust.caFolder + '\n' + std::to_string(stamp) + '\n' +
+                            env(X509_get_default_cert_file_env()) + '\n' + env(X509_get_default_cert_dir_env());
+    constexpr std::size_t kKept = 4;  // the most recently used trusts
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, std::shared_ptr<CTlsContext>>> kept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->first != key) continue;
+            auto found = it->second;
+            kept.erase(it);
+            kept.emplace_back(key, found);
+            return found;
+        }
+    }
+    std::shared_ptr<CTlsContext> made = Make(trust, log);
+    // A trust that could not be read whole is made again, so that each
+    // download says so in its log.
+    if (!made || !made->complete_) return made;
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.emplace_back(key, made);
+    if (kept.size() > kKept) kept.erase(kept.begin());
+    return made;
 }
 
 CTlsContext::~CTlsContext() { SSL_CTX_free(ctx_); }

@@ -32,6 +32,10 @@ public:
     // Logs (error) a CA file or folder that cannot be read; the default paths
     // still apply then.
     static std::shared_ptr<CTlsContext> Make(const TlsTrust& trust, CLog* log);
+    // The same, shared by every session while the trust, the CA file's time
+    // and SSL_CERT_FILE / SSL_CERT_DIR stay the same: loading the system's
+    // store takes a good part of a second, too much for every download.
+    static std::shared_ptr<CTlsContext> Shared(const TlsTrust& trust, CLog* log);
     ~CTlsContext();
     CTlsContext(const CTlsContext&) = delete;
     CTlsContext& operator=(const CTlsContext&) = delete;
@@ -43,6 +47,7 @@ private:
     CTlsContext(ssl_ctx_st* ctx, TlsTrust trust) : ctx_(ctx), trust_(std::move(trust)) {}
     ssl_ctx_st* ctx_;
     TlsTrust trust_;
+    bool complete_ = true;  // every CA file and folder of the trust was read
 };
 
 class CTlsTransport {

@@ -103,10 +103,14 @@ int CUrl::Parse(std::string text, int defaultScheme) {
         end -= at + 1;
     }
 
-    // An IPv6 literal stands in brackets, its colons not a port's.
-    const std::size_t close = text.find(']');
-    if (!text.empty() && text[0] == '[' && close != std::string::npos && close < end) {
-        host = text.substr(1, close - 1);
+    // An IPv6 literal stands in brackets, its colons not a port's. Blanks
+    // before the bracket are skipped as around any host, so that a host
+    // written without them never turns into a bracketed one.
+    std::size_t open = 0;
+    while (open < end && IsBlank(text[open])) ++open;
+    const std::size_t close = text.find(']', open);
+    if (open < end && text[open] == '[' && close != std::string::npos && close < end) {
+        host = TrimBlanks(text.substr(open + 1, close - open - 1));
         if (close + 1 < end && text[close + 1] == ':') port = ParsePort(text, close + 2);
     } else if (std::size_t colon = text.find(':'); colon != std::string::npos && colon < end) {
         host = TrimBlanks(text.substr(0, colon));

@@ -158,6 +158,26 @@ wxBitmapBundle OwnToolbarBitmap(const Painter& paint) {
     return wxBitmapBundle::FromBitmaps(Draw(16, 15, 1, paint), Draw(16, 15, 2, paint));
 }
 
+// A play triangle for Start.
+void PlayGlyph(wxGraphicsContext& gc) {
+    wxGraphicsPath p = gc.CreatePath();
+    p.MoveToPoint(3.5, 1.5);
+    p.AddLineToPoint(13.5, 7.5);
+    p.AddLineToPoint(3.5, 13.5);
+    p.CloseSubpath();
+    Pen(gc, kOutline);
+    gc.SetBrush(wxBrush(kGreen));
+    gc.DrawPath(p);
+}
+
+// Delete every successful download: the Ok disc with a red bar across its corner.
+void DeleteSuccessfulGlyph(wxGraphicsContext& gc) {
+    StateGlyph(gc, 5, 0.5);
+    Pen(gc, kOutline);
+    gc.SetBrush(wxBrush(kRed));
+    gc.DrawRectangle(7.5, 10.5, 8, 3.5);
+}
+
 const char* ThemeIcon(unsigned command) {
     switch (command) {
     case cmd::kFileOpen: return "document-open";
@@ -166,9 +186,6 @@ const char* ThemeIcon(unsigned command) {
     case cmd::kEditPaste: return "edit-paste";
     case cmd::kNewDownload: return "list-add";
     case cmd::kDelete: return "list-remove";
-    case cmd::kDeleteSuccessful: return "edit-clear";
-    case cmd::kPause: return "media-playback-pause";
-    case cmd::kStart: return "media-playback-start";
     case cmd::kProperties: return "document-properties";
     case cmd::kViewLog: return "text-x-generic";
     case cmd::kMoveDown: return "go-down";
@@ -197,6 +214,10 @@ wxBitmapBundle ToolbarBitmap(unsigned command) {
     case cmd::kModeSuspended: return OwnToolbarBitmap([](auto& gc, double w, double h) { ModeBars(gc, 1, w, h); });
     case cmd::kModeCooperative: return OwnToolbarBitmap([](auto& gc, double w, double h) { ModeBars(gc, 2, w, h); });
     case cmd::kModeHigh: return OwnToolbarBitmap([](auto& gc, double w, double h) { ModeBars(gc, 3, w, h); });
+    // The theme's pictures for these are pale: enabled and disabled look alike.
+    case cmd::kStart: return OwnToolbarBitmap([](auto& gc, double, double) { PlayGlyph(gc); });
+    case cmd::kPause: return OwnToolbarBitmap([](auto& gc, double, double) { StateGlyph(gc, 0, 1.5); });
+    case cmd::kDeleteSuccessful: return OwnToolbarBitmap([](auto& gc, double, double) { DeleteSuccessfulGlyph(gc); });
     default: break;
     }
     if (const char* name = ThemeIcon(command)) {

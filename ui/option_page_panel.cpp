@@ -237,7 +237,7 @@ bool COptionsPagePanel::TransferDataFromWindow() {
         if (f.spec->kind == FieldKind::Static || f.spec->kind == FieldKind::Button) continue;
         std::string value;
         switch (f.spec->kind) {
-        case FieldKind::Check: value.push_back(static_cast<wxCheckBox*>(f.control)->GetValue() ? '1' : '0'); break;
+        case FieldKind::Check: value.assign(1, static_cast<wxCheckBox*>(f.control)->GetValue() ? '1' : '0'); break;
         case FieldKind::Choice: {
             int chosen = -1;
             for (std::size_t i = 0; i < f.options.size(); ++i)

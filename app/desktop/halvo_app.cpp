@@ -73,13 +73,14 @@ bool CHalvoApp::OnInit() {
     case SetupSwitch::None: break;
     }
     // 6: a running copy takes a URL or a list; with OneInstance a second copy quits.
+    // Either way this copy's work is done: it ends with status 0 and no window.
     const std::string handed = HandoffText(argument);
-    if (!handed.empty() && HandoffSendOpen(handed.c_str())) return false;
+    if (!handed.empty() && HandoffSendOpen(handed.c_str())) return QuitAtOnce();
     // A copy started by a sender for its hand-off does not look for itself.
     const bool startedForHandoff = TakeStartedForHandoff();
     if (!startedForHandoff && RegReadInt(HkeyCurrentUser(), RootPath("Settings\\OneInstance"), 1) != 0 &&
         FindRunningInstance())
-        return false;
+        return QuitAtOnce();
 
     // 9-10: a new build runs the setup once; the program path for the hand-off.
     if (RegReadInt(HkeyCurrentUser(), RootPath("Build"), 0) != kVersionBuild) {
@@ -169,6 +170,13 @@ void CHalvoApp::OnIdle(wxIdleEvent& event) {
     if (doc_ && frame_) doc_->GetStates();
     event.Skip();
 }
+
+bool CHalvoApp::QuitAtOnce() {
+    quitAtOnce_ = true;
+    return true;
+}
+
+int CHalvoApp::OnRun() { return quitAtOnce_ ? 0 : wxApp::OnRun(); }
 
 int CHalvoApp::OnExit() {
     if (ui_) ui_->SetView(nullptr);

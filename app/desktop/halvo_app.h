@@ -20,6 +20,7 @@ public:
     ~CHalvoApp() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
     // Opens one argument: a URL is added, a list imported, a queue file opened
     // (Default.dlq in the data folder when the text is empty).
@@ -31,12 +32,16 @@ private:
     // 1 when the setup module ran its export; shows "Service.dll not found" otherwise.
     int RunSetupModule(const char* exportName);
     static void OnEndSignal(int signal);
+    // Start-up ends without a window and the program with status 0 (the
+    // argument went to the running copy, or one runs already).
+    bool QuitAtOnce();
 
     std::string programPath_;
     std::unique_ptr<WxUserInterface> ui_;
     std::unique_ptr<ISoundPlayer> sounds_;
     std::unique_ptr<CHalvoDoc> doc_;
     CMainFrame* frame_ = nullptr;
+    bool quitAtOnce_ = false;
 };
 
 wxDECLARE_APP(CHalvoApp);

@@ -101,11 +101,11 @@ TEST_F(ReachTest, ASecondCopyHandsItsUrlOrRelativeListOverAndQuits) {
     const std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
 
-    // Runs a second copy from folder; true when it ended by itself, without a window.
+    // Runs a second copy from folder; true when it ended by itself with status 0, without a window.
     auto secondCopy = [&](const std::string& folder, const std::string& argument) {
         auto r = testsupport::RunCommand("sh", {"-c", "cd \"$0\" && exec \"$1\" \"$2\"", folder, HALVO_PROGRAM, argument},
                                          desk_.Env(), ms(15000));
-        return r.exitCode >= 0 && desk_.FindWindows(kMainWindow).size() == 1;
+        return r.exitCode == 0 && desk_.FindWindows(kMainWindow).size() == 1;
     };
     EXPECT_TRUE(secondCopy(desk_.Home(), web.Url("/one.bin")));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return ReadText(out + "one.bin").size() == 3000; }, ms(20000)));
@@ -161,7 +161,7 @@ TEST_F(ReachTest, TheTrayIconHidesAndShowsTheWindow) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return (icon = TrayIconCentre()).has_value(); }, ms(10000)));
 
     // The close button hides the window in the tray (close-as-minimise).
-    desk_.Key(window, "alt+F4");
+    ASSERT_TRUE(CloseWindow(window));  // repeated until the key reaches the window
     EXPECT_TRUE(desk_.WaitForNoWindow(kMainWindow));
     EXPECT_TRUE(desk_.Program().Running());
     // A single click does nothing; a double click on the icon brings the window back.
@@ -194,7 +194,7 @@ TEST_F(ReachTest, WithoutATrayClosingMinimisesInsteadOfHiding) {
     StartDesktop(Store(std::string(kQuiet) + "\"CloseAsMinimize\"=dword:00000001\n"));
     const std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
-    desk_.Key(window, "alt+F4");
+    ASSERT_TRUE(CloseWindow(window));  // repeated until the key reaches the window
     // Minimised (iconic), still a window the desktop can give back, not withdrawn.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowState(window) == "Iconic"; }, ms(10000)))
         << WindowState(window);

@@ -167,6 +167,18 @@ protected:
         return true;
     }
 
+    // Starts d with the traffic allowance at `allowance` bytes, pauses it once
+    // `atLeast` arrived, and waits until the worker ended (in Pause).
+    static void StopHalfway(CDownload& d, std::int64_t allowance = 60000, std::int64_t atLeast = 40000) {
+        SetTrafficAllowance(allowance);
+        ASSERT_TRUE(d.Start());
+        ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() >= atLeast; })) << LogOf(d);
+        d.Pause();
+        ASSERT_TRUE(WaitEnded(d));
+        SetTrafficAllowance(-1);
+        EXPECT_EQ(d.GetState(), kStatePause) << LogOf(d);
+    }
+
     // Every line of the download's log, one per line.
     static std::string LogOf(CDownload& d) {
         CDownloadLog& log = d.Log();

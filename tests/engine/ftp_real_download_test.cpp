@@ -71,17 +71,6 @@ protected:
             if (c.rfind(prefix, 0) == 0) return true;
         return false;
     }
-    // Starts d with the allowance at a part of the file, pauses it once that
-    // much arrived, and waits until the worker ended.
-    void StopHalfway(CDownload& d) {
-        SetTrafficAllowance(60000);
-        ASSERT_TRUE(d.Start());
-        ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() >= 40000; })) << LogOf(d);
-        d.Pause();
-        ASSERT_TRUE(WaitEnded(d));
-        SetTrafficAllowance(-1);
-        EXPECT_EQ(d.GetState(), kStatePause) << LogOf(d);
-    }
     void ExpectResumed(CDownload& d) {
         const std::int64_t partial = d.Record().GetLocalSize();
         ASSERT_GT(partial, 0);

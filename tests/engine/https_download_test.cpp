@@ -109,6 +109,22 @@ TEST_F(HttpsTest, TrustComesFromTheEnvironmentOrACaFolder) {
     }
 }
 
+TEST_F(HttpsTest, AnUnreadableCaFileIsLoggedByEveryDownload) {
+    NginxServer web;
+    web.PutRandomFile("f.bin", 1000, 17);
+    StartSecure(web, Site());
+    doc.http.CaFile = root_ + "/missing-ca.pem";
+    for (int run = 0; run < 2; ++run) {
+        CDownload d(web.Url("/f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        const std::string log = LogOf(d);
+        EXPECT_EQ(d.GetState(), kStateError) << log;
+        EXPECT_NE(log.find("Can't read the trusted certificates in " + doc.http.CaFile + ": "), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("refused: the certificate is not trusted"), std::string::npos) << log;
+    }
+}
+
 TEST_F(HttpsTest, RefusedCertificatesEndInErrorWithTheReason) {
     TestCa stranger("Stranger CA");
     struct Case {

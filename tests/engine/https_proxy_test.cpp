@@ -113,12 +113,7 @@ TEST_F(HttpsProxyTest, NoRollbackOfATunnelsBytes) {
     for (const bool secure : {true, false}) {
         SCOPED_TRACE(secure ? "https" : "http");
         CDownload d((secure ? web : plain).Url("/f.bin").c_str());
-        SetTrafficAllowance(60000);
-        ASSERT_TRUE(d.Start());
-        ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() >= 40000; })) << LogOf(d);
-        d.Pause();
-        ASSERT_TRUE(WaitEnded(d));
-        SetTrafficAllowance(-1);
+        StopHalfway(d);
         const std::string local = Local("f.bin");
         EXPECT_TRUE(local == body.substr(0, local.size()));
         EXPECT_EQ(LogOf(d).find("Roolback: strip last") == std::string::npos, secure) << LogOf(d);

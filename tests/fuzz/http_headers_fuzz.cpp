@@ -24,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(time.day >= 0 && time.hour >= 0 && time.minute >= 0 && time.second >= 0);
         }
     }
+    std::int64_t length = -7;
+    const int lengthOk = headers.GetContentLength(length);
+    FUZZ_CHECK(lengthOk == 0 || lengthOk == 1);
+    if (lengthOk) FUZZ_CHECK(length >= -1);
+    ContentRange range;
+    if (headers.GetContentRange(range)) {
+        FUZZ_CHECK(range.first >= 0 && range.first <= range.last);
+        FUZZ_CHECK(range.complete == -1 || range.last < range.complete);
+    }
     for (const char* name : {"Content-Length", "Content-Range", "Last-Modified", "Location",
                              "Transfer-Encoding", "Content-Type", "Set-Cookie"}) {
         headers.Get(name);

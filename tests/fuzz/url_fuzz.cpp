@@ -65,9 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CUrl download;
     if (ParseDownloadUrl(text, download))
-        FUZZ_CHECK(!download.host.empty() && (download.scheme == CUrl::kHttp || download.scheme == CUrl::kFtp));
+        FUZZ_CHECK(!download.host.empty() && (CUrl::IsHttpScheme(download.scheme) || download.scheme == CUrl::kFtp));
     IsFileUrl(text);
     HasWildcards(text);
+    HasHttpWildcards(text);
+    IsUnsupportedAddress(text);
+    // A new download's form of the address names its scheme and is kept as
+    // it is when it is normalized again.
+    const std::string normalized = NormalizeDownloadUrl(text);
+    FUZZ_CHECK(HasSchemePrefix(normalized));
+    FUZZ_CHECK(NormalizeDownloadUrl(normalized) == normalized);
 
     // A redirect from text to location.
     const std::string target = ResolveRedirectLocation(text, location);

@@ -129,7 +129,7 @@ TEST(CUrlServerUrl, HostHeaderAsAnAddressWritesIt) {
 
 // What parsing took comes back from the server part, the path and the type
 // letter: empty user with a password, hosts holding "@", blanks before ";type=",
-// a blank type letter, a blank before a default port.
+// a blank type letter, a blank before a default port or in and before brackets.
 TEST(CUrlServerUrl, ComposedAddressParsesToTheSameFields) {
     struct Case {
         const char* text;
@@ -144,6 +144,9 @@ TEST(CUrlServerUrl, ComposedAddressParsesToTheSameFields) {
         {"ftp://h/a;type= x", "ftp://h/a"},
         {"http://h :80", "http://h"},
         {"http://u@ h :81/p", "http://u:@h:81/p"},
+        {"http://[ ww]zwz", "http://ww"},
+        {"http:// [ww]zwz", "http://ww"},
+        {"http://[ ::1 ]:8080/x", "http://[::1]:8080/x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -89,6 +89,26 @@ TEST_F(QueueFileTest, InvalidLineAnsweredNoFailsTheOpenAndKeepsWhatWasRead) {
     ui_.answer = true;
     EXPECT_TRUE(doc_->OnOpenDocument(path));
     EXPECT_EQ(doc_->GetCount(), 2);
+    // Read, but not whole: the skipped line would be lost by a save.
+    EXPECT_TRUE(doc_->LastLoadLeftSomethingOut());
+    EXPECT_EQ(doc_->GetPathName(), "");
+}
+
+TEST_F(QueueFileTest, AQueueCutOffInsideABlockKeepsNoName) {
+    const std::string path = home_ / "cut.dlq";
+    const std::string text = "Info=a\r\nUrl=http://a.example/1\r\nInfo=b\r\n_IsOk=1\r\n";
+    WriteFile(path, text);
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/1"});
+    EXPECT_TRUE(doc_->LastLoadLeftSomethingOut());
+    EXPECT_EQ(doc_->GetPathName(), "");
+    doc_->AutoSave();
+    EXPECT_EQ(ReadFile(path), text);
+
+    WriteFile(path, "Info=a\r\nUrl=http://a.example/1\r\n");
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    EXPECT_FALSE(doc_->LastLoadLeftSomethingOut());
+    EXPECT_EQ(doc_->GetPathName(), path);
 }
 
 TEST_F(QueueFileTest, OldFormatIsRefusedAndNeverOverwritten) {
