@@ -166,6 +166,8 @@ def main():
     ap.add_argument("--small-count", type=int, default=1000)
     ap.add_argument("--coop-limit", type=int, default=1000000)
     ap.add_argument("--queue-count", type=int, default=10000)
+    ap.add_argument("--large-queue-count", type=int, default=1000000,
+                    help="queued downloads whose peak memory is measured (0: skip)")
     ap.add_argument("--workdir", default=None, help="scratch folder (default: a temporary one)")
     args = ap.parse_args()
 
@@ -273,6 +275,17 @@ def main():
             f.write(f"\r\nStoreIn={out}/\r\n_IsOk=1\r\nUrl={web.url(f'q/{i:05d}.bin')}\r\n")
     qw, qc, qm = run_measured([args.halvo_get, "--quiet", "-q", qfile], env, timeout=600)
 
+    # The same for a large queue, waiting downloads that nothing starts
+    # (MaxActive 0 is not allowed to end the run, so they are complete).
+    large = None
+    if args.large_queue_count:
+        with open(qfile, "w") as f:
+            f.write("; Created by bench\r\n")
+            for i in range(args.large_queue_count):
+                f.write(f"\r\n_IsOk=1\r\nUrl=http://127.0.0.1:9/q/{i:07d}.bin\r\n")
+        large = run_measured([args.halvo_get, "--quiet", "-q", qfile], env, timeout=1200)
+
+
     web.stop()
     shutil.rmtree(work, ignore_errors=True)
 
@@ -289,6 +302,10 @@ def main():
           f"{(coop_rate / args.coop_limit - 1) * 100:+.1f}% |")
     print(f"| queue of {args.queue_count} downloads | load and exit {qw:.3f} s | "
           f"peak {qm:.1f} MiB |")
+    if large:
+        lw, lc, lm = large
+        print(f"| queue of {args.large_queue_count} downloads | load and exit {lw:.3f} s | "
+              f"peak {lm:.1f} MiB |")
 
 
 if __name__ == "__main__":

@@ -6,19 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "text/text.h"
 #include "text/paths.h"
 #include "platform/file_lock.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string Trim(const std::string& text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
 
 // The file's own name: the description belongs to exactly that name, so the
 // "name." form of files without an extension is not used here.
@@ -100,7 +93,7 @@ int ReadFileLine(int fd, std::string& text) {
         if (c == '\n') break;
         if (c != '\r') text.push_back(c);
     }
-    text = Trim(text);
+    text = std::string(Trim(text));
     return any ? 1 : 0;
 }
 

@@ -1,4 +1,5 @@
-// The list view's column texts of a download and its one-line status.
+// The column texts of a download's row and its one-line status, computed
+// afresh from the counters; the row model (queue/) keeps what a view showed.
 #include "engine/download_record.h"
 
 #include "engine/download_document.h"
@@ -16,13 +17,6 @@ std::string Time(std::int64_t seconds) {
 
 }  // namespace
 
-bool CDownloadRecord::ChangeCache(int column, const std::string& text, std::string& out) {
-    out = text;
-    if (cache_[column] == text) return false;
-    cache_[column] = text;
-    return true;
-}
-
 std::time_t CDownloadRecord::DisplayNow() const { return IsActive() ? Now() : lastActivity_.load(); }
 
 std::int64_t CDownloadRecord::Elapsed() const {
@@ -31,82 +25,62 @@ std::int64_t CDownloadRecord::Elapsed() const {
     return (now > start ? now : start) - start;
 }
 
-bool CDownloadRecord::GetFileNameText(std::string& out, const std::string& empty) {
-    std::string name;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        // The name the server gave is the one the file has.
-        name = serverName_.empty() ? parsed_.GetFileName() : serverName_;
-    }
-    return ChangeCache(kColFileName, name.empty() ? empty : name, out);
-}
-
-bool CDownloadRecord::GetFileSizeText(std::string& out, const std::string& empty) {
+std::string CDownloadRecord::ColumnText(int column, const std::string& empty) const {
     const std::int64_t total = totalSize_.load();
-    return ChangeCache(kColFileSize, total <= 0 ? empty : Number(total), out);
-}
-
-bool CDownloadRecord::GetLocalFileSizeText(std::string& out, const std::string&) {
-    return ChangeCache(kColLocalFileSize, Number(localSize_.load()), out);
-}
-
-bool CDownloadRecord::GetPercentText(std::string& out, const std::string& empty) {
-    const std::int64_t total = totalSize_.load();
-    if (total <= 0) return ChangeCache(kColPercent, empty, out);
-    const double percent = static_cast<double>(localSize_.load()) / static_cast<double>(total) * 100.0;
-    return ChangeCache(kColPercent, FormatInt(static_cast<std::int64_t>(percent)), out);
-}
-
-bool CDownloadRecord::GetElapsedText(std::string& out, const std::string&) {
-    return ChangeCache(kColElapsed, Time(Elapsed()), out);
-}
-
-bool CDownloadRecord::GetLeftText(std::string& out, const std::string& empty) {
-    const std::int64_t elapsed = Elapsed();
     const std::int64_t local = localSize_.load();
-    const std::int64_t start = transferStartSize_.load();
-    const std::int64_t total = totalSize_.load();
-    if (elapsed > 10 && local != 0 && start != -1) {
+    switch (column) {
+    case kColFileName: {
+        std::string name;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            // The name the server gave is the one the file has.
+            name = serverName_.empty() ? parsed_.GetFileName() : serverName_;
+        }
+        return name.empty() ? empty : name;
+    }
+    case kColFileSize: return total <= 0 ? empty : Number(total);
+    case kColLocalFileSize: return Number(local);
+    case kColPercent: {
+        if (total <= 0) return empty;
+        const double percent = static_cast<double>(local) / static_cast<double>(total) * 100.0;
+        return FormatInt(static_cast<std::int64_t>(percent));
+    }
+    case kColElapsed: return Time(Elapsed());
+    case kColLeft:
+    case kColSpeed: {
+        const std::int64_t elapsed = Elapsed();
+        const std::int64_t start = transferStartSize_.load();
+        if (elapsed <= 10 || local == 0 || start == -1) return empty;
         const std::int64_t speed = (local - start) / elapsed;
-        if (speed != 0 && total > 0) return ChangeCache(kColLeft, Time((total - local) / speed), out);
+        if (column == kColSpeed) return Number(speed);
+        return speed != 0 && total > 0 ? Time((total - local) / speed) : empty;
     }
-    return ChangeCache(kColLeft, empty, out);
-}
-
-bool CDownloadRecord::GetSpeedText(std::string& out, const std::string& empty) {
-    const std::int64_t elapsed = Elapsed();
-    const std::int64_t local = localSize_.load();
-    const std::int64_t start = transferStartSize_.load();
-    if (elapsed > 10 && local != 0 && start != -1)
-        return ChangeCache(kColSpeed, Number((local - start) / elapsed), out);
-    return ChangeCache(kColSpeed, empty, out);
-}
-
-bool CDownloadRecord::GetPauseText(std::string& out, const std::string& empty) {
-    if (IsActive() && connection_.load()) {
-        const std::int64_t quiet = Now() - lastReceive_.load();
-        if (quiet > kPauseAfter) return ChangeCache(kColPause, Number(quiet), out);
+    case kColPause:
+        if (IsActive() && connection_.load()) {
+            const std::int64_t quiet = Now() - lastReceive_.load();
+            if (quiet > kPauseAfter) return Number(quiet);
+        }
+        return empty;
+    case kColTry: {
+        const int tries = GetGeneral().TryCount;
+        const int attempt = attempt_.load();
+        return tries != 0 ? FormatText("%d/%d", attempt, tries) : FormatInt(attempt);
     }
-    return ChangeCache(kColPause, empty, out);
-}
-
-bool CDownloadRecord::GetTryText(std::string& out, const std::string&) {
-    const int tries = GetGeneral().TryCount;
-    const int attempt = attempt_.load();
-    return ChangeCache(kColTry, tries != 0 ? FormatText("%d/%d", attempt, tries) : FormatInt(attempt), out);
-}
-
-bool CDownloadRecord::GetUrlText(std::string& out, const std::string& empty) {
-    const std::string url = GetUrl();
-    return ChangeCache(kColUrl, url.empty() ? empty : url, out);
-}
-
-bool CDownloadRecord::GetInfoText(std::string& out, const std::string& empty) {
-    const std::string info = GetUrlSettings().Info;
-    return ChangeCache(kColInfo, info.empty() ? empty : info, out);
+    case kColUrl: {
+        const std::string url = GetUrl();
+        return url.empty() ? empty : url;
+    }
+    case kColInfo: {
+        const std::string info = GetUrlSettings().Info;
+        return info.empty() ? empty : info;
+    }
+    default: return empty;
+    }
 }
 
 std::string CDownloadRecord::GetStatusText() const {
-    return cache_[kColFileName] + " [" + StateShortName(GetState()) + "] " + cache_[kColLocalFileSize] +
-           "/" + cache_[kColFileSize] + " (" + cache_[kColPercent] + "%) " + cache_[kColSpeed] + " b/s ";
+    const std::string empty = " ";
+    return ColumnText(kColFileName, empty) + " [" + StateShortName(GetState()) + "] " +
+           ColumnText(kColLocalFileSize, empty) + "/" + ColumnText(kColFileSize, empty) + " (" +
+           ColumnText(kColPercent, empty) + "%) " + ColumnText(kColSpeed, empty) + " b/s ";
 }

@@ -50,7 +50,7 @@ int CDownload::Properties() {
         if (GetGeneral().AutoStart) Queue();
     }
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
-    UpdateView(true);
+    UpdateView();
     return 1;
 }
 

@@ -38,7 +38,7 @@ public:
     int Kill() { return record_->Kill(); }
     int GetState() const { return record_->GetState(); }
     void SetState(int state) { record_->SetState(state); }
-    void UpdateView(bool resetCache) { record_->UpdateView(resetCache); }
+    void UpdateView() { record_->UpdateView(); }
     IsOkPair GetIsOk() const { return record_->GetIsOk(); }
     // True while a worker runs (the record's worker pointer is set).
     bool IsActive() const { return record_->IsActive(); }
@@ -60,20 +60,8 @@ public:
     std::string GetLocalFileName() { return record_->GetLocalFileName(); }
     CDownloadLog& Log() { return record_->Log(); }
 
-    void SetSelected(bool on) { record_->SetSelected(on); }
-    bool IsSelected() const { return record_->IsSelected(); }
 
-    bool GetFileNameText(std::string& out, const std::string& empty) { return record_->GetFileNameText(out, empty); }
-    bool GetFileSizeText(std::string& out, const std::string& empty) { return record_->GetFileSizeText(out, empty); }
-    bool GetLocalFileSizeText(std::string& out, const std::string& empty) { return record_->GetLocalFileSizeText(out, empty); }
-    bool GetPercentText(std::string& out, const std::string& empty) { return record_->GetPercentText(out, empty); }
-    bool GetElapsedText(std::string& out, const std::string& empty) { return record_->GetElapsedText(out, empty); }
-    bool GetLeftText(std::string& out, const std::string& empty) { return record_->GetLeftText(out, empty); }
-    bool GetSpeedText(std::string& out, const std::string& empty) { return record_->GetSpeedText(out, empty); }
-    bool GetPauseText(std::string& out, const std::string& empty) { return record_->GetPauseText(out, empty); }
-    bool GetTryText(std::string& out, const std::string& empty) { return record_->GetTryText(out, empty); }
-    bool GetUrlText(std::string& out, const std::string& empty) { return record_->GetUrlText(out, empty); }
-    bool GetInfoText(std::string& out, const std::string& empty) { return record_->GetInfoText(out, empty); }
+    std::string ColumnText(int column, const std::string& empty) const { return record_->ColumnText(column, empty); }
     std::string GetStatusText() const { return record_->GetStatusText(); }
 
 private:

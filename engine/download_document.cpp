@@ -1,26 +1,17 @@
 #include "engine/download_document.h"
 
-#include <mutex>
-#include <shared_mutex>
-
 namespace {
-// Readers may nest (a call into the document that creates a download asks
-// again); glibc's rwlock prefers readers, so a nested read never waits.
-std::shared_mutex g_guard;
-IDownloadDocument* g_document = nullptr;
+platform::ServiceSlot<IDownloadDocument>& Slot() {
+    static platform::ServiceSlot<IDownloadDocument> slot;
+    return slot;
+}
 }  // namespace
 
-DocumentRef::DocumentRef() {
-    g_guard.lock_shared();
-    document_ = g_document;
-}
+DocumentRef::DocumentRef() : ref_(Slot()), document_(ref_.Get()) {}
 
-DocumentRef::~DocumentRef() { g_guard.unlock_shared(); }
+DocumentRef::~DocumentRef() = default;
 
-void SetDownloadDocument(IDownloadDocument* document) {
-    std::unique_lock<std::shared_mutex> lock(g_guard);
-    g_document = document;
-}
+void SetDownloadDocument(IDownloadDocument* document) { Slot().Set(document); }
 
 ProgramSettings ProgramWideProgram() {
     DocumentRef doc;

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "platform/service_slot.h"
+
 #include "settings/settings_groups.h"
 
 class CDownload;
@@ -56,6 +58,7 @@ public:
     IDownloadDocument* Get() const { return document_; }
 
 private:
+    platform::ServiceSlot<IDownloadDocument>::Ref ref_;
     IDownloadDocument* document_;
 };
 

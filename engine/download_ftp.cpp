@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "engine/download_record.h"
+#include "engine/worker_log.h"
 #include "net/ftp.h"
 
-void CDownloadRecord::DownloadFtp(std::string&) {
-    CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
+void CDownloadRecord::DownloadFtp(WorkerRun& run) {
+    CWorkerLog log(log_, run);
+    CFtp ftp(&log, &run.stop, static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
+    ftp.beforeBlockingWait = [this] { FlushLocalFile(); };
     const CUrl url = GetParsedUrl();
     const std::string fileName = url.GetFileName();
     const std::string directory = url.GetDirectory(0);
@@ -133,6 +136,6 @@ void CDownloadRecord::DownloadFtp(std::string&) {
         return Outcome::End;
     });
     LocalFileClose(false);
-    UpdateView(false);
+    UpdateView();
     SetConnection(nullptr);
 }

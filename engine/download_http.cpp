@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "engine/download_record.h"
+#include "text/text.h"
 #include "engine/redirect_location.h"
 #include "engine/user_interface.h"
+#include "engine/worker_log.h"
 #include "net/http.h"
 #include "net/http_chunked.h"
 #include "net/http_headers.h"
@@ -22,10 +24,6 @@ enum class Outcome { NextAttempt, Retry, Stopped, Fatal, End };
 // once more without cookies before its redirect is followed.
 std::string GetBrowserCookies(const std::string&) { return {}; }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
-}
 
 // text, without blanks around it, equals word (letter case aside).
 bool EqualsNoCase(const std::string& text, const char* word) {
@@ -44,7 +42,11 @@ constexpr std::size_t kMaxPartLine = 1024;
 int CDownloadRecord::AskLogin(const std::string& resource) {
     const UrlSettings url = GetUrlSettings();
     auto question = std::make_shared<LoginQuestion>(url.Url, resource, url.UserName, url.Password);
-    GetUserInterface().AskLogin(question);
+    {
+        // Let go before the wait: the interface may be replaced meanwhile.
+        UserInterfaceRef ui;
+        ui->AskLogin(question);
+    }
     std::string user;
     std::string password;
     if (!question->Wait(StopEvent(), user, password)) return 0;
@@ -56,11 +58,13 @@ int CDownloadRecord::AskLogin(const std::string& resource) {
     return 1;
 }
 
-void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
+void CDownloadRecord::DownloadHttp(WorkerRun& run, int& restart, std::string& url) {
     SetState(kStateRequest);
     restart = 0;
-    CHttp http(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetHttp().HttpTimeout)));
+    CWorkerLog log(log_, run);
+    CHttp http(&log, &run.stop, static_cast<unsigned>(std::max(0, GetHttp().HttpTimeout)));
     SetConnection(&http);
+    http.beforeBlockingWait = [this] { FlushLocalFile(); };
 
     const CUrl parsed = GetParsedUrl();
     const ProxySettings proxy = GetProxy();
@@ -174,6 +178,7 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
         MarkTransferStart();
         if (StopRequested()) return Outcome::Stopped;
 
+        http.dataLeft = GetTotalSize() == -1 ? -1 : std::max<std::int64_t>(GetTotalSize() - GetLocalSize(), 0);
         bool failed = false;
         bool badFraming = false;
         bool lastChunk = false;
@@ -396,6 +401,6 @@ void CDownloadRecord::DownloadHttp(int& restart, std::string& url) {
         if (outcome == Outcome::Fatal) EndFatal();
         break;
     }
-    UpdateView(false);
+    UpdateView();
     SetConnection(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <system_error>
 
+#include "text/text.h"
 #include "engine/download_document.h"
 #include "engine/file_url.h"
 #include "engine/sound_event.h"
@@ -27,6 +28,28 @@ DownloadId NewDownloadId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) {
+    // The last copy made is kept for the next download: a queue of downloads
+    // with the same settings then holds them once.
+    static std::mutex mutex;
+    static std::weak_ptr<const DownloadGroups> last;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<const DownloadGroups> shared = last.lock();
+    if (!shared || !(*shared == groups)) {
+        shared = std::make_shared<const DownloadGroups>(groups);
+        last = shared;
+    }
+    return shared;
+}
+
+namespace {
+std::atomic<int> g_runningWorkers{0};
+}  // namespace
+
+int CDownloadRecord::RunningWorkers() { return g_runningWorkers.load(); }
+
+void CDownloadRecord::CountWorker(int delta) { g_runningWorkers.fetch_add(delta); }
+
 namespace {
 
 bool EndsWithSeparator(const std::string& folder) {
@@ -35,8 +58,7 @@ bool EndsWithSeparator(const std::string& folder) {
 
 }  // namespace
 
-CDownloadRecord::CDownloadRecord() {
-    for (auto& entry : cache_) entry = "$$$";
+CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
     killDeadline_ = Now() + kKillDeadlineNone;
 }
 
@@ -48,7 +70,6 @@ CDownloadRecord::~CDownloadRecord() {
         else
             thread_.join();
     }
-    if (fd_ >= 0) ::close(fd_);
 }
 
 bool CDownloadRecord::CallerKilled() { return currentRun_ && currentRun_->killed.load(); }
@@ -60,15 +81,12 @@ std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
 void CDownloadRecord::SetSettingsBlock(const DownloadSettingsBlock& block) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     url_ = block.url;
-    general_ = block.general;
-    ftp_ = block.ftp;
-    proxy_ = block.proxy;
-    http_ = block.http;
+    groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
 }
 
 DownloadSettingsBlock CDownloadRecord::GetSettingsBlock() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return {url_, general_, ftp_, proxy_, http_};
+    return {url_, groups_->general, groups_->ftp, groups_->proxy, groups_->http};
 }
 
 UrlSettings CDownloadRecord::GetUrlSettings() const {
@@ -102,12 +120,13 @@ namespace {
 // exists), else the document's. The document is asked without the record lock
 // held: it may hold its own lock while it looks at records.
 template <class G, class FromDocument>
-G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url, const G& own,
+G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
+                 const std::shared_ptr<const DownloadGroups>& groups, G DownloadGroups::*own,
                  FromDocument fromDocument) {
     DocumentRef doc;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
-        if (url.Advanced || !doc) return own;
+        if (url.Advanced || !doc) return (*groups).*own;
     }
     return fromDocument(*doc.Get());
 }
@@ -115,21 +134,21 @@ G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url, const G& o
 }  // namespace
 
 GeneralSettings CDownloadRecord::GetGeneral() const {
-    return EffectiveGroup(mutex_, url_, general_,
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::general,
                           [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
 }
 
 FtpSettings CDownloadRecord::GetFtp() const {
-    return EffectiveGroup(mutex_, url_, ftp_, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
 }
 
 ProxySettings CDownloadRecord::GetProxy() const {
-    return EffectiveGroup(mutex_, url_, proxy_,
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::proxy,
                           [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
 }
 
 HttpSettings CDownloadRecord::GetHttp() const {
-    return EffectiveGroup(mutex_, url_, http_, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
 }
 
 CUrl CDownloadRecord::GetParsedUrl() const {
@@ -142,10 +161,7 @@ SystemTime CDownloadRecord::GetFileTime() const {
     return fileTime_;
 }
 
-bool CDownloadRecord::IsFileOpen() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return fd_ >= 0;
-}
+bool CDownloadRecord::IsFileOpen() const { return file_.IsOpen(); }
 
 // ---- operations -----------------------------------------------------------
 
@@ -154,15 +170,10 @@ int CDownloadRecord::Init() {
     log_.SetMaxLines(doc ? doc->GetLogSettings().MaxLogLines : LogSettings{}.MaxLogLines);
     {
         RecordWrite write(*this);
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
         attempt_ = 0;
-        selected_ = false;
         resumeMode_ = kResumeUnknown;
         totalSize_ = 0;
         killDeadline_ = Now() + kKillDeadlineNone;
-        rowHint_ = 0;
-        updateBudget_ = 0;
         connection_ = nullptr;
     }
     return SetUrl();
@@ -204,7 +215,7 @@ int CDownloadRecord::SetUrl() {
             if (size == 0 && S_ISREG(st.st_mode)) platform::RemoveFile(path);
         }
     }
-    UpdateView(false);
+    UpdateView();
     return ok;
 }
 
@@ -220,16 +231,18 @@ int CDownloadRecord::Start() {
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         run_ = run;
+        CountWorker(1);
     }
     try {
         thread_ = std::thread(&CDownloadRecord::ThreadProc, shared_from_this(), run);
     } catch (const std::exception&) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         run_.reset();
+        CountWorker(-1);
         LogText("Cannot start the download thread", kindError);
         return 0;
     }
-    UpdateView(false);
+    UpdateView();
     return 1;
 }
 
@@ -255,7 +268,7 @@ int CDownloadRecord::Pause() {
     } else if (GetState() == kStateWaitingInQueue) {
         SetState(kStatePause);
     }
-    UpdateView(false);
+    UpdateView();
     return 1;
 }
 
@@ -266,20 +279,33 @@ int CDownloadRecord::Queue() {
         Start();
     } else {
         SetState(kStateWaitingInQueue);
-        UpdateView(false);
+        UpdateView();
     }
     return 1;
 }
 
 bool CDownloadRecord::DetachWorker() {
+    std::shared_ptr<WorkerRun> run;
     {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        run = run_;
+    }
+    if (!run) return false;
+    {
+        // Outermost, before the record lock: an expansion holds the gate while
+        // it waits for the queue's list, whose holder may wait for this record.
+        std::lock_guard<std::mutex> gate(run->addGate);
+        run->killed = true;
+    }
+    {
+        // Taking the record and log locks waits for a write of the worker that
+        // began before the mark; every later one is dropped (RecordWrite, the
+        // worker's log, the local file). The stop stays set so its waits end.
         RecordWrite write(*this);
-        if (!run_) return false;
-        // From here on the worker's writes are dropped (RecordWrite), and its
-        // stop stays set so every wait of it ends.
-        run_->killed = true;
-        run_->stop.Set();
+        run->stop.Set();
+        if (run_ != run) return false;  // it ended by itself meanwhile
         run_.reset();
+        CountWorker(-1);
     }
     if (thread_.joinable()) thread_.detach();
     return true;
@@ -293,7 +319,7 @@ int CDownloadRecord::Kill() {
         connection_ = nullptr;
         SetState(kStatePause);
         PlaySound("HalvoDlPause");
-        UpdateView(false);
+        UpdateView();
     }
     killDeadline_ = Now() + kKillDeadlineNone;
     return 1;
@@ -327,23 +353,14 @@ void CDownloadRecord::SetState(int state) {
         state_ = state;
         log_.AddFormatId(1001, kindStatus, StateLongName(state).c_str());
     }
-    UpdateView(false);
+    UpdateView();
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::UpdateView(bool resetCache) { PostUpdate(resetCache, false); }
-
-void CDownloadRecord::PostUpdate(bool resetCache, bool pastBudget) {
-    if (CallerKilled()) return;
-    if (resetCache)
-        for (auto& entry : cache_) entry = "$$$";
-    painted_ = false;
-    int budget = updateBudget_.load();
-    while (budget > 0 && !updateBudget_.compare_exchange_weak(budget, budget - 1)) {
-    }
-    if (budget > 0 || pastBudget) {
-        if (owned_.load()) GetUserInterface().PostDownloadUpdate(id_);
-    }
+void CDownloadRecord::UpdateView(bool pastBudget) {
+    if (CallerKilled() || !owned_.load()) return;
+    UserInterfaceRef ui;
+    ui->PostDownloadUpdate(id_, pastBudget);
 }
 
 IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 1 : 0}; }

@@ -25,6 +25,7 @@
 
 #include "engine/download_id.h"
 #include "engine/download_state.h"
+#include "engine/local_file.h"
 #include "log/log.h"
 #include "net/http_date.h"
 #include "net/url.h"
@@ -50,6 +51,19 @@ struct DownloadSettingsBlock {
     bool operator==(const DownloadSettingsBlock&) const = default;
 };
 
+// The four groups a download carries of its own, used while it is Advanced.
+// Downloads whose groups are equal share one copy that nobody changes (most
+// share the program-wide values they were made with); a change makes a new one.
+struct DownloadGroups {
+    GeneralSettings general;
+    FtpSettings ftp;
+    ProxySettings proxy;
+    HttpSettings http;
+
+    bool operator==(const DownloadGroups&) const = default;
+};
+std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups);
+
 // What GetIsOk gives and a queue file gives back: the second member is is-ok.
 using IsOkPair = std::pair<int, int>;
 
@@ -59,6 +73,9 @@ struct WorkerRun {
     platform::Event stop;
     std::atomic<bool> killed{false};
     std::atomic<int> lastState{-1};  // the last state this worker set
+    // Held while the worker adds a download to the queue, and by the kill
+    // while it marks the run killed: an addition is before the kill or none.
+    std::mutex addGate;
     // Touched by the worker alone: the scheme of the address fetched before
     // (a redirect), and whether the run went through an HTTPS address.
     int lastScheme = -1;
@@ -106,9 +123,10 @@ public:
     void Abandon();
     int GetState() const;
     void SetState(int state);
-    void UpdateView(bool resetCache);
-    // UpdateView, posting even when the budget is used up when pastBudget.
-    void PostUpdate(bool resetCache, bool pastBudget);
+    // Tells the user interface that the row of this download changed; with
+    // pastBudget even when the row's update budget is used up (the worker's
+    // last notice, after it let go of the download).
+    void UpdateView(bool pastBudget = false);
     IsOkPair GetIsOk() const;
     bool IsActive() const;
 
@@ -118,39 +136,16 @@ public:
     ProxySettings GetProxy() const;
     HttpSettings GetHttp() const;
 
-    // ---- display texts: true when the text differs from the cached one
-    bool GetFileNameText(std::string& out, const std::string& empty);
-    bool GetFileSizeText(std::string& out, const std::string& empty);
-    bool GetLocalFileSizeText(std::string& out, const std::string& empty);
-    bool GetPercentText(std::string& out, const std::string& empty);
-    bool GetElapsedText(std::string& out, const std::string& empty);
-    bool GetLeftText(std::string& out, const std::string& empty);
-    bool GetSpeedText(std::string& out, const std::string& empty);
-    bool GetPauseText(std::string& out, const std::string& empty);
-    bool GetTryText(std::string& out, const std::string& empty);
-    bool GetUrlText(std::string& out, const std::string& empty);
-    bool GetInfoText(std::string& out, const std::string& empty);
+    // ---- display texts
+    // A column's text (DisplayColumn) as the counters give it now; empty is
+    // what to show when there is nothing to show.
+    std::string ColumnText(int column, const std::string& empty) const;
     std::string GetStatusText() const;
-    // The text last given for a column (user-interface thread).
-    const std::string& GetCachedText(int column) const { return cache_[column]; }
-
-    // ---- list view bookkeeping
-    void SetSelected(bool on) { selected_.store(on); }
-    bool IsSelected() const { return selected_.load(); }
-    void SetPainted(bool on) { painted_.store(on); }
-    bool IsPainted() const { return painted_.load(); }
-    void SetUpdateBudget(int n) { updateBudget_.store(n); }
-    int GetUpdateBudget() const { return updateBudget_.load(); }
-    void SetRowHint(int row) { rowHint_.store(row); }
-    int GetRowHint() const { return rowHint_.load(); }
 
     // ---- counters (read anywhere)
     std::int64_t GetLocalSize() const { return localSize_.load(); }
     std::int64_t GetTotalSize() const { return totalSize_.load(); }
     std::int64_t GetTransferStartSize() const { return transferStartSize_.load(); }
-    std::time_t GetTransferStartTime() const { return transferStartTime_.load(); }
-    std::time_t GetLastActivityTime() const { return lastActivity_.load(); }
-    std::time_t GetKillDeadline() const { return killDeadline_.load(); }
     int GetAttempt() const { return attempt_.load(); }
     int GetResumeMode() const { return resumeMode_.load(); }
     CUrl GetParsedUrl() const;
@@ -158,32 +153,35 @@ public:
     bool IsFileOpen() const;
     CDownloadLog& Log() { return log_; }
 
+    // Workers running in the process (started and not yet ended or killed):
+    // kept as a number, so that asking costs nothing however long the queue.
+    static int RunningWorkers();
+
     // ---- worker (engine/worker.cpp)
     static void ThreadProc(std::shared_ptr<CDownloadRecord> record,
                            std::shared_ptr<WorkerRun> run);
-    void Run();
+    void Run(WorkerRun& run);
     // value when not 0; else logs 1002 with the error number (errno when
     // error is -1) and its text unless a stop was requested; returns 0.
     int ReportError(int value, const char* tag, int error = -1);
 
     // Attempt rules shared by the procedures.
-    // Rule 1-3: raises the counter, waits TryDelay before all but the first
-    // (state Waiting), logs 1016. 0 when a stop ended the wait.
+    // Raises the attempt counter, waits TryDelay before every attempt but the
+    // first (state Waiting), logs 1016. 0 when a stop ended the wait.
     int BeginAttempt();
-    // Rule 4 after a failed attempt (stop already checked by the caller):
-    // 1 when another attempt follows ("HalvoDlError"); else logs 1026 and
-    // gives 0 (the caller ends with EndFatal).
+    // After a failed attempt (stop already checked by the caller): 1 when
+    // another attempt follows, within TryCount and with AutoRestart on
+    // ("HalvoDlError"); else logs 1026 and gives 0 (the caller ends with EndFatal).
     int NextAttemptAllowed();
     // Each request of an attempt: activity, state Request, "HalvoDlStart".
     void BeginRequest();
-    // Rule 5: closes the file incomplete, 1024, state Pause, "HalvoDlPause".
+    // A stop seen: closes the file incomplete, 1024, state Pause, "HalvoDlPause".
     void EndStopped();
     // A final failure: closes the file incomplete, state Error, "HalvoDlFatalError".
     void EndFatal();
     // The worker's stop: set when a stop was requested of the calling worker.
     bool StopRequested() const;
     const platform::Event* StopEvent() const;
-    platform::Event* StopEventForSession();
     // Sound unless DisableSounds; nothing from a killed worker.
     void PlaySound(const char* event);
     // Log lines; nothing from a killed worker.
@@ -216,11 +214,11 @@ public:
 
     // ---- procedures
     // restart: set to 1 when a redirect replaced url (engine/download_http.cpp).
-    void DownloadHttp(int& restart, std::string& url);
+    void DownloadHttp(WorkerRun& run, int& restart, std::string& url);
     // 1 on OK with the new login stored.
     int AskLogin(const std::string& resource);
-    void DownloadFtp(std::string& url);  // engine/download_ftp.cpp
-    void ExpandFtp(std::string& url);    // engine/expand_ftp.cpp
+    void DownloadFtp(WorkerRun& run);  // engine/download_ftp.cpp
+    void ExpandFtp(WorkerRun& run);    // engine/expand_ftp.cpp
     // The credentials of a request: the download's login when it is on and
     // names a user, else those of the address.
     void LoginFor(const CUrl& url, std::string& user, std::string& password) const;
@@ -252,6 +250,8 @@ public:
     // The same with the effective general settings already read.
     int LocalFileWrite(const char* data, int count, const GeneralSettings& general);
     int LocalFileClose(bool complete);
+    // Writes out what the local file gathered (the session is about to wait).
+    int FlushLocalFile();
     void MarkTransferStart();
     void LogSummary();
 
@@ -260,13 +260,15 @@ private:
     // The run of the worker thread that is calling, null on other threads.
     static thread_local WorkerRun* currentRun_;
     static bool CallerKilled();
+    // The killed flag of the calling worker, null on other threads.
+    static const std::atomic<bool>* RunKilledFlag() { return currentRun_ ? &currentRun_->killed : nullptr; }
     std::time_t Now() const;
-    bool ChangeCache(int column, const std::string& text, std::string& out);
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;
-    int OpenLocalPath(const std::string& path);
-    void CloseFileLocked(bool complete, const ProxySettings& proxy, bool setTime);
+    bool StampTime(const GeneralSettings& general, SystemTime& time) const;
     void EndOfWorker(const std::shared_ptr<WorkerRun>& run);
+    // Changes RunningWorkers (record lock held, as run_ changes).
+    static void CountWorker(int delta);
     // Cuts a running worker loose (marked killed, stop set, thread detached);
     // false when none runs.
     bool DetachWorker();
@@ -279,24 +281,16 @@ private:
 
     // Settings block (record lock).
     UrlSettings url_;
-    GeneralSettings general_;
-    FtpSettings ftp_;
-    ProxySettings proxy_;
-    HttpSettings http_;
+    std::shared_ptr<const DownloadGroups> groups_;
 
     CUrl parsed_;          // record lock
     SystemTime fileTime_;  // record lock
-    int fd_ = -1;          // record lock: the local file, -1 when closed
-    std::string openPath_;  // path fd_ was opened with
+    CLocalFile file_;      // its own lock
     std::string serverName_;  // record lock: the name the server gave, cleaned
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};
     std::atomic<int> resumeMode_{kResumeUnknown};
-    std::atomic<int> updateBudget_{0};
-    std::atomic<int> rowHint_{0};
-    std::atomic<bool> selected_{false};
-    std::atomic<bool> painted_{false};
     std::atomic<std::int64_t> localSize_{0};
     std::atomic<std::int64_t> totalSize_{0};
     std::atomic<std::int64_t> transferStartSize_{-1};
@@ -311,8 +305,6 @@ private:
     // (record lock); thread_ is touched only by the user-interface thread.
     std::shared_ptr<WorkerRun> run_;
     std::thread thread_;
-
-    std::array<std::string, kDisplayColumns> cache_;  // user-interface thread
 };
 
 // Locks the record, then its log: the order every change of the counters uses.

@@ -6,6 +6,7 @@
 #include "engine/download.h"
 #include "engine/download_document.h"
 #include "engine/download_record.h"
+#include "engine/worker_log.h"
 #include "net/ftp.h"
 #include "text/paths.h"
 
@@ -41,8 +42,9 @@ bool UsableName(const std::string& name) {
 
 }  // namespace
 
-void CDownloadRecord::ExpandFtp(std::string&) {
-    CFtp ftp(&log_, StopEventForSession(), static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
+void CDownloadRecord::ExpandFtp(WorkerRun& run) {
+    CWorkerLog log(log_, run);
+    CFtp ftp(&log, &run.stop, static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
     const CUrl url = GetParsedUrl();
     const std::string pattern = url.GetFileName();
@@ -67,7 +69,13 @@ void CDownloadRecord::ExpandFtp(std::string&) {
         if (!storeIn.empty() && storeIn.back() != '/' && storeIn.back() != '\\') storeIn += '/';
         std::size_t position = 0;
         FtpListEntry entry;
-        while (doc && ftp.NextListEntry(listing, position, entry)) {
+        // A killed worker adds nothing more: checked for every entry and,
+        // under the run's gate that the kill takes, at each addition.
+        const auto add = [&](std::unique_ptr<CDownload> child) {
+            std::lock_guard<std::mutex> gate(run.addGate);
+            if (!run.killed.load()) doc->NewDownload(child.release());
+        };
+        while (doc && !run.killed.load() && ftp.NextListEntry(listing, position, entry)) {
             if (!UsableName(entry.name)) continue;
             std::lock_guard<std::mutex> adding(g_addChild);
             if (entry.flags & kFtpEntryDirectory) {
@@ -75,14 +83,14 @@ void CDownloadRecord::ExpandFtp(std::string&) {
                 const std::string child = base + AddressName(entry.name) + "/" + pattern;
                 if (doc->FindUrl(child) != -1) continue;
                 const std::string folder = ftpSettings.CreateDirs ? storeIn + entry.name + "/" : std::string();
-                doc->NewDownload(new CDownload(*this, child.c_str(), folder.c_str()));
+                add(std::make_unique<CDownload>(*this, child.c_str(), folder.c_str()));
             } else if (MatchFileMask(pattern, entry.name)) {
                 const std::string child = base + AddressName(entry.name);
                 if (doc->FindUrl(child) != -1) continue;
-                auto* download = new CDownload(*this, child.c_str(), nullptr);
+                auto download = std::make_unique<CDownload>(*this, child.c_str(), nullptr);
                 download->SetUrl();
                 download->Record().SetTotalSize(entry.size);
-                doc->NewDownload(download);
+                add(std::move(download));
             }
         }
         if (!ftpSettings.NotSendQuit) ftp.SendCommand("QUIT\r\n");
@@ -90,6 +98,6 @@ void CDownloadRecord::ExpandFtp(std::string&) {
         SetState(kStateOk);
         return FtpOutcome::End;
     });
-    UpdateView(false);
+    UpdateView();
     SetConnection(nullptr);
 }

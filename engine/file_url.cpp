@@ -1,10 +1,9 @@
 #include "engine/file_url.h"
 
-#include <strings.h>
-
 #include <cctype>
 
 #include "net/url.h"
+#include "text/text.h"
 
 bool IsFetchableScheme(int scheme) { return CUrl::IsHttpScheme(scheme) || scheme == CUrl::kFtp; }
 
@@ -19,14 +18,14 @@ bool HasSchemePrefix(const std::string& text) {
 std::string NormalizeDownloadUrl(std::string text) {
     if (HasSchemePrefix(text)) {
         // "https://h/f" must not become "http://https://h/f".
-    } else if (text.size() >= 3 && strncasecmp(text.c_str(), "ftp", 3) == 0) {
+    } else if (StartsWithNoCase(text, "ftp")) {
         text = "ftp://" + text;
     } else {
         text = "http://" + text;
     }
     // An FTP folder is fetched whole; an HTTP page without a file name is one
     // file, named by the server or by default.
-    if (text.back() == '/' && strncasecmp(text.c_str(), "ftp://", 6) == 0) text += "*.*";
+    if (text.back() == '/' && StartsWithNoCase(text, "ftp://")) text += "*.*";
     return text;
 }
 

@@ -6,13 +6,17 @@
 
 #include "text/format.h"
 #include "platform/registry.h"
+#include "platform/service_slot.h"
 #include "platform/files.h"
 #include "platform/user_dirs.h"
 #include "settings/program_settings.h"
 
 namespace {
 
-std::atomic<ISoundPlayer*> g_player{nullptr};
+platform::ServiceSlot<ISoundPlayer>& PlayerSlot() {
+    static platform::ServiceSlot<ISoundPlayer> slot;
+    return slot;
+}
 
 std::string FindSoundsFolder() {
     const std::string exeFolder = platform::ParentFolder(platform::ExePath());
@@ -26,8 +30,7 @@ std::string FindSoundsFolder() {
 
 }  // namespace
 
-void SetSoundPlayer(ISoundPlayer* player) { g_player.store(player); }
-ISoundPlayer* GetSoundPlayer() { return g_player.load(); }
+void SetSoundPlayer(ISoundPlayer* player) { PlayerSlot().Set(player); }
 
 std::string SoundsFolder() {
     static const std::string folder = FindSoundsFolder();
@@ -38,6 +41,13 @@ std::string ResolveSoundFile(const std::string& value) {
     if (value.find('/') != std::string::npos) return value;
     const std::string folder = SoundsFolder();
     return folder.empty() ? value : folder + "/" + value;
+}
+
+bool PlaySoundValue(const std::string& value) {
+    if (value.empty()) return false;
+    // Held while it plays: the player's owner waits for the call to return.
+    platform::ServiceSlot<ISoundPlayer>::Ref player(PlayerSlot());
+    return player.Get() && player.Get()->PlayFile(ResolveSoundFile(value));
 }
 
 bool PlaySoundEvent(const std::string& event) {
@@ -52,29 +62,9 @@ bool PlaySoundEvent(const std::string& event) {
                               FormatText("AppEvents\\Schemes\\Apps\\%s\\%s\\.default\\", "Halvo",
                                          event.c_str()),
                               "");
-    if (sound.empty()) return false;
-    ISoundPlayer* player = GetSoundPlayer();
-    return player && player->PlayFile(ResolveSoundFile(sound));
+    return PlaySoundValue(sound);
 }
 
 bool PlaySoundEventIfEnabled(const ProgramSettings& program, const std::string& event) {
     return program.DisableSounds == 0 && PlaySoundEvent(event);
-}
-
-bool RecordingSoundPlayer::PlayFile(const std::string& path) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        played_.push_back(path);
-    }
-    return platform::FileSize(path) >= 0 && ::access(path.c_str(), R_OK) == 0;
-}
-
-std::vector<std::string> RecordingSoundPlayer::Played() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return played_;
-}
-
-void RecordingSoundPlayer::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    played_.clear();
 }

@@ -31,7 +31,6 @@ public:
 // The player in force (none at first: then nothing plays). Not owned; it must
 // outlive its use.
 void SetSoundPlayer(ISoundPlayer* player);
-ISoundPlayer* GetSoundPlayer();
 
 struct SoundEventInfo {
     const char* name;
@@ -55,21 +54,12 @@ std::string SoundsFolder();
 // The file that a stored sound value names (see above).
 std::string ResolveSoundFile(const std::string& value);
 
+// Starts a stored sound value (a file name or a path) now; false when
+// nothing started (empty value, no player, no such file).
+bool PlaySoundValue(const std::string& value);
+
 // Looks the sound of event up and starts it; answers whether a sound was
 // started. Does not look at DisableSounds: callers do (or use the function below).
 bool PlaySoundEvent(const std::string& event);
 // PlaySoundEvent unless program.DisableSounds is on.
 bool PlaySoundEventIfEnabled(const ProgramSettings& program, const std::string& event);
-
-// A player that only records what it was asked, for tests. It answers as a
-// real player would: started only when the file can be read.
-class RecordingSoundPlayer : public ISoundPlayer {
-public:
-    bool PlayFile(const std::string& path) override;
-    std::vector<std::string> Played() const;
-    void Clear();
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> played_;
-};

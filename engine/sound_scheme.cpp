@@ -38,6 +38,5 @@ bool SaveSoundChoices(const std::vector<SoundChoice>& choices) {
 }
 
 bool PlaySoundChoice(const SoundChoice& choice) {
-    ISoundPlayer* player = GetSoundPlayer();
-    return !choice.sound.empty() && player && player->PlayFile(ResolveSoundFile(choice.sound));
+    return PlaySoundValue(choice.sound);
 }

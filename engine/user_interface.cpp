@@ -67,6 +67,11 @@ void HeadlessUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {
 namespace {
 HeadlessUserInterface g_headless;
 std::atomic<IUserInterface*> g_ui{nullptr};
+
+platform::ServiceSlot<IUserInterface>& Slot() {
+    static platform::ServiceSlot<IUserInterface> slot;
+    return slot;
+}
 }  // namespace
 
 IUserInterface& GetUserInterface() {
@@ -74,7 +79,12 @@ IUserInterface& GetUserInterface() {
     return ui ? *ui : g_headless;
 }
 
-void SetUserInterface(IUserInterface* ui) { g_ui.store(ui); }
+void SetUserInterface(IUserInterface* ui) {
+    g_ui.store(ui);
+    Slot().Set(ui ? ui : &g_headless);
+}
+
+UserInterfaceRef::UserInterfaceRef() : ref_(Slot()), ui_(ref_.Get() ? ref_.Get() : &g_headless) {}
 
 bool AskYesNo(const std::string& text) { return GetUserInterface().AskYesNo(text); }
 

@@ -10,6 +10,7 @@
 
 #include "engine/download_id.h"
 #include "platform/event.h"
+#include "platform/service_slot.h"
 
 class CDownload;
 
@@ -51,8 +52,10 @@ public:
 
     // A row needs repainting (posted; called from any thread, must only queue).
     // The download may be gone by the time the notice is handled: look the id
-    // up in the document (CHalvoDoc::FindById) before use.
-    virtual void PostDownloadUpdate(DownloadId id) = 0;
+    // up in the document (CHalvoDoc::FindById) before use. The row model
+    // (CRowModel::TakeNotice) says whether the row's budget lets it be posted;
+    // pastBudget: post it even so (a worker's last notice).
+    virtual void PostDownloadUpdate(DownloadId id, bool pastBudget) = 0;
     // Yes/No question with a numbered text already loaded; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     virtual void ShowMessage(const std::string& text, bool error) = 0;
@@ -74,16 +77,29 @@ public:
 // Answers No and Cancel, shows nothing, posts nothing.
 class HeadlessUserInterface : public IUserInterface {
 public:
-    void PostDownloadUpdate(DownloadId) override {}
+    void PostDownloadUpdate(DownloadId, bool) override {}
     bool AskYesNo(const std::string&) override { return false; }
     void ShowMessage(const std::string&, bool) override {}
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;
 };
 
 // The interface in force: the headless one until another is set. Not owned;
-// nullptr restores the headless one.
+// nullptr restores the headless one, and returns once no UserInterfaceRef to
+// the one replaced is held. GetUserInterface is for the thread that sets it.
 IUserInterface& GetUserInterface();
 void SetUserInterface(IUserInterface* ui);
+
+// The interface in force, held for the life of the reference: what worker
+// threads use, since the interface's owner may go while they run.
+class UserInterfaceRef {
+public:
+    UserInterfaceRef();
+    IUserInterface* operator->() const { return ui_; }
+
+private:
+    platform::ServiceSlot<IUserInterface>::Ref ref_;
+    IUserInterface* ui_;
+};
 
 // Shorthands through the current interface.
 bool AskYesNo(const std::string& text);

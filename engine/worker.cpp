@@ -30,12 +30,12 @@ void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
     // A crash report still gets written when this thread runs off its stack.
     platform::SignalStackScope signalStack;
     currentRun_ = run.get();
-    record->Run();
+    record->Run(*run);
     record->EndOfWorker(run);
     // Posted once the record no longer names this worker, so whoever handles
     // it sees the download inactive; past the budget, as it is the one notice
     // that tells a waiting front end that the download has ended.
-    record->PostUpdate(false, true);
+    record->UpdateView(true);
     currentRun_ = nullptr;
 }
 
@@ -48,6 +48,7 @@ void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
         killDeadline_ = Now() + kKillDeadlineNone;
         connection_ = nullptr;
         run_.reset();
+        CountWorker(-1);
         // A pause that came after the worker's last check leaves Stop behind
         // with no worker to end it: keep the worker's own ending instead.
         if (state_.load() == kStateStop) {
@@ -58,11 +59,11 @@ void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
         }
     }
     if (settle == -1) return;
-    UpdateView(false);
+    UpdateView();
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::Run() {
+void CDownloadRecord::Run(WorkerRun& run) {
     {
         RecordWrite write(*this);
         if (!write.Allowed()) return;
@@ -99,7 +100,7 @@ void CDownloadRecord::Run() {
                 break;
             }
             int restart = 0;
-            DownloadHttp(restart, url);
+            DownloadHttp(run, restart, url);
             if (!restart) break;
             // A server that keeps redirecting (often to the same address)
             // would else be asked again and again without a pause.
@@ -112,9 +113,9 @@ void CDownloadRecord::Run() {
             continue;
         }
         if (HasWildcards(url))
-            ExpandFtp(url);
+            ExpandFtp(run);
         else
-            DownloadFtp(url);
+            DownloadFtp(run);
         break;
     }
     // Each run has a stop event of its own, so there is nothing to reset here.
@@ -138,9 +139,6 @@ const platform::Event* CDownloadRecord::StopEvent() const {
     return currentRun_ ? &currentRun_->stop : &IdleStopEvent();
 }
 
-platform::Event* CDownloadRecord::StopEventForSession() {
-    return currentRun_ ? &currentRun_->stop : &IdleStopEvent();
-}
 
 int CDownloadRecord::BeginAttempt() {
     const int attempt = attempt_.load() + 1;

@@ -30,7 +30,8 @@ public:
 
     // Cuts text at every CR and LF into lines, dropping empty ones; each line
     // gets the next serial, is stored (AddLine) and traced; then OnChange(0).
-    void AddText(const std::string& text, int kind = kindError);
+    // Every Add... comes here, so a log that forwards or gates overrides it.
+    virtual void AddText(const std::string& text, int kind = kindError);
     void AddTextId(unsigned id, int kind = kindError);
     void AddFormat(const char* format, int kind, ...) __attribute__((format(printf, 2, 4)));
     // The format is the numbered text; arguments must match it.
@@ -50,7 +51,6 @@ public:
 
     const std::string& GetTag() const { return tag_; }
     int GetTraceLevel() const { return traceLevel_; }
-    void SetTraceLevel(int level) { traceLevel_ = level; }
 
 protected:
     std::string tag_;

@@ -82,6 +82,8 @@ CFtp::CFtp(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
 CFtp::~CFtp() { CloseDataSockets(); }
 
 void CFtp::CloseDataSockets() {
+    // Its descriptor number may come back for the next data connection.
+    if (dataSocket > 0) DropReadAhead();
     CloseFd(dataSocket);
     CloseFd(listenSocket);
 }

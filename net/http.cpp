@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "text/text.h"
 #include "log/log.h"
 #include "text/base64.h"
 #include "text/format.h"
@@ -24,10 +25,6 @@ void AddHeader(std::string& out, const char* name, const std::string& value) {
     out += "\r\n";
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
 
 }  // namespace
 

@@ -32,6 +32,9 @@ thread_local int t_socketError = 0;
 
 constexpr int kPeekSize = 999;  // peeks fill a 1000-byte buffer, room for a zero
 constexpr int kPauseMs = 50;
+// Bytes one refill of the read-ahead may receive. Small blocks then cost a
+// copy instead of a readiness poll and a receive each.
+constexpr int kReadAhead = 256 * 1024;
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -134,6 +137,12 @@ void CSession::CloseSocket() {
     tls_.reset();
     if (socket > 0) ::close(socket);
     socket = 0;
+    DropReadAhead();
+}
+
+void CSession::DropReadAhead() {
+    aheadBegin_ = aheadEnd_ = 0;
+    aheadSock_ = 0;
 }
 
 void CSession::Reset() {
@@ -286,9 +295,10 @@ int CSession::WaitForData(int sock) {
     // a clock read only while a deadline runs.
     if (TlsOn(sock) && tls_->Pending() && (deadlineMs == 0 || NowMs() <= deadlineMs)) return 1;
     bool ready = false;
-    if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready &&
-        (deadlineMs == 0 || NowMs() <= deadlineMs))
-        return 1;
+    const bool inTime = deadlineMs == 0 || NowMs() <= deadlineMs;
+    if (sock == aheadSock_ && aheadBegin_ < aheadEnd_ && inTime) return 1;
+    if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready && inTime) return 1;
+    if (beforeBlockingWait) beforeBlockingWait();
     return WaitForSocket(sock, POLLIN);
 }
 
@@ -328,16 +338,7 @@ int CSession::PauseForMore(std::int64_t sinceMs) {
     return 1;
 }
 
-int CSession::Recv(int sock, char* buffer, int size, int flags) {
-    // Wait for some allowance rather than for all of size, and take no more
-    // than is allowed: a buffer larger than what a slow limit ever grants
-    // would otherwise wait for good. Peeks consume nothing and are not cut.
-    std::int64_t allowed = 0;
-    if (!WaitForTrafficAllowance(1, stopEvent, &allowed)) {
-        stopReason = 2;
-        return kSocketError;
-    }
-    if (flags == 0 && allowed > 0 && allowed < size) size = static_cast<int>(allowed);
+int CSession::RawReceive(int sock, char* buffer, int size, int flags) {
     if (sock <= 0) {
         SetLastSocketError(ENOTSOCK);
         return kSocketError;
@@ -355,13 +356,39 @@ int CSession::Recv(int sock, char* buffer, int size, int flags) {
             return kSocketError;
         }
     }
-    if (flags == 0) {
+    return static_cast<int>(r);
+}
+
+int CSession::ReceiveCounted(int sock, char* buffer, int size, int flags) {
+    // Wait for some allowance rather than for all of size, and take no more
+    // than is allowed: a buffer larger than what a slow limit ever grants
+    // would otherwise wait for good. Peeks consume nothing and are not cut.
+    if (beforeBlockingWait && GetTrafficAllowance() < 1) beforeBlockingWait();
+    std::int64_t allowed = 0;
+    if (!WaitForTrafficAllowance(1, stopEvent, &allowed)) {
+        stopReason = 2;
+        return kSocketError;
+    }
+    if (flags == 0 && allowed > 0 && allowed < size) size = static_cast<int>(allowed);
+    const int r = RawReceive(sock, buffer, size, flags);
+    if (flags == 0 && r > 0) {
         AddTrafficAllowance(-r);
         lastReceiveTime = CountReceivedBytes(r);
         if (receiveClock) receiveClock->store(lastReceiveTime, std::memory_order_relaxed);
         bytesReceived += r;
     }
-    return static_cast<int>(r);
+    return r;
+}
+
+int CSession::Recv(int sock, char* buffer, int size, int flags) {
+    // Bytes already in the read-ahead were counted when they came in.
+    if (sock > 0 && sock == aheadSock_ && aheadBegin_ < aheadEnd_) {
+        const std::size_t n = std::min(static_cast<std::size_t>(size > 0 ? size : 0), aheadEnd_ - aheadBegin_);
+        std::memcpy(buffer, ahead_.get() + aheadBegin_, n);
+        if (flags == 0) aheadBegin_ += n;
+        return static_cast<int>(n);
+    }
+    return ReceiveCounted(sock, buffer, size, flags);
 }
 
 int CSession::Peek(int sock, char* buffer, int size, const char* place) {
@@ -516,11 +543,34 @@ int CSession::ReadData(char* buffer, int size, int& count, int sock) {
         return CheckOk(0, "CSession::ReadData[1]");
     }
     if (!WaitForData(sock)) return 0;
+    if (sock != aheadSock_ || aheadBegin_ == aheadEnd_) {
+        // One receive of up to kReadAhead bytes, never past what the peer
+        // announced (unless the caller itself asks for more).
+        std::int64_t want = kReadAhead;
+        if (dataLeft >= 0) want = std::min(want, std::max<std::int64_t>(dataLeft, size));
+        int got;
+        if (want <= size) {
+            got = ReceiveCounted(sock, buffer, size, 0);  // no read-ahead to gain
+            if (got > 0 && dataLeft >= 0) dataLeft = std::max<std::int64_t>(dataLeft - got, 0);
+            count = got;
+            return CheckOk(count != kSocketError, "CSession::ReadData[2]");
+        }
+        if (!ahead_) ahead_.reset(new char[kReadAhead]);  // pages are touched only as filled
+        got = ReceiveCounted(sock, ahead_.get(), static_cast<int>(want), 0);
+        if (got <= 0) {
+            count = got;
+            return CheckOk(count != kSocketError, "CSession::ReadData[2]");
+        }
+        if (dataLeft >= 0) dataLeft = std::max<std::int64_t>(dataLeft - got, 0);
+        aheadSock_ = sock;
+        aheadBegin_ = 0;
+        aheadEnd_ = static_cast<std::size_t>(got);
+    }
     count = Recv(sock, buffer, size, 0);
-    return CheckOk(count != kSocketError, "CSession::ReadData[2]");
+    return 1;
 }
 
-int CSession::Send(int sock, const char* data, int length, int flags) {
+int CSession::RawSend(int sock, const char* data, int length, int flags) {
     if (sock <= 0) {
         SetLastSocketError(ENOTSOCK);
         return kSocketError;
@@ -535,10 +585,15 @@ int CSession::Send(int sock, const char* data, int length, int flags) {
         } while (r < 0 && errno == EINTR);
         if (r < 0) SetLastSocketError(errno);
     }
-    if (r < 0) return kSocketError;
+    return r < 0 ? kSocketError : static_cast<int>(r);
+}
+
+int CSession::Send(int sock, const char* data, int length, int flags) {
+    const int r = RawSend(sock, data, length, flags);
+    if (r < 0) return r;
     lastSendTime = CountSentBytes(r);
     bytesSent += r;
-    return static_cast<int>(r);
+    return r;
 }
 
 int CSession::WriteStr(const std::string& text) {
@@ -555,14 +610,6 @@ int CSession::WriteStr(const std::string& text) {
         done += static_cast<std::size_t>(r);
     }
     return 1;
-}
-
-int CSession::WriteStrFormat(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::string text = FormatTextV(format, args);
-    va_end(args);
-    return WriteStr(text);
 }
 
 int CSession::SendCommand(const std::string& command) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,11 +46,16 @@ public:
     int ReadStrUntil2LF(std::string& out, std::size_t limit = 0);
     // sock 0 reads the session's own socket. count gets the result of the
     // receive: bytes read, 0 at the end of the stream, kSocketError on failure.
+    // Hands out at most size bytes from the session's read-ahead, which one
+    // receive refills (see dataLeft).
     int ReadData(char* buffer, int size, int& count, int sock = 0);
+    // The one place where bytes come in: the read-ahead first, then the
+    // socket. flags 0 takes, MSG_PEEK only looks.
     int Recv(int sock, char* buffer, int size, int flags);
+    // Forgets the read-ahead (its socket is being closed).
+    void DropReadAhead();
 
     int WriteStr(const std::string& text);
-    int WriteStrFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int SendCommand(const std::string& command);
     int SendCommandFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Send(int sock, const char* data, int length, int flags);
@@ -78,6 +84,12 @@ public:
     std::time_t lastReceiveTime = 0;
     std::time_t lastSendTime = 0;
     platform::Event* stopEvent = nullptr;
+    // Bytes of data the peer announced and ReadData has not yet received, or
+    // -1 when unknown: a refill of the read-ahead never receives past them.
+    std::int64_t dataLeft = -1;
+    // Called before a wait that blocks, for data or for the traffic
+    // allowance: the moment to write out what was gathered for the disk.
+    std::function<void()> beforeBlockingWait;
     // Monotonic milliseconds by which every wait ends as a time-out (0: none),
     // besides the time-out of each wait: a peer that sends a byte now and then
     // cannot stretch a reply head for ever.
@@ -96,6 +108,13 @@ protected:
     int ConnectWithin(int sock, const void* address, unsigned addressLength);
 
 private:
+    // The system's receive and send, and nothing else: a transport layer
+    // (TLS) sits here.
+    int RawReceive(int sock, char* buffer, int size, int flags);
+    int RawSend(int sock, const char* data, int length, int flags);
+    // Waits for the allowance and receives at most size bytes of it into
+    // buffer, counted; the result as RawReceive's.
+    int ReceiveCounted(int sock, char* buffer, int size, int flags);
     void CloseSocket();
     // True when sock is the session's own socket with TLS on it.
     bool TlsOn(int sock) const { return tls_ && sock == socket; }
@@ -113,6 +132,13 @@ private:
     // Milliseconds a wait that began at startMs may last: the time-out,
     // cut short by the deadline.
     std::int64_t WaitLimit(std::int64_t startMs) const;
+
+    // Up to kReadAhead bytes received by ReadData and not yet handed out:
+    // [aheadBegin_, aheadEnd_) of ahead_, from socket aheadSock_.
+    std::unique_ptr<char[]> ahead_;
+    std::size_t aheadBegin_ = 0;
+    std::size_t aheadEnd_ = 0;
+    int aheadSock_ = 0;
 
     TlsTrust tlsTrust_;
     std::shared_ptr<CTlsContext> tlsContext_;  // kept for the transport's life

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "text/text.h"
 #include "text/paths.h"
 #include "text/tokens.h"
 
@@ -17,26 +18,6 @@ constexpr SchemeRow kSchemes[CUrl::kSchemeCount] = {
     {"nntp://", 119}, {"telnet://", 23}, {"wais://", 210}, {"file://", 0}, {"prospero://", 1525},
     {"https://", 443},
 };
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    std::size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
-    return true;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string TrimBlanks(const std::string& text) {
-    std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) ++first;
-    std::size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
 
 // Leading digits as a port. Anything that is not a TCP port is malformed and
 // gives 0, so an oversized number can neither overflow nor wrap round to a
@@ -70,7 +51,7 @@ int CUrl::Parse(std::string text, int defaultScheme) {
     Reset();
     if (text.empty()) return 1;
 
-    text = TrimBlanks(text);
+    text = std::string(Trim(text));
 
     scheme = (defaultScheme >= 0 && defaultScheme < kSchemeCount) ? defaultScheme : kNone;
     for (int s = 0; s < kSchemeCount; ++s) {
@@ -110,13 +91,13 @@ int CUrl::Parse(std::string text, int defaultScheme) {
     while (open < end && IsBlank(text[open])) ++open;
     const std::size_t close = text.find(']', open);
     if (open < end && text[open] == '[' && close != std::string::npos && close < end) {
-        host = TrimBlanks(text.substr(open + 1, close - open - 1));
+        host = std::string(Trim(text.substr(open + 1, close - open - 1)));
         if (close + 1 < end && text[close + 1] == ':') port = ParsePort(text, close + 2);
     } else if (std::size_t colon = text.find(':'); colon != std::string::npos && colon < end) {
-        host = TrimBlanks(text.substr(0, colon));
+        host = std::string(Trim(text.substr(0, colon)));
         port = ParsePort(text, colon + 1);
     } else {
-        host = TrimBlanks(text.substr(0, end));
+        host = std::string(Trim(text.substr(0, end)));
     }
     for (char& c : host) c = LowerAscii(c);
 
@@ -129,7 +110,7 @@ int CUrl::Parse(std::string text, int defaultScheme) {
             std::size_t letter = suffix + std::strlen(";type=");
             if (letter < text.size() && !IsBlank(text[letter])) type = text[letter];
             // Blanks before the suffix would be lost at the end of a written address.
-            text = TrimBlanks(text.substr(0, suffix));
+            text = std::string(Trim(text.substr(0, suffix)));
         }
     }
     path = text;

@@ -11,17 +11,12 @@ namespace {
 
 constexpr const char* kProgramModule = "Halvo.exe";
 
-bool EndsWithNoCase(const std::string& s, const char* tail) {
-    std::size_t n = std::char_traits<char>::length(tail);
-    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
 }  // namespace
 
 std::string ModuleFileName(const std::string& moduleName) {
     if (strcasecmp(moduleName.c_str(), kProgramModule) == 0) return ExePath();
     std::string file = moduleName;
-    bool isDll = EndsWithNoCase(file, ".dll");
+    const bool isDll = file.size() >= 4 && strcasecmp(file.c_str() + file.size() - 4, ".dll") == 0;
     if (isDll) file = file.substr(0, file.size() - 4) + ".so";
     if (file.find('/') != std::string::npos) return file;
 

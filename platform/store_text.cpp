@@ -75,10 +75,6 @@ bool OnlyBlanks(std::string_view s) {
     return true;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
 bool ParseValueLine(std::string_view line, std::string& name, StoreValue& value) {
     std::size_t pos = 0;
     if (line[0] == '@') {
@@ -90,7 +86,7 @@ bool ParseValueLine(std::string_view line, std::string& name, StoreValue& value)
     if (pos >= line.size() || line[pos] != '=') return false;
     ++pos;
     std::string_view rest = line.substr(pos);
-    if (StartsWith(rest, "dword:")) {
+    if (rest.starts_with("dword:")) {
         std::size_t p = pos + 6;
         std::uint32_t number = 0;
         int digits = 0;
@@ -104,7 +100,7 @@ bool ParseValueLine(std::string_view line, std::string& name, StoreValue& value)
         return true;
     }
     ValueType type = ValueType::String;
-    if (StartsWith(rest, "expand:")) {
+    if (rest.starts_with("expand:")) {
         type = ValueType::ExpandString;
         pos += 7;
     }

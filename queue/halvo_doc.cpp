@@ -126,7 +126,7 @@ CDownload* CHalvoDoc::GetDownload(int index) const {
 CDownload* CHalvoDoc::FindById(DownloadId id) const {
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
     const auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    return it == byId_.end() ? nullptr : it->second.download;
 }
 
 int CHalvoDoc::IndexOf(DownloadId id, int hint) const {
@@ -139,12 +139,39 @@ int CHalvoDoc::IndexOf(DownloadId id, int hint) const {
     return -1;
 }
 
+void CHalvoDoc::IndexUrl(CDownload* download) {
+    const std::size_t hash = std::hash<std::string>{}(download->GetUrl());
+    byId_[download->GetId()] = {download, hash};
+    byUrl_.emplace(hash, download->GetId());
+}
+
+void CHalvoDoc::UnindexUrl(DownloadId id) {
+    const auto it = byId_.find(id);
+    if (it == byId_.end()) return;
+    auto [first, last] = byUrl_.equal_range(it->second.urlHash);
+    for (; first != last; ++first) {
+        if (first->second == id) {
+            byUrl_.erase(first);
+            break;
+        }
+    }
+    byId_.erase(it);
+}
+
 int CHalvoDoc::FindUrl(std::string_view url) const {
     DocTraceScope trace(8, "CHalvoDoc::FindUrl");
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    for (std::size_t i = 0; i < downloads_.size(); ++i)
-        if (downloads_[i]->GetUrl() == url) return trace.Result(static_cast<int>(i));
-    return trace.Result(-1);
+    // Only a download indexed under the same hash can have this address; its
+    // position is then looked for (rare: most look-ups find nothing).
+    auto [first, last] = byUrl_.equal_range(std::hash<std::string_view>{}(url));
+    int found = -1;
+    for (; first != last; ++first) {
+        const Indexed& entry = byId_.at(first->second);
+        if (entry.download->GetUrl() != url) continue;
+        const int index = IndexOf(first->second);
+        if (index >= 0 && (found < 0 || index < found)) found = index;
+    }
+    return trace.Result(found);
 }
 
 int CHalvoDoc::NewDownload(const char* url) {
@@ -159,11 +186,11 @@ int CHalvoDoc::NewDownload(CDownload* download) {
     {
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
         downloads_.emplace_back(download);
-        byId_.emplace(download->GetId(), download);
+        IndexUrl(download);
     }
     // Outside the list lock: Queue asks CanStart, which counts the list.
     if (download->GetState() != kStateOk && download->GetGeneral().AutoStart) download->Queue();
-    download->UpdateView(false);
+    download->UpdateView();
     SetModifiedFlag();
     TraceFormat(1, kDocTraceTag, "New download %s", kindInfo, download->GetUrl().c_str());
     return trace.Result(1);
@@ -175,7 +202,7 @@ std::unique_ptr<CDownload> CHalvoDoc::TakeDownload(int index) {
     auto it = downloads_.begin() + index;
     std::unique_ptr<CDownload> d = std::move(*it);
     downloads_.erase(it);
-    byId_.erase(d->GetId());
+    UnindexUrl(d->GetId());
     return d;
 }
 
@@ -185,6 +212,7 @@ void CHalvoDoc::DeleteDownload(int index) {
     if (!d) return;
     // The focus pointer must not outlive its download.
     if (focused_ == d.get()) focused_ = nullptr;
+    rows_.Forget(d->GetId());
     // Destroyed outside the list lock: a worker being stopped may still be
     // adding downloads of its own.
     d.reset();
@@ -212,10 +240,7 @@ bool CHalvoDoc::SwapDownloads(int index, int other) {
 
 int CHalvoDoc::GetActiveCount() const {
     DocTraceScope trace(9, "CHalvoDoc::GetActiveCount");
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    int active = 0;
-    for (const auto& d : downloads_) active += d->IsActive() ? 1 : 0;
-    return trace.Result(active);
+    return trace.Result(CDownloadRecord::RunningWorkers());
 }
 
 bool CHalvoDoc::CanStart() const {
@@ -237,7 +262,7 @@ void CHalvoDoc::GetStates() {
     for (int row = GetCount() - 1; row >= 0; --row) {
         CDownload* d = GetDownload(row);
         if (!d) continue;
-        d->SetSelected(view_->IsRowSelected(row));
+        rows_.SetSelected(d->GetId(), view_->IsRowSelected(row));
         if (view_->IsRowFocused(row)) focused_ = d;
     }
 }
@@ -249,7 +274,7 @@ int CHalvoDoc::Start(int flag, bool controlHeld) {
     int count = 0;
     for (int i = 0, n = GetCount(); i < n; ++i) {
         CDownload* d = GetDownload(i);
-        if (!d || !d->IsSelected()) continue;
+        if (!d || !rows_.IsSelected(d->GetId())) continue;
         const int state = d->GetState();
         const bool active = d->IsActive();
         if (!((!active && state != kStateWaitingInQueue) ||
@@ -274,7 +299,7 @@ int CHalvoDoc::Pause(int flag) {
     int count = 0;
     for (int i = 0, n = GetCount(); i < n; ++i) {
         CDownload* d = GetDownload(i);
-        if (!d || !d->IsSelected()) continue;
+        if (!d || !rows_.IsSelected(d->GetId())) continue;
         if (!d->IsActive() && d->GetState() != kStateWaitingInQueue) continue;
         if (flag) d->Pause();
         ++count;
@@ -286,7 +311,7 @@ int CHalvoDoc::DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful) {
     DocTraceScope trace(9, "CHalvoDoc::Delete");
     GetStates();
     const auto chosen = [&](CDownload* d) {
-        return onlySuccessful ? d->GetState() == kStateOk : d->IsSelected();
+        return onlySuccessful ? d->GetState() == kStateOk : rows_.IsSelected(d->GetId());
     };
     int count = 0;
     for (int i = GetCount() - 1; i >= 0; --i) {
@@ -321,7 +346,12 @@ int CHalvoDoc::Setup(int flag) {
     DocTraceScope trace(9, "CHalvoDoc::Setup");
     GetStates();
     if (!focused_) return trace.Result(0);
-    if (flag) focused_->Properties();
+    if (flag && focused_->Properties()) {
+        rows_.ResetTexts(focused_->GetId());
+        std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        UnindexUrl(focused_->GetId());  // the sheet may have changed the address
+        IndexUrl(focused_);
+    }
     return trace.Result(1);
 }
 
@@ -331,7 +361,7 @@ int CHalvoDoc::ViewLog(int flag) {
     int count = 0;
     for (int i = GetCount() - 1; i >= 0; --i) {
         CDownload* d = GetDownload(i);
-        if (!d || !d->IsSelected()) continue;
+        if (!d || !rows_.IsSelected(d->GetId())) continue;
         if (flag) d->ViewLog();
         ++count;
     }

@@ -16,11 +16,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/download_document.h"
 #include "queue/queue_text.h"
+#include "queue/row_model.h"
 #include "settings/settings_groups.h"
 
 class CDownload;
@@ -88,6 +90,8 @@ public:
     void DeleteContents();
     // "Move up" / "Move down" of the view: swaps two neighbouring downloads.
     bool SwapDownloads(int index, int other);
+    // Running workers (the process has one document); a number kept by the
+    // workers' start and end, so asking does not walk the list.
     int GetActiveCount() const override;
     bool CanStart() const override;
 
@@ -118,7 +122,7 @@ public:
     int GetTrafficMode() const { return trafficMode_; }
     // Takes effect at once: a limited mode starts with one second's worth.
     void SetTrafficMode(int mode);
-    // Bytes received during the last tick (the current speed).
+    // Bytes received during the last tick (the status bar's speed).
     std::int64_t GetLastTickBytes() const { return lastTickBytes_; }
 
     // --- queue files
@@ -149,6 +153,10 @@ public:
     void SetTitle(const std::string& title);
     std::time_t GetLastSaveTime() const { return lastSaveTime_; }
 
+    // The rows as the view shows them (selection, display cache, budgets).
+    CRowModel& Rows() { return rows_; }
+    const CRowModel& Rows() const { return rows_; }
+
     // The view and tray of the window; null before it exists and after.
     void SetView(IQueueView* view) { view_ = view; }
     IQueueView* GetView() const { return view_; }
@@ -163,7 +171,17 @@ private:
     mutable std::mutex settingsMutex_;
     mutable std::recursive_mutex listMutex_;
     std::vector<std::unique_ptr<CDownload>> downloads_;
-    std::unordered_map<DownloadId, CDownload*> byId_;  // listMutex_
+    // listMutex_: the downloads by id, and by the hash of their address as
+    // it was when indexed (NewDownload, Setup), so FindUrl does not walk the list.
+    struct Indexed {
+        CDownload* download;
+        std::size_t urlHash;
+    };
+    std::unordered_map<DownloadId, Indexed> byId_;
+    std::unordered_multimap<std::size_t, DownloadId> byUrl_;
+    void IndexUrl(CDownload* download);
+    void UnindexUrl(DownloadId id);
+    CRowModel rows_;
 
     CDownload* focused_ = nullptr;
     IQueueView* view_ = nullptr;

@@ -1,6 +1,5 @@
 // Queue files and URL lists of the queue document.
 #include <cerrno>
-#include <unordered_set>
 
 #include "engine/download.h"
 #include "engine/user_interface.h"
@@ -17,17 +16,14 @@ namespace {
 constexpr mode_t kQueueFileMode = 0600;
 
 // Adds the blocks of a queue text to the document, skipping addresses it has.
-// The addresses are collected once per pass: asking the list for each block
-// would make reading a large queue quadratic.
+// An address already queued is skipped; the document finds it by its index
+// of addresses, so reading a large queue stays linear.
 class DocumentSink : public QueueTextSink {
 public:
-    explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {
-        for (int i = 0, n = doc_.GetCount(); i < n; ++i)
-            if (CDownload* d = doc_.GetDownload(i)) known_.insert(d->GetUrl());
-    }
+    explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {}
     void OnQueueDownload(const std::string& url, int isOk,
                          const DownloadSettingsBlock& settings) override {
-        if (!known_.insert(url).second) return;
+        if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
         doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
     }
@@ -42,7 +38,6 @@ public:
 
 private:
     CHalvoDoc& doc_;
-    std::unordered_set<std::string> known_;
 };
 
 }  // namespace

@@ -2,20 +2,13 @@
 
 #include <array>
 
+#include "text/text.h"
 #include "text/format.h"
 #include "settings/value_table.h"
 #include "settings/value_text.h"
 
 namespace {
 
-bool IsQueueSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
 
 // Program-wide values that a queue text may carry but never changes.
 constexpr std::array<std::string_view, 15> kIgnoredNames = {
@@ -27,7 +20,7 @@ constexpr std::array<std::string_view, 15> kIgnoredNames = {
 
 bool IsIgnoredName(std::string_view name) {
     for (std::string_view n : kIgnoredNames)
-        if (EqualsIgnoringAsciiCase(name, n)) return true;
+        if (EqualsNoCase(name, n)) return true;
     return false;
 }
 
@@ -52,20 +45,20 @@ public:
             name = line.substr(0, eq);
             value = line.substr(eq + 1);
             if (OfferToGroups(block_, name, value)) return blockOpen_ = true;
-            if (EqualsIgnoringAsciiCase(name, "_IsOk")) {
+            if (EqualsNoCase(name, "_IsOk")) {
                 isOk_ = ParseIntValue(value);
                 return blockOpen_ = true;
             }
         }
-        if (StartsWithIgnoringCase(line, "ftp://") || StartsWithIgnoringCase(line, "http://")) {
+        if (StartsWithNoCase(line, "ftp://") || StartsWithNoCase(line, "http://")) {
             name = "URL";
             value = line;
         }
-        if (!EqualsIgnoringAsciiCase(name, "URL")) {
+        if (!EqualsNoCase(name, "URL")) {
             if (IsIgnoredName(name)) return true;
             return sink_.OnInvalidQueueLine(std::string(line));
         }
-        if (EqualsIgnoringAsciiCase(value, "{DEFAULT}")) return true;
+        if (EqualsNoCase(value, "{DEFAULT}")) return true;
         // A block closed by an empty address would add a download of nothing.
         if (value.empty()) return sink_.OnInvalidQueueLine(std::string(line));
 
@@ -90,13 +83,6 @@ private:
 
 }  // namespace
 
-std::string_view TrimQueueLine(std::string_view line) {
-    std::size_t begin = 0, end = line.size();
-    while (begin < end && IsQueueSpace(line[begin])) ++begin;
-    while (end > begin && IsQueueSpace(line[end - 1])) --end;
-    return line.substr(begin, end - begin);
-}
-
 bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWide,
                    QueueTextSink& sink) {
     Reader reader(programWide, sink);
@@ -108,7 +94,7 @@ bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWi
         line.clear();
         for (std::size_t i = pos; i < lf; ++i)
             if (text[i] != '\r') line.push_back(text[i]);
-        if (!reader.Line(TrimQueueLine(line))) return false;
+        if (!reader.Line(Trim(line))) return false;
         pos = lf + 1;
     }
     if (reader.BlockOpen()) sink.OnUnfinishedBlock();

@@ -39,6 +39,3 @@ void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSet
 // True for the binary queue format of old versions: at least 4 bytes whose
 // little-endian 32-bit value is below 105.
 bool IsOldQueueFormat(std::string_view firstBytes);
-
-// White space that the reader trims from both ends of every line.
-std::string_view TrimQueueLine(std::string_view line);

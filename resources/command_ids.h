@@ -75,6 +75,7 @@ inline constexpr unsigned kMonitorPage = 174;
 inline constexpr unsigned kSoundsDialog = 180;
 inline constexpr unsigned kLogWindow = 132;
 inline constexpr unsigned kLogRecordDialog = 105;
+inline constexpr unsigned kLoginDialog = 142;
 }  // namespace res
 
 // Controls of dialogs whose text is not a settings field.
@@ -83,6 +84,12 @@ inline constexpr unsigned kOk = 1;
 inline constexpr unsigned kCancel = 2;
 inline constexpr unsigned kAboutVersion = 1018;
 inline constexpr unsigned kAboutCredits = 1003;
+// The server login ("Access denied").
+inline constexpr unsigned kLoginIntro = 1200;
+inline constexpr unsigned kLoginAddress = 1201;
+inline constexpr unsigned kLoginResource = 1202;
+inline constexpr unsigned kLoginUser = 1203;
+inline constexpr unsigned kLoginPassword = 1204;
 }  // namespace ctl
 
 // A field's static texts: the label before it and the unit after it are

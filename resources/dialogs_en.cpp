@@ -170,6 +170,16 @@ constexpr DialogItem kLogRecord[] = {
     {ctl::kCancel, "Close"},
 };
 
+constexpr DialogItem kLogin[] = {
+    {ctl::kOk, "OK"},
+    {ctl::kCancel, "Cancel"},
+    {ctl::kLoginIntro, "In order to access this file you're reqired to enter username and password"},
+    {ctl::kLoginAddress, "Address"},
+    {ctl::kLoginResource, "Resource"},
+    {ctl::kLoginUser, "&Username"},
+    {ctl::kLoginPassword, "&Password"},
+};
+
 constexpr DialogResource kDialogs[] = {
     {res::kAboutDialog, "About Halvo", kAbout},
     {res::kGeneralPage, "Download", kGeneral},
@@ -185,6 +195,7 @@ constexpr DialogResource kDialogs[] = {
     {res::kSoundsDialog, "Sounds", kSounds},
     {res::kLogWindow, "Log", {}},
     {res::kLogRecordDialog, "Log record", kLogRecord},
+    {res::kLoginDialog, "Access denied", kLogin},
 };
 
 }  // namespace

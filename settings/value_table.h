@@ -8,6 +8,7 @@
 
 #include "settings/section_values.h"
 #include "settings/value_text.h"
+#include "text/text.h"
 
 template <class G>
 struct GroupValue {
@@ -38,17 +39,6 @@ template <class G>
 constexpr GroupValue<G> StoreOnly(GroupValue<G> value) {
     value.inText = false;
     return value;
-}
-
-inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Reads the values in table order; a missing one gets the group's default.
@@ -86,7 +76,7 @@ template <class G>
 bool ParseGroupValue(std::span<const GroupValue<G>> values, G& group, std::string_view name,
                      std::string_view valueText) {
     for (const GroupValue<G>& v : values) {
-        if (!v.inText || !EqualsIgnoringAsciiCase(name, v.name)) continue;
+        if (!v.inText || !EqualsNoCase(name, v.name)) continue;
         if (v.number)
             group.*v.number = ParseIntValue(valueText);
         else

@@ -21,10 +21,13 @@ fi
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_BUILD_TESTS=OFF \
   -DHALVO_BUILD_BENCH=ON -DHALVO_BUILD_UI=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target halvo-get halvo bench_queue_text
+cmake --build "$build" -j "$(nproc)" --target halvo-get halvo bench_queue_text bench_queue_import
 
 echo "=== queue text of 10000 downloads"
 "$build/bench/bench_queue_text" --benchmark_min_time=0.2
+echo
+echo "=== a URL list of 10000 and of 20000 addresses added to the queue"
+"$build/bench/bench_queue_import"
 echo
 echo "=== downloads from nginx on 127.0.0.1 (medians)"
 /usr/bin/python3 "$root/bench/compare.py" --halvo-get "$build/app/halvo-get" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Cross-checks the English string table against the reference document.
+"""Cross-checks the English string table against the string texts a document states.
 
-Usage: tools/extract-strings.py REFERENCE.md [resources/string_table_en.cpp]
+Usage: tools/extract-strings.py DOCUMENT.md [resources/string_table_en.cpp]
 
 Lists every (number, "text") pair the document states and compares it with the
 table. Pairs stated as a string, text, message or status-bar text must be in the

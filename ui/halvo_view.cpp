@@ -142,13 +142,13 @@ int CHalvoView::OnGetItemColumnImage(long item, long column) const {
 void CHalvoView::Tick() {
     doc_.TimerProcess();
     SyncRows();
-    // One pass: every row's painted flag cleared (a notice within its budget),
-    // and a summary of the states, which the enable rules follow.
+    // Every row's painted flag cleared, and one pass for a summary of the
+    // states, which the enable rules follow.
+    doc_.Rows().UnpaintAll();
     std::uint64_t states = 0;
     for (int i = 0, n = doc_.GetCount(); i < n; ++i) {
         CDownload* d = doc_.GetDownload(i);
         if (!d) continue;
-        d->UpdateView(false);
         states = states * 1099511628211ULL + static_cast<std::uint64_t>(d->GetState() * 2 + (d->IsActive() ? 1 : 0));
     }
     if (states != stateSummary_) {
@@ -165,7 +165,8 @@ void CHalvoView::Tick() {
 
 void CHalvoView::OnTimer(wxTimerEvent&) { Tick(); }
 
-void CHalvoView::PostUpdate(DownloadId id) {
+void CHalvoView::PostUpdate(DownloadId id, bool pastBudget) {
+    if (!doc_.Rows().TakeNotice(id, pastBudget)) return;
     auto* event = new wxThreadEvent(EVT_HALVO_ROW_UPDATE);
     event->SetPayload(id);
     QueueEvent(event);

@@ -53,7 +53,8 @@ public:
     void ShowRowMenu(const wxPoint& at);
 
     // A notice from any thread: the download's row needs repainting.
-    void PostUpdate(DownloadId id);
+    // Queues a row update when the row model lets the notice through.
+    void PostUpdate(DownloadId id, bool pastBudget);
 
     // ---- IQueueView
     bool IsSelectionChanged() override { return selectionChanged_; }

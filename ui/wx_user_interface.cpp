@@ -11,6 +11,7 @@
 #include "ui/dl_options_sheet.h"
 #include "ui/log_window.h"
 #include "ui/halvo_view.h"
+#include "ui/login_dialog.h"
 
 namespace {
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
@@ -18,9 +19,9 @@ wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 void WxUserInterface::SetView(CHalvoView* view) { view_.store(view); }
 
-void WxUserInterface::PostDownloadUpdate(DownloadId id) {
+void WxUserInterface::PostDownloadUpdate(DownloadId id, bool pastBudget) {
     // Any thread: only queues an event; the view looks the download up.
-    if (CHalvoView* view = view_.load()) view->PostUpdate(id);
+    if (CHalvoView* view = view_.load()) view->PostUpdate(id, pastBudget);
 }
 
 bool WxUserInterface::AskYesNo(const std::string& text) {
@@ -38,9 +39,8 @@ void WxUserInterface::ShowMessage(const std::string& text, bool error) {
 }
 
 void WxUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {
-    // The login dialog is not part of the window yet: the worker goes on
-    // as it does when the user cancels.
-    question->Answer(false, {}, {});
+    // Asked by a worker, which waits on the question (and its stop event).
+    wxTheApp->CallAfter([this, question] { ShowLoginDialog(owner_, question); });
 }
 
 int WxUserInterface::EditDownloadProperties(CDownload& download) {

@@ -2,22 +2,13 @@
 
 #include <cstring>
 
+#include "text/text.h"
+
 namespace {
 
-bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char c = text[text.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
 ConsoleInput Classify(const std::string& arg) {
-    if (EndsWithIgnoringCase(arg, ".lst")) return {ConsoleInput::kList, arg};
-    if (EndsWithIgnoringCase(arg, ".dlq")) return {ConsoleInput::kQueue, arg};
+    if (EndsWithNoCase(arg, ".lst")) return {ConsoleInput::kList, arg};
+    if (EndsWithNoCase(arg, ".dlq")) return {ConsoleInput::kQueue, arg};
     return {ConsoleInput::kUrl, arg};
 }
 

@@ -124,12 +124,14 @@ std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
     return rows;
 }
 
-// As the list view does for the rows it shows: every download may post a
-// few row updates until the next tick.
-void GiveUpdateBudgets(const CHalvoDoc& doc) {
+// As the list view does for the rows it shows: every running download (the
+// ones the progress lines show) may post a few row updates until the next tick.
+void GiveUpdateBudgets(CHalvoDoc& doc) {
     constexpr int kUpdatesPerTick = 10;
-    for (int i = 0, n = doc.GetCount(); i < n; ++i)
-        if (CDownload* d = doc.GetDownload(i)) d->Record().SetUpdateBudget(kUpdatesPerTick);
+    for (int i = 0, n = doc.GetCount(); i < n; ++i) {
+        CDownload* d = doc.GetDownload(i);
+        if (d && d->IsActive()) doc.Rows().SetBudget(d->GetId(), kUpdatesPerTick);
+    }
 }
 
 bool QueueIdle(const CHalvoDoc& doc) {
@@ -154,6 +156,12 @@ public:
         TraceInit();
 
         CHalvoDoc doc;
+        ui.SetRows(&doc.Rows());
+        // Before the document goes, so that no late notice reaches its rows.
+        struct RowsOff {
+            ConsoleUserInterface& ui;
+            ~RowsOff() { ui.SetRows(nullptr); }
+        } rowsOff{ui};
         doc.SetSaveSettingsOnExit(false);
         doc.SetView(&view);
         int status = Prepare(doc);

@@ -1,5 +1,7 @@
 #include "app/console/console_ui.h"
 
+#include "queue/row_model.h"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,8 +14,18 @@ ConsoleUserInterface::ConsoleUserInterface(bool interactive, std::function<void(
 
 ConsoleUserInterface::~ConsoleUserInterface() { SetUserInterface(nullptr); }
 
-void ConsoleUserInterface::PostDownloadUpdate(DownloadId) {
-    if (wake_) wake_();
+void ConsoleUserInterface::PostDownloadUpdate(DownloadId id, bool pastBudget) {
+    bool post;
+    {
+        std::lock_guard<std::mutex> lock(rowsMutex_);
+        post = rows_ ? rows_->TakeNotice(id, pastBudget) : pastBudget;
+    }
+    if (post && wake_) wake_();
+}
+
+void ConsoleUserInterface::SetRows(CRowModel* rows) {
+    std::lock_guard<std::mutex> lock(rowsMutex_);
+    rows_ = rows;
 }
 
 bool ConsoleUserInterface::ReadAnswer(std::string& line, bool echo) {

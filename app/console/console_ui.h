@@ -8,13 +8,18 @@
 
 #include "engine/user_interface.h"
 
+class CRowModel;
+
 class ConsoleUserInterface : public IUserInterface {
 public:
     // Installs itself as the interface in force until destroyed.
     ConsoleUserInterface(bool interactive, std::function<void()> wake);
     ~ConsoleUserInterface() override;
 
-    void PostDownloadUpdate(DownloadId id) override;
+    // Wakes the main loop when the row model lets the notice through.
+    void PostDownloadUpdate(DownloadId id, bool pastBudget) override;
+    // The rows of the document in force (nullptr before and after it).
+    void SetRows(CRowModel* rows);
     bool AskYesNo(const std::string& text) override;
     void ShowMessage(const std::string& text, bool error) override;
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;
@@ -25,5 +30,7 @@ private:
 
     const bool interactive_;
     std::function<void()> wake_;
+    std::mutex rowsMutex_;  // held while a notice asks the rows
+    CRowModel* rows_ = nullptr;
     std::mutex terminalMutex_;  // one question at a time
 };

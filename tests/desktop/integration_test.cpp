@@ -84,4 +84,49 @@ TEST_F(IntegrationTest, SetupSwitchesRunTheModuleWithoutAWindow) {
     EXPECT_TRUE(desk_.Program().Running());
 }
 
+TEST_F(IntegrationTest, BrowserLinksAreDownloadedByTheProgramItStarts) {
+    if (testsupport::FindProgram("chromium").empty()) GTEST_SKIP() << "Debian's chromium is not installed";
+    testsupport::NginxServer web;
+    web.PutFile("links.html", testsupport::kMenuTestPage);
+    web.AddServerConfig("location = /report { return 204; }");
+    std::map<std::string, std::string> files;
+    std::uint32_t seed = 1;
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"}) files[name] = web.PutRandomFile(name, 200000, seed++);
+    ASSERT_TRUE(web.Start());
+
+    // No copy runs; the store names the program, and new downloads go to one folder.
+    const std::string folder = desk_.Home() + "/downloads";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    StartDesktop("Halvo Settings Store 1\n\n[Software\\Korvel\\Halvo]\n\"Build\"=dword:0000009d\n\"ExePath\"=\"" +
+                 std::string(HALVO_PROGRAM) + "\"\n\n[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" + folder +
+                 "/\"\n\n; end\n");
+    ASSERT_EQ(testsupport::RunCommand(IHALVO, {"--register"}, desk_.Env()).exitCode, 0);
+
+    const std::string extension = desk_.Home() + "/extension";
+    ASSERT_TRUE(testsupport::PrepareMenuTestExtension(std::string(HALVO_BUILD_APP_DIR) + "/extension", extension,
+                                                      web.Url("/links.html"), web.Url("/report"), web.Url("/d.bin"),
+                                                      {"all", "link"}));
+    std::string why;
+    ASSERT_TRUE(browser_.Start(extension, desk_.ConfigDir() + "/chromium", desk_.LogDir() + "/chromium.log",
+                               desk_.Env(), &why)) << why;
+
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::string log = web.AccessLog();
+        return testsupport::Reported(log, "link ") || testsupport::Reported(log, "error ") ||
+               !browser_.Process().Running();
+    }, ms(90000))) << web.AccessLog();
+    const std::string log = web.AccessLog();
+    EXPECT_TRUE(testsupport::Reported(log, "all true")) << log << BrowserLog();
+    EXPECT_TRUE(testsupport::Reported(log, "link true")) << log;
+    // The program was started for the first hand-off and took the second itself.
+    EXPECT_EQ(ProgramsOf(HALVO_PROGRAM, desk_.DataDir()).size(), 1u);
+    EXPECT_FALSE(desk_.WaitForWindow(kMainWindow).empty());
+
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(folder + "/" + name) == content; }, ms(60000)))
+            << web.AccessLog();
+    }
+}
+
 }  // namespace

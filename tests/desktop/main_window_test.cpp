@@ -196,3 +196,30 @@ TEST_F(DesktopTest, OwnAdvancedSettingsAreCheckedAndKeptWithTheDownload) {
     EXPECT_NE(saved.find("TryCount=7"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Url=http://127.0.0.1:9/own.bin"), std::string::npos) << saved;
 }
+
+TEST_F(DesktopTest, AServerThatAsksForALoginGetsItFromTheDialog) {
+    testsupport::NginxServer web;
+    web.AddBasicAuthLocation("/private/", "anna", "s3cret");
+    const std::string body = web.PutRandomFile("private/report.bin", 20000);
+    ASSERT_TRUE(web.Start());
+    const std::string folder = desk_.Home() + "/downloads/";
+    ::mkdir(folder.c_str(), 0755);
+    // The attempt with the login follows at once.
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" + folder +
+                       "\"\n\n[Software\\Korvel\\Halvo\\Settings\\General]\n\"TryDelay\"=dword:00000000\n"));
+    const std::string window = StartHalvo();
+    ASSERT_FALSE(window.empty());
+    desk_.Key(window, "alt+n");
+    const std::string sheet = desk_.WaitForWindow("^Download settings$");
+    ASSERT_FALSE(sheet.empty());
+    desk_.Type(sheet, web.Url("/private/report.bin"));
+    desk_.Key(sheet, "Return");
+    const std::string login = desk_.WaitForWindow("^Access denied$");
+    ASSERT_FALSE(login.empty());
+    desk_.Type(login, "anna");
+    desk_.Key(login, "Tab");
+    desk_.Type(login, "s3cret");
+    desk_.Key(login, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::ReadFile(folder + "report.bin") == body; }, ms(20000)))
+        << "size " << SizeOf(folder + "report.bin");
+}

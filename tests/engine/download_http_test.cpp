@@ -59,6 +59,29 @@ TEST_F(HttpTest, ResumesWithARangeAnswered206) {
     EXPECT_EQ(player.Events(), (Events{"HalvoDlStart", "HalvoDlEnd"}));
 }
 
+// Small blocks are gathered in memory, but a peer that pauses finds all it
+// sent on disk: the session writes them out before it waits.
+TEST_F(HttpTest, BlocksReceivedBeforeAStallAreOnDiskDuringIt) {
+    std::atomic<bool> onDisk{false};
+    const std::string path = PathOf("f.bin");
+    ScriptedServer server(Script()
+                              .Expect("\r\n\r\n")
+                              .Send(Head("200 OK", Length(20000)) + source.substr(0, 7000))
+                              .Do([&](testsupport::ScriptIo&) {
+                                  for (int i = 0; i < 500 && !onDisk; ++i) {
+                                      onDisk = platform::FileSize(path) == 7000;
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                  }
+                              })
+                              .Send(source.substr(7000))
+                              .Close());
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_TRUE(onDisk);
+    EXPECT_TRUE(Local() == source);
+}
+
 // The chunked form of body, in chunks of at most piece bytes.
 std::string Chunked(const std::string& body, std::size_t piece) {
     std::string out;
@@ -635,7 +658,6 @@ TEST_F(HttpTest, ANewBlockSizeTakesEffectFromTheNextBlock) {
                               .Send(source.substr(10000))
                               .Close());
     CDownload d(server.Url("f.bin").c_str());
-    d.Record().SetUpdateBudget(1000000);  // every written block posts one update
     ASSERT_TRUE(d.Start());
     ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() == 10000; }));
     doc.Change([](TestDocument& t) { t.general.BlockSize = 10000; });
@@ -667,7 +689,6 @@ TEST_F(HttpTest, BlockSizeOutOfItsRangeIsClamped) {
         ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
         CDownload d(server.Url("f.bin").c_str());
         EXPECT_EQ(d.Record().ReadBlockSize(), c.used);
-        d.Record().SetUpdateBudget(1000000);
         const int before = ui.posts.load();
         ASSERT_TRUE(RunToEnd(d));
         EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
@@ -751,8 +772,8 @@ private:
 class LateUi : public TestUi {
 public:
     void Watch(CDownload& d) { watched_ = &d; }
-    void PostDownloadUpdate(DownloadId id) override {
-        TestUi::PostDownloadUpdate(id);
+    void PostDownloadUpdate(DownloadId id, bool pastBudget) override {
+        TestUi::PostDownloadUpdate(id, pastBudget);
         CDownload* d = watched_.load();
         if (!d || d->GetId() != id) return;
         const int state = d->GetState();
@@ -790,7 +811,6 @@ TEST_F(HttpTest, APauseAfterTheLastCheckLeavesTheWorkersEnding) {
         ScriptedServer server(Reply(answer));
         CDownload d(server.Url("f.bin").c_str());
         late.Watch(d);
-        d.Record().SetUpdateBudget(1000000);
         ASSERT_TRUE(d.Start());
         ASSERT_TRUE(late.WaitHeld());
         const int ending = d.GetState();
@@ -814,10 +834,10 @@ TEST_F(HttpTest, PauseColumnCountsFromTheCurrentConnection) {
     ScriptedServer server;
     server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
         clock.AdvanceSeconds(100);
-        download->Record().GetPauseText(silentFirst, " ");
+        silentFirst = download->ColumnText(kColPause, " ");
     }).Close());
     server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
-        download->Record().GetPauseText(atSecond, " ");
+        atSecond = download->ColumnText(kColPause, " ");
     }).Send(Head("200 OK", Length(20000)) + source).Close());
     CDownload d(server.Url("f.bin").c_str());
     download = &d;

@@ -149,49 +149,23 @@ TEST_F(RecordTest, PauseOfAWorkerThatEndsAtOnceEndsInPause) {
     }
 }
 
-TEST_F(RecordTest, UpdateViewSpendsTheBudget) {
-    CDownload d("http://h/a.bin");
-    d.Record().SetUpdateBudget(3);
-    for (int i = 0; i < 5; ++i) d.UpdateView(false);
-    EXPECT_EQ(ui.posts.load(), 3);
-    EXPECT_EQ(d.Record().GetUpdateBudget(), 0);
-    EXPECT_FALSE(d.Record().IsPainted());
-}
-
-TEST_F(RecordTest, DisplayTextsAndTheChangeTest) {
+TEST_F(RecordTest, ColumnTextsFollowTheCounters) {
     platform::ManualClock clock(1700000000);
     platform::ScopedClock scoped(clock);
     ASSERT_TRUE(testsupport::WriteFile(PathOf("a.bin"), std::string(500, 'x')));
     CDownload d("http://h/a.bin");
-    std::string text;
-    EXPECT_TRUE(d.GetFileNameText(text, " "));
-    EXPECT_EQ(text, "a.bin");
-    EXPECT_FALSE(d.GetFileNameText(text, " "));  // unchanged
-    EXPECT_TRUE(d.GetFileSizeText(text, " "));
-    EXPECT_EQ(text, " ");  // no total yet
-    EXPECT_TRUE(d.GetPercentText(text, " "));
-    EXPECT_EQ(text, " ");
-    EXPECT_TRUE(d.GetLocalFileSizeText(text, " "));
-    EXPECT_EQ(text, "500");
-    EXPECT_TRUE(d.GetTryText(text, " "));
-    EXPECT_EQ(text, "0/100");
+    EXPECT_EQ(d.ColumnText(kColFileName, " "), "a.bin");
+    EXPECT_EQ(d.ColumnText(kColFileSize, " "), " ");  // no total yet
+    EXPECT_EQ(d.ColumnText(kColPercent, " "), " ");
+    EXPECT_EQ(d.ColumnText(kColLocalFileSize, " "), "500");
+    EXPECT_EQ(d.ColumnText(kColTry, " "), "0/100");
     doc.general.TryCount = 0;
-    EXPECT_TRUE(d.GetTryText(text, " "));
-    EXPECT_EQ(text, "0");
+    EXPECT_EQ(d.ColumnText(kColTry, " "), "0");
 
     d.Record().SetTotalSize(2000);
-    EXPECT_TRUE(d.GetPercentText(text, " "));
-    EXPECT_EQ(text, "25");
-    EXPECT_TRUE(d.GetFileSizeText(text, " "));
-    EXPECT_EQ(text, "2000");
-    EXPECT_TRUE(d.GetSpeedText(text, " "));
-    EXPECT_EQ(text, " ");  // no time has passed
-    d.UpdateView(true);
-    EXPECT_TRUE(d.GetFileNameText(text, " "));  // the reset cache differs from every text
-    d.GetLocalFileSizeText(text, " ");
-    d.GetFileSizeText(text, " ");
-    d.GetPercentText(text, " ");
-    d.GetSpeedText(text, " ");
+    EXPECT_EQ(d.ColumnText(kColPercent, " "), "25");
+    EXPECT_EQ(d.ColumnText(kColFileSize, " "), "2000");
+    EXPECT_EQ(d.ColumnText(kColSpeed, " "), " ");  // no time has passed
     EXPECT_EQ(d.GetStatusText(), "a.bin [Pause] 500/2000 (25%)   b/s ");
 }
 
@@ -202,21 +176,17 @@ TEST_F(RecordTest, LeftAndSpeedAppearAfterTenSeconds) {
     CDownloadRecord& r = d.Record();
     r.SetTotalSize(10000);
     r.MarkTransferStart();  // start size 0 at the current time
-    std::string text;
     // Write 2000 bytes through the file so local size moves.
     ASSERT_EQ(r.LocalFileOpen(), 1);
     const std::string data(2000, 'y');
     clock.AdvanceSeconds(10);
     ASSERT_EQ(r.LocalFileWrite(data.data(), 2000), 1);
     // 10 seconds after the mark that LocalFileOpen made: not yet.
-    d.GetSpeedText(text, "-");
-    EXPECT_EQ(text, "-");
+    EXPECT_EQ(d.ColumnText(kColSpeed, "-"), "-");
     clock.AdvanceSeconds(10);  // 20 s: 100 b/s, 8000 bytes left = 80 s
     ASSERT_EQ(r.LocalFileWrite(data.data(), 0), 1);
-    EXPECT_TRUE(d.GetSpeedText(text, "-"));
-    EXPECT_EQ(text, "100");
-    EXPECT_TRUE(d.GetLeftText(text, "-"));
-    EXPECT_EQ(text, "0:01:20");
+    EXPECT_EQ(d.ColumnText(kColSpeed, "-"), "100");
+    EXPECT_EQ(d.ColumnText(kColLeft, "-"), "0:01:20");
     r.LocalFileClose(false);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/download.h"
 #include "engine/download_document.h"
 #include "engine/sound_event.h"
+#include "tests/engine/recording_sound_player.h"
 #include "engine/user_interface.h"
 #include "platform/registry.h"
 #include "net/traffic.h"
@@ -81,7 +82,7 @@ private:
 class TestUi : public IUserInterface {
 public:
     enum class Login { Cancel, Ok, Never };
-    void PostDownloadUpdate(DownloadId) override { ++posts; }
+    void PostDownloadUpdate(DownloadId, bool) override { ++posts; }
     bool AskYesNo(const std::string&) override { return false; }
     void ShowMessage(const std::string&, bool) override {}
     void AskLogin(std::shared_ptr<LoginQuestion> q) override {

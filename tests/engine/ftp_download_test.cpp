@@ -2,8 +2,12 @@
 // decision, the transfer reply, sizes from links and RETR replies, QUIT.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <string>
+#include <string_view>
 
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/test_files.h"
@@ -272,6 +276,81 @@ TEST_F(FtpDownloadTest, ExpansionKeepsChildrenInsideTheListedFolder) {
     EXPECT_EQ(doc.added[1]->Record().GetTotalSize(), 11);
     EXPECT_EQ(doc.added[2]->GetUrl(), base + "link.txt -> target.txt");
     for (const auto& child : doc.added) EXPECT_EQ(child->GetState(), kStatePause);
+}
+
+// Holds the first look-up of an expansion until the test lets it go.
+class HoldingDocument : public TestDocument {
+public:
+    int FindUrl(std::string_view) const override {
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        if (!held_) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, 10s, [this] { return released_; });
+        }
+        return -1;
+    }
+    bool WaitHeld() {
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        return changed_.wait_for(lock, 10s, [this] { return held_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex holdMutex_;
+    mutable std::condition_variable changed_;
+    mutable bool held_ = false;
+    bool released_ = false;
+};
+
+// A worker killed while it expands a folder writes nothing after the kill: no
+// child reaches the queue, no line the log (not even QUIT), no file the disk.
+TEST_F(FtpDownloadTest, AWorkerKilledInsideAnExpansionWritesNothingMore) {
+    platform::ManualClock clock(1700000000);
+    platform::ScopedClock scoped(clock);
+    HoldingDocument holding;
+    holding.Change([&](TestDocument& t) {
+        t.url = doc.url;
+        t.ftp = doc.ftp;
+        t.general = doc.general;
+        t.program.UpdateDescription = 1;
+    });
+    SetDownloadDocument(&holding);
+    Script s;
+    Login(s).ExpectLine("CWD /dir").Send("250 ok\r\n");
+    s.ExpectLine("PASV").Pasv().ExpectLine("TYPE A").Send("200 ok\r\n").ExpectLine("LIST -la \r");
+    s.Send("150 here\r\n").OnData()
+        .Send("-rw-r--r-- 1 o g 10 Jan  5  1998 a.txt\r\n-rw-r--r-- 1 o g 11 Jan  5  1998 b.txt\r\n")
+        .Close().OnControl().Send("226 ok\r\n").WaitClientClose();
+    ScriptedServer server(s);
+    CDownload d(("ftp://" + server.HostPort() + "/dir/*.txt").c_str());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(holding.WaitHeld());
+    d.Pause();
+    clock.AdvanceSeconds(31);
+    ASSERT_EQ(d.Kill(), 1);
+    EXPECT_FALSE(d.IsActive());
+    const std::string atKill = LogOf(d);
+    const auto soundsAtKill = player.Events();
+    EXPECT_NE(atKill.find("Kill download thread"), std::string::npos) << atKill;
+
+    holding.Release();
+    // The worker's connection closes when its procedure returns.
+    EXPECT_TRUE(server.WaitDone(10s));
+    EXPECT_TRUE(WaitFor([&] { return CDownloadRecord::RunningWorkers() == 0; }));
+    {
+        std::lock_guard<std::mutex> lock(holding.mutex);
+        EXPECT_TRUE(holding.added.empty());
+    }
+    EXPECT_EQ(LogOf(d), atKill);
+    EXPECT_EQ(player.Events(), soundsAtKill);
+    EXPECT_EQ(d.GetState(), kStatePause);
+    EXPECT_FALSE(platform::FileExists(Folder() + "descript.ion"));
+    SetDownloadDocument(&doc);
 }
 
 TEST_F(FtpDownloadTest, AnonymousLoginsSendThePasswordOfTheSettings) {

@@ -195,8 +195,7 @@ TEST_F(FtpRealDownloadTest, ChildrenAddedWhileTheQueueIsRead) {
         for (std::size_t i = 0; i < listing_.Count(); ++i) {
             CDownload* d = listing_.At(i);
             busy = busy || d->IsActive();
-            d->GetPercentText(text, " ");
-            d->GetLocalFileSizeText(text, " ");
+            text = d->ColumnText(kColPercent, " ") + d->ColumnText(kColLocalFileSize, " ");
             d->Kill();
         }
         listing_.FindUrl(server_.Url("/many/f1.bin"));

@@ -73,6 +73,7 @@ TEST_F(LocalFileTest, ReopensTheFileOnceAMinute) {
     clock.AdvanceSeconds(31);
     ASSERT_EQ(r.LocalFileWrite("cc", 2), 1);  // this block still went to the old handle
     ASSERT_EQ(r.LocalFileWrite("dd", 2), 1);
+    ASSERT_EQ(r.FlushLocalFile(), 1);  // small blocks are gathered until then
     EXPECT_EQ(testsupport::ReadFile(PathOf("r.bin")), "dd");
     r.LocalFileClose(false);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/sound_event.h"
 #include "engine/sound_scheme.h"
+#include "tests/engine/recording_sound_player.h"
 #include "platform/registry.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"

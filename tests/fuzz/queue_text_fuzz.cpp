@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "queue/queue_text.h"
+#include "text/text.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -22,7 +23,7 @@ public:
         downloads.push_back({url, isOk != 0, settings});
     }
     bool OnInvalidQueueLine(const std::string& line) override {
-        FUZZ_CHECK(line == TrimQueueLine(line));
+        FUZZ_CHECK(line == Trim(line));
         invalid.push_back(line);
         return goOn_;
     }

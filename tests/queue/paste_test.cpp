@@ -5,6 +5,7 @@
 
 #include "engine/download.h"
 #include "engine/sound_event.h"
+#include "tests/engine/recording_sound_player.h"
 #include "platform/registry.h"
 #include "queue/clipboard_text.h"
 #include "tests/queue/doc_fixture.h"

@@ -2,6 +2,7 @@
 
 #include "engine/download_state.h"
 #include "engine/sound_event.h"
+#include "tests/engine/recording_sound_player.h"
 #include "platform/registry.h"
 #include "platform/files.h"
 #include "tests/queue/doc_fixture.h"

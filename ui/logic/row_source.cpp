@@ -1,6 +1,7 @@
 #include "ui/logic/row_source.h"
 
 #include "engine/download.h"
+#include "queue/halvo_doc.h"
 
 namespace rows {
 
@@ -13,34 +14,28 @@ int Image(const CDownload& download) {
     return state * 3 + resume;
 }
 
+namespace {
+
+// The rows of the document in force; a model of its own when none exists.
+CRowModel& Rows() {
+    static CRowModel alone;
+    CHalvoDoc* doc = GetHalvoDoc();
+    return doc ? doc->Rows() : alone;
+}
+
+}  // namespace
+
 bool Text(CDownload& d, int column, std::string& out, const std::string& empty) {
-    switch (column) {
-    case kColFileName: return d.GetFileNameText(out, empty);
-    case kColFileSize: return d.GetFileSizeText(out, empty);
-    case kColLocalFileSize: return d.GetLocalFileSizeText(out, empty);
-    case kColPercent: return d.GetPercentText(out, empty);
-    case kColElapsed: return d.GetElapsedText(out, empty);
-    case kColLeft: return d.GetLeftText(out, empty);
-    case kColSpeed: return d.GetSpeedText(out, empty);
-    case kColPause: return d.GetPauseText(out, empty);
-    case kColTry: return d.GetTryText(out, empty);
-    case kColUrl: return d.GetUrlText(out, empty);
-    case kColInfo: return d.GetInfoText(out, empty);
-    default: out.clear(); return false;
-    }
+    return Rows().Text(d, column, out, empty);
 }
 
-const std::string& CachedText(const CDownload& d, int column) {
-    static const std::string kNone;
-    if (column < 0 || column >= kDisplayColumns) return kNone;
-    return d.Record().GetCachedText(column);
-}
+const std::string& CachedText(const CDownload& d, int column) { return Rows().CachedText(d.GetId(), column); }
 
-bool IsPainted(const CDownload& d) { return d.Record().IsPainted(); }
-void SetPainted(CDownload& d, bool painted) { d.Record().SetPainted(painted); }
-void SetBudget(CDownload& d, int budget) { d.Record().SetUpdateBudget(budget); }
-int RowHint(const CDownload& d) { return d.Record().GetRowHint(); }
-void SetRowHint(CDownload& d, int row) { d.Record().SetRowHint(row); }
-void ResetTexts(CDownload& d) { d.UpdateView(true); }
+bool IsPainted(const CDownload& d) { return Rows().IsPainted(d.GetId()); }
+void SetPainted(CDownload& d, bool painted) { Rows().SetPainted(d.GetId(), painted); }
+void SetBudget(CDownload& d, int budget) { Rows().SetBudget(d.GetId(), budget); }
+int RowHint(const CDownload& d) { return Rows().RowHint(d.GetId()); }
+void SetRowHint(CDownload& d, int row) { Rows().SetRowHint(d.GetId(), row); }
+void ResetTexts(CDownload& d) { Rows().ResetTexts(d.GetId()); }
 
 }  // namespace rows

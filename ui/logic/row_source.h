@@ -1,8 +1,8 @@
 #pragma once
 // The list view's one way to a download's row: its display texts and image
-// and the painted flag, update budget and row hint that the view keeps per
-// download. Everything the view reads of a row goes through here, so the row
-// model can move without touching the view.
+// and the painted flag, update budget and row hint, kept by the document's
+// row model (queue/row_model.h). Everything the view reads of a row goes
+// through here.
 
 #include <string>
 

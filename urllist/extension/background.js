@@ -12,16 +12,16 @@ const HALVO_MENU = [
   { id: "halvo-list", message: "menuList", contexts: ["page", "selection", "link"] },
 ];
 
-function halvoCreateMenus() {
-  halvoApi.contextMenus.removeAll(() => {
-    for (const entry of HALVO_MENU) {
-      halvoApi.contextMenus.create({
-        id: entry.id,
-        title: halvoApi.i18n.getMessage(entry.message),
-        contexts: entry.contexts,
-      });
-    }
-  });
+// Both browsers answer removeAll with a promise (Firefox's namespace takes no callbacks).
+async function halvoCreateMenus() {
+  await halvoApi.contextMenus.removeAll();
+  for (const entry of HALVO_MENU) {
+    halvoApi.contextMenus.create({
+      id: entry.id,
+      title: halvoApi.i18n.getMessage(entry.message),
+      contexts: entry.contexts,
+    });
+  }
 }
 
 halvoApi.runtime.onInstalled.addListener(halvoCreateMenus);

@@ -1,0 +1,64 @@
+#pragma once
+// The open local file of one download. It has a lock of its own, so that no
+// disk write, reopen or date stamp ever holds the record lock that the
+// user-interface thread takes to read a row. Small writes are gathered and
+// written together: before the session waits (for data or for the traffic
+// allowance), at least every 100 ms, and before every truncate, reopen and
+// close. What is on disk is therefore always a prefix of what was received.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "net/http_date.h"
+
+class CLocalFile {
+public:
+    // Reads the last n bytes into out; false when fewer could be read.
+    using TailReader = std::function<bool(std::int64_t n, std::string& out)>;
+    // Given the file's length, how many bytes to cut off its end.
+    using CutRule = std::function<std::int64_t(std::int64_t length, const TailReader& tail)>;
+
+    CLocalFile() = default;
+    ~CLocalFile();
+    CLocalFile(const CLocalFile&) = delete;
+    CLocalFile& operator=(const CLocalFile&) = delete;
+
+    // Opens path for appending, creating it; length gets the file's length.
+    // A file still open is closed first. False with errno set.
+    bool Open(const std::string& path, std::int64_t& length);
+    bool IsOpen() const;
+    std::string Path() const;
+
+    // Appends count bytes (gathered when small). False when this write or an
+    // earlier gathered one failed or was short, or when killed (looked at
+    // under the file's lock, which the kill's close takes) is set.
+    bool Write(const char* data, std::size_t count, const std::atomic<bool>* killed);
+    // Writes what was gathered; false when that failed.
+    bool Flush();
+    // Closes and opens the same path again; stamps the date when one is given.
+    bool Reopen(const SystemTime* stamp, const std::atomic<bool>* killed);
+    // Cuts the file to size bytes (after what was gathered is written);
+    // stamps the date when given.
+    bool Cut(std::int64_t size, const SystemTime* stamp, const std::atomic<bool>* killed);
+    // Writes what was gathered, cuts what cut says off the end, stamps the
+    // date when given and closes. The final length, or -1 when none was open;
+    // cutFailed is set when the cut could not be made.
+    std::int64_t Close(const CutRule& cut, const SystemTime* stamp, bool& cutFailed);
+
+private:
+    bool FlushLocked();
+    void CloseLocked();
+
+    mutable std::mutex mutex_;
+    int fd_ = -1;
+    std::string path_;
+    std::unique_ptr<char[]> pending_;  // gathered bytes, allocated on first use
+    std::size_t pendingSize_ = 0;
+    bool failed_ = false;  // a gathered write failed: the next Write says so
+    std::chrono::steady_clock::time_point lastFlush_{};
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The log a worker's sessions and procedures write to: the download's own log
+// for as long as the worker is not killed. The kill marks the run killed under
+// the download log's lock, so a line is either in before the kill or dropped.
+
+#include <string>
+
+#include "engine/download_record.h"
+#include "log/log.h"
+
+class CWorkerLog : public CLog {
+public:
+    CWorkerLog(CDownloadLog& target, const WorkerRun& run) : target_(target), run_(run) {}
+
+    void AddText(const std::string& text, int kind = kindError) override {
+        std::lock_guard<CLog> lock(target_);
+        if (run_.killed.load()) return;
+        target_.AddText(text, kind);
+    }
+
+private:
+    CDownloadLog& target_;
+    const WorkerRun& run_;
+};

@@ -1,0 +1,113 @@
+#include "queue/row_model.h"
+
+#include "engine/download.h"
+
+CRowModel::Row& CRowModel::At(DownloadId id) { return rows_[id]; }
+
+const CRowModel::Row* CRowModel::Find(DownloadId id) const {
+    const auto it = rows_.find(id);
+    return it == rows_.end() ? nullptr : &it->second;
+}
+
+bool CRowModel::Text(const CDownload& download, int column, std::string& out, const std::string& empty) {
+    out = download.ColumnText(column, empty);
+    if (column < 0 || column >= kDisplayColumns) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Row& row = At(download.GetId());
+    std::string& cached = row.cache[static_cast<std::size_t>(column)];
+    if (cached == out) return false;
+    cached = out;
+    return true;
+}
+
+const std::string& CRowModel::CachedText(DownloadId id, int column) const {
+    static const std::string kNone;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Row* row = Find(id);
+    if (!row || column < 0 || column >= kDisplayColumns) return kNone;
+    // Entries are only removed on the view's thread, which is the caller.
+    const std::string& text = row->cache[static_cast<std::size_t>(column)];
+    return text == kStale ? kNone : text;
+}
+
+void CRowModel::ResetTexts(DownloadId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = rows_.find(id); it != rows_.end()) {
+        it->second.cache.fill(kStale);
+        it->second.painted = false;
+    }
+}
+
+bool CRowModel::IsPainted(DownloadId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Row* row = Find(id);
+    return row && row->painted;
+}
+
+void CRowModel::SetPainted(DownloadId id, bool painted) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!painted) {
+        if (auto it = rows_.find(id); it != rows_.end()) it->second.painted = false;
+        return;
+    }
+    At(id).painted = true;
+}
+
+void CRowModel::UnpaintAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, row] : rows_) row.painted = false;
+}
+
+int CRowModel::RowHint(DownloadId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Row* row = Find(id);
+    return row ? row->hint : 0;
+}
+
+void CRowModel::SetRowHint(DownloadId id, int row) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    At(id).hint = row;
+}
+
+bool CRowModel::IsSelected(DownloadId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Row* row = Find(id);
+    return row && row->selected;
+}
+
+void CRowModel::SetSelected(DownloadId id, bool selected) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!selected) {
+        if (auto it = rows_.find(id); it != rows_.end()) it->second.selected = false;
+        return;
+    }
+    At(id).selected = true;
+}
+
+void CRowModel::SetBudget(DownloadId id, int budget) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    At(id).budget = budget;
+}
+
+bool CRowModel::TakeNotice(DownloadId id, bool pastBudget) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = rows_.find(id);
+    if (it == rows_.end()) return pastBudget;
+    Row& row = it->second;
+    row.painted = false;
+    if (row.budget > 0) {
+        --row.budget;
+        return true;
+    }
+    return pastBudget;
+}
+
+void CRowModel::Forget(DownloadId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rows_.erase(id);
+}
+
+std::size_t CRowModel::Size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return rows_.size();
+}
