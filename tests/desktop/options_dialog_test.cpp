@@ -4,6 +4,7 @@
 
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/temp_dir.h"
 
 using testsupport::ms;
 
@@ -19,6 +20,7 @@ testsupport::Script SmallFile() {
 
 class OptionsDialogTest : public DesktopTest {
 protected:
+    testsupport::TempDir out_{"halvo-options-out"};
     // Opens the sheet from the main window and moves to tab number `tab`.
     std::string OpenOptions(const std::string& main, int tab) {
         EXPECT_TRUE(desk_.Key(main, "alt+o"));
@@ -32,8 +34,10 @@ protected:
 TEST_F(OptionsDialogTest, AChangedMaxActiveIsStoredAndStartsTheWaitingDownload) {
     testsupport::ScriptedServer server;
     server.SetDefault(SmallFile());
-    // Nothing may start while MaxActive is 0: the download added waits.
-    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"MaxActive\"=dword:00000000\n"));
+    // Nothing may start while MaxActive is 0; the file goes to a folder of the test.
+    const std::string folder = out_.Path() + "/";
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"MaxActive\"=dword:00000000\n\n"
+                       "[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" + folder + "\"\n"));
     const std::string main = StartHalvo({server.Url("/waiting.bin")});
     ASSERT_FALSE(main.empty());
     std::this_thread::sleep_for(ms(1500));  // a tick or more with MaxActive 0
