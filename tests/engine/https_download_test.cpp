@@ -24,6 +24,25 @@ namespace {
 using testsupport::NginxServer;
 using testsupport::TestCa;
 
+// A listening socket on loopback that never accepts: a connect completes,
+// the server's hello never comes.
+struct SilentListener {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    SilentListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd, 4) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentListener() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 class HttpsTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -206,18 +225,9 @@ TEST_F(HttpsTest, RedirectsBetweenTheSchemes) {
 }
 
 TEST_F(HttpsTest, StopBreaksOffAHandshakeThatGetsNoAnswer) {
-    // A listening socket that never accepts: the connect completes, the
-    // server's hello never comes.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
+    SilentListener silent;
+    ASSERT_GT(silent.port, 0);
+    const int port = silent.port;
 
     doc.http.HttpTimeout = 60;
     CDownload d(("https://127.0.0.1:" + std::to_string(port) + "/f.bin").c_str());
@@ -230,7 +240,21 @@ TEST_F(HttpsTest, StopBreaksOffAHandshakeThatGetsNoAnswer) {
     EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(2));
     EXPECT_EQ(d.GetState(), kStatePause) << LogOf(d);
     EXPECT_EQ(LogOf(d).find("Error ["), std::string::npos) << LogOf(d);
-    ::close(listener);
+}
+
+TEST_F(HttpsTest, TheTimeOutBreaksOffAHandshakeThatGetsNoAnswer) {
+    SilentListener silent;
+    ASSERT_GT(silent.port, 0);
+    doc.http.HttpTimeout = 1;
+    doc.general.TryCount = 1;
+    CDownload d(("https://127.0.0.1:" + std::to_string(silent.port) + "/f.bin").c_str());
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunToEnd(d, std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    const std::string log = LogOf(d);
+    EXPECT_EQ(d.GetState(), kStateError) << log;
+    EXPECT_NE(log.find("Timeout while reading from socket"), std::string::npos) << log;
+    EXPECT_NE(log.find("Number of attempts excided limit"), std::string::npos) << log;  // a time-out is retried
 }
 
 TEST_F(HttpsTest, EveryPlainByteGoesThroughTheAllowance) {

@@ -56,7 +56,8 @@ void HttpHead(std::string_view text) {
     std::size_t end = std::string_view::npos;
     if (const std::size_t crlf = text.find("\r\n\r\n"); crlf != std::string_view::npos) end = crlf + 4;
     if (const std::size_t lf = text.find("\n\n"); lf != std::string_view::npos && lf + 2 < end) end = lf + 2;
-    if (end == std::string_view::npos) {
+    // A head without its end, or longer than the client takes, is refused.
+    if (end == std::string_view::npos || end > CHttp::kMaxResponseHead) {
         FUZZ_CHECK(code == 0);
         return;
     }
