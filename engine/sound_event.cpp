@@ -43,6 +43,13 @@ std::string ResolveSoundFile(const std::string& value) {
     return folder.empty() ? value : folder + "/" + value;
 }
 
+bool PlaySoundValue(const std::string& value) {
+    if (value.empty()) return false;
+    // Held while it plays: the player's owner waits for the call to return.
+    platform::ServiceSlot<ISoundPlayer>::Ref player(PlayerSlot());
+    return player.Get() && player.Get()->PlayFile(ResolveSoundFile(value));
+}
+
 bool PlaySoundEvent(const std::string& event) {
     platform::SettingsStore& user = HkeyCurrentUser();
     // "=" cannot be a file name: it tells a missing user choice from an empty one.
@@ -55,10 +62,7 @@ bool PlaySoundEvent(const std::string& event) {
                               FormatText("AppEvents\\Schemes\\Apps\\%s\\%s\\.default\\", "Halvo",
                                          event.c_str()),
                               "");
-    if (sound.empty()) return false;
-    // Held while it plays: the player's owner waits for the call to return.
-    platform::ServiceSlot<ISoundPlayer>::Ref player(PlayerSlot());
-    return player.Get() && player.Get()->PlayFile(ResolveSoundFile(sound));
+    return PlaySoundValue(sound);
 }
 
 bool PlaySoundEventIfEnabled(const ProgramSettings& program, const std::string& event) {

@@ -54,6 +54,10 @@ std::string SoundsFolder();
 // The file that a stored sound value names (see above).
 std::string ResolveSoundFile(const std::string& value);
 
+// Starts a stored sound value (a file name or a path) now; false when
+// nothing started (empty value, no player, no such file).
+bool PlaySoundValue(const std::string& value);
+
 // Looks the sound of event up and starts it; answers whether a sound was
 // started. Does not look at DisableSounds: callers do (or use the function below).
 bool PlaySoundEvent(const std::string& event);

@@ -8,6 +8,7 @@
 #include "text/format.h"
 #include "platform/wait.h"
 #include "platform/files.h"
+#include "platform/signal_stack.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ platform::Event& IdleStopEvent() {
 
 void CDownloadRecord::ThreadProc(std::shared_ptr<CDownloadRecord> record,
                                  std::shared_ptr<WorkerRun> run) {
+    // A crash report still gets written when this thread runs off its stack.
+    platform::SignalStackScope signalStack;
     currentRun_ = run.get();
     record->Run(*run);
     record->EndOfWorker(run);

@@ -26,6 +26,7 @@
 #include "settings/settings_groups.h"
 
 class CDownload;
+class IOptionsSheet;
 class IQueueView;
 
 class CHalvoDoc : public IDownloadDocument {
@@ -105,6 +106,9 @@ public:
     int DownloadOpen(int flag);
     int DownloadGoto(int flag);
     CDownload* GetFocused() const { return focused_; }
+    // "&Options": the options dialog over copies of the program-wide groups;
+    // on OK they are taken, saved and applied. 1 when the user confirmed.
+    int OnOptions(IOptionsSheet& sheet);
 
     // --- clipboard: the address on it as a new download (Paste URL, the
     // monitor with checkExtensions). 1 when it passed every test.

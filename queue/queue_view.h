@@ -28,4 +28,11 @@ public:
 
     // Posts the application's exit command (57665) to the main window.
     virtual void PostExitCommand() = 0;
+
+    // The list's column widths into the document's ColumnSettings (before the
+    // options dialog), and the columns made again from it (after).
+    virtual void SaveColumnWidths() {}
+    virtual void RebuildColumns() {}
+    // The clipboard monitor follows its setting.
+    virtual void SetClipboardMonitor(bool on) { (void)on; }
 };

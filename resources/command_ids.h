@@ -67,6 +67,14 @@ inline constexpr unsigned kProxyPage = 144;
 inline constexpr unsigned kUrlPage = 147;
 inline constexpr unsigned kFtpPage = 148;
 inline constexpr unsigned kHttpPage = 175;
+inline constexpr unsigned kProgramPage = 150;
+inline constexpr unsigned kColumnsPage = 152;
+inline constexpr unsigned kLogPage = 166;
+inline constexpr unsigned kLimitsPage = 172;
+inline constexpr unsigned kMonitorPage = 174;
+inline constexpr unsigned kSoundsDialog = 180;
+inline constexpr unsigned kLogWindow = 132;
+inline constexpr unsigned kLogRecordDialog = 105;
 inline constexpr unsigned kLoginDialog = 142;
 }  // namespace res
 

@@ -81,6 +81,93 @@ constexpr DialogItem kHttp[] = {
     {1097, "Netscape 3"},
     {1098, "Netscape 4"},
     {1099, ""},
+    {3002, "HTTPS: trusted certificates besides the system's"},
+    {L(1110), "Certificate &file (PEM)"},
+    {L(1111), "Certificate f&older"},
+};
+
+constexpr DialogItem kProgram[] = {
+    {1080, "&Exit Halvo on no active downloads after"},
+    {U(1083), "seconds"},
+    {1081, "Exit Halvo if &failed to download for"},
+    {U(1082), "seconds"},
+    {1034, "Auto save &queue every"},
+    {U(1000), "minutes"},
+    {1100, "&Close as minimize"},
+    {1102, "Allow only one instance of Halvo"},
+    {1101, "&Update descript.ion"},
+    {1044, "&Disable all sounds"},
+    {1045, "&Setup Sounds"},
+};
+
+constexpr DialogItem kColumns[] = {
+    {1048, "File &name"},
+    {1049, "File si&ze"},
+    {1044, "&Downloaded"},
+    {1046, "% (percen&t)"},
+    {1050, "&Elapsed"},
+    {1047, "&Left"},
+    {1051, "&Speed"},
+    {1052, "&Pause"},
+    {1053, "Atte&mpt"},
+    {1054, "&URL"},
+    {1064, "&Info"},
+    {3001, "Numbers &format"},
+    {1087, "123456"},
+    {1088, "123 456"},
+    {1089, "123K"},
+    {3002, "Time f&ormat"},
+    {1090, "2:34:06"},
+    {1091, "2:34"},
+    {1074, "&Reset"},
+};
+
+constexpr DialogItem kLog[] = {
+    {L(1086), "Maximum lines"},
+    {3101, "Trace file"},
+    {1201, "Notable events of the &program"},
+    {1202, "Every line of the &download logs"},
+    {1208, "&Entry and exit of operations"},
+    {1209, "The one-second &tick"},
+    {L(1210), "&File"},
+    {L(1211), "Time &marks every"},
+    {U(1211), "seconds"},
+    {L(3105), "Changes of the trace take effect at the next start."},
+};
+
+constexpr DialogItem kLimits[] = {
+    {L(1041), "&Maximum active downloads"},
+    {3002, "Traffic limits"},
+    {L(3003), "&High priority mode"},
+    {U(3003), "[no limit]"},
+    {L(1076), "&Cooperative mode"},
+    {U(1076), "b/s"},
+    {L(1077), "&Suspended mode"},
+    {U(1077), "b/s"},
+};
+
+constexpr DialogItem kMonitor[] = {
+    {1033, "Monitor &clipboard"},
+    {L(1002), "&Ignore extensions"},
+    {1098, "Co&nfirmation when add from clipboard"},
+};
+
+// The program's own sound settings, opened by "Setup Sounds".
+constexpr DialogItem kSounds[] = {
+    {1001, "&Events"},
+    {1002, "Sound &file"},
+    {1003, "&Browse..."},
+    {1004, "&Play"},
+    {1005, "&No sound"},
+    {1006, "&Default"},
+    {1007, "Sound files (*.wav;*.ogg;*.oga)|*.wav;*.ogg;*.oga|All Files (*.*)|*.*"},
+    {1008, "Select a sound file"},
+    {1009, "Event"},
+    {1010, "Sound"},
+};
+
+constexpr DialogItem kLogRecord[] = {
+    {ctl::kCancel, "Close"},
 };
 
 constexpr DialogItem kLogin[] = {
@@ -100,6 +187,14 @@ constexpr DialogResource kDialogs[] = {
     {res::kUrlPage, "URL", kUrl},
     {res::kFtpPage, "FTP", kFtp},
     {res::kHttpPage, "HTTP", kHttp},
+    {res::kProgramPage, "Program", kProgram},
+    {res::kColumnsPage, "Columns", kColumns},
+    {res::kLogPage, "Log", kLog},
+    {res::kLimitsPage, "Limits", kLimits},
+    {res::kMonitorPage, "Clipboard monitor", kMonitor},
+    {res::kSoundsDialog, "Sounds", kSounds},
+    {res::kLogWindow, "Log", {}},
+    {res::kLogRecordDialog, "Log record", kLogRecord},
     {res::kLoginDialog, "Access denied", kLogin},
 };
 

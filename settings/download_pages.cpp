@@ -1,49 +1,10 @@
 #include "settings/download_pages.h"
 
-#include "resources/command_ids.h"
+#include "settings/field_specs.h"
 
 namespace {
 
-constexpr unsigned L(unsigned c) { return LabelOf(c); }
-constexpr unsigned U(unsigned c) { return SuffixOf(c); }
-
-FieldSpec Check(unsigned control, FieldPlace place = FieldPlace::Row) {
-    FieldSpec s;
-    s.kind = FieldKind::Check;
-    s.control = control;
-    s.place = place;
-    return s;
-}
-FieldSpec Number(unsigned control, unsigned label, unsigned suffix, FieldPlace place = FieldPlace::Row) {
-    FieldSpec s;
-    s.kind = FieldKind::Number;
-    s.control = control;
-    s.label = label;
-    s.suffix = suffix;
-    s.place = place;
-    return s;
-}
-FieldSpec Ranged(FieldSpec s, std::int64_t min, std::int64_t max, bool isUnsigned = false) {
-    s.ranged = true;
-    s.min = min;
-    s.max = max;
-    s.isUnsigned = isUnsigned;
-    return s;
-}
-FieldSpec Text(unsigned control, unsigned label, FieldKind kind = FieldKind::Text,
-               FieldPlace place = FieldPlace::Row) {
-    FieldSpec s;
-    s.kind = kind;
-    s.control = control;
-    s.label = label;
-    s.place = place;
-    return s;
-}
-FieldSpec In(FieldSpec s, unsigned group, int column = 0) {
-    s.group = group;
-    s.column = column;
-    return s;
-}
+using namespace fieldspec;
 
 // ---- Download (107)
 using G = GeneralSettings;
@@ -62,18 +23,6 @@ const FieldBinding<G> kGeneral[] = {
 // ---- Proxy (144): HTTP proxy on the left, FTP proxy on the right, rollback below.
 using P = ProxySettings;
 constexpr unsigned kFtpProxyTypes[] = {1021, 1022};
-FieldSpec FtpProxyType() {
-    FieldSpec s;
-    s.kind = FieldKind::Choice;
-    s.control = 1021;
-    s.options = kFtpProxyTypes;
-    s.group = 3001;
-    s.column = 2;
-    s.ranged = true;
-    s.min = 0;
-    s.max = 1;
-    return s;
-}
 const FieldBinding<P> kProxy[] = {
     {In(Check(1033), 0, 1), &P::UseHttpProxy},
     {In(Text(1032, 0, FieldKind::Text, FieldPlace::Indented), 0, 1), nullptr, &P::HttpProxyAddress},
@@ -84,7 +33,7 @@ const FieldBinding<P> kProxy[] = {
     {In(Text(1031, 0, FieldKind::Text, FieldPlace::Indented), 0, 2), nullptr, &P::FtpProxyAddress},
     {In(Text(1092, L(1092)), 0, 2), nullptr, &P::FtpUserName},
     {In(Text(1093, L(1093), FieldKind::Masked), 0, 2), nullptr, &P::FtpPassword},
-    {FtpProxyType(), &P::FtpProxyType},
+    {Options(3001, kFtpProxyTypes, 2), &P::FtpProxyType},
     {Ranged(Number(1011, L(1011), U(1011)), 0, 10000), &P::Rollback},
     {Check(1013), &P::SmartRollback},
     {Text(1035, L(1035)), nullptr, &P::ProxyError},
@@ -104,30 +53,18 @@ const FieldBinding<F> kFtp[] = {
 // ---- HTTP (175)
 using H = HttpSettings;
 constexpr unsigned kUserAgents[] = {1087, 1088, 1095, 1096, 1097, 1098, 1099};
-FieldSpec UserAgent() {
-    FieldSpec s;
-    s.kind = FieldKind::Choice;
-    s.control = 1087;
-    s.options = kUserAgents;
-    s.group = 3001;
-    s.ranged = true;
-    s.min = 0;
-    s.max = 6;
-    return s;
-}
 const FieldBinding<H> kHttp[] = {
     {Ranged(Number(1093, L(1093), U(1093)), 30, 1800), &H::HttpTimeout},
-    {UserAgent(), &H::UserAgent},
+    {Options(3001, kUserAgents), &H::UserAgent},
     // Beside the last option button, which chooses it.
     {In(Text(1094, 0, FieldKind::Text, FieldPlace::SameRow), 3001), nullptr, &H::UserAgentStr},
+    // Certificates trusted for HTTPS besides the system's.
+    {In(Text(1110, L(1110)), 3002), nullptr, &H::CaFile},
+    {In(Text(1111, L(1111)), 3002), nullptr, &H::CaFolder},
 };
 
 // ---- URL (147)
 using Ur = UrlSettings;
-FieldSpec Hidden(FieldSpec s) {
-    s.hidden = true;
-    return s;
-}
 const FieldBinding<Ur> kUrl[] = {
     {Hidden(Text(1000, 1103)), nullptr, &Ur::Url},
     {Hidden(Text(1085, 1105)), nullptr, &Ur::Info},

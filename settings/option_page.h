@@ -18,6 +18,8 @@ enum class FieldKind {
     Text,    // edit field, the text as it is
     Masked,  // edit field showing dots
     Choice,  // option buttons: the position of the checked one, -1 for none
+    Static,  // no control: its label and suffix texts only ("[no limit]")
+    Button,  // a command of the page: a button with the control's text, no value
 };
 
 // A field's place on its page.
@@ -89,13 +91,16 @@ public:
     void Fill(const G& record) { values_ = record; }
     void Store(G& record) const { record = values_; }
     const G& Values() const { return values_; }
+    G& Values() { return values_; }
 
     std::string GetFieldText(std::size_t i) const override {
         const auto& b = bindings_[i];
-        return b.number ? std::to_string(values_.*b.number) : values_.*b.text;
+        if (b.number) return std::to_string(values_.*b.number);
+        return b.text ? values_.*b.text : std::string();
     }
     FieldCheck SetFieldText(std::size_t i, const std::string& text) override {
         const auto& b = bindings_[i];
+        if (!b.number && !b.text) return {};  // static texts and buttons hold nothing
         if (b.text) {
             values_.*b.text = text;
             return {};

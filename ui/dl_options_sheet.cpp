@@ -15,6 +15,7 @@ CDlOptionsSheet::CDlOptionsSheet(wxWindow* owner) {
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     SetName("download-settings");
     CreateButtons(wxOK | wxCANCEL);
+    UnmarkSheetButtons(*this);
     wxBookCtrlBase* book = GetBookCtrl();
     url_ = new COptionsPagePanel(book, pages_.url);
     book->AddPage(url_, wxString::FromUTF8(pages_.url.Caption()));

@@ -38,8 +38,8 @@ public:
 
     // First showing: the columns, then the refresh tick.
     void OnInitialUpdate();
-    void RebuildColumns();
-    void SaveColumnWidths();
+    void RebuildColumns() override;
+    void SaveColumnWidths() override;
     void SyncRows();
     void RefreshRow(int row);
     // Stops the tick (before the window closes).

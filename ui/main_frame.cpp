@@ -1,6 +1,7 @@
 #include "ui/main_frame.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -21,6 +22,8 @@
 #include "ui/tray_host.h"
 #include "ui/url_drop_target.h"
 #include "ui/help_commands.h"
+#include "ui/log_window.h"
+#include "ui/options_dialog.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/status_texts.h"
 #include "ui/menus.h"
@@ -293,6 +296,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case cmd::kModeCooperative: doc_.SetTrafficMode(1); break;
     case cmd::kModeHigh: doc_.SetTrafficMode(2); break;
     case cmd::kAbout: ShowAboutBox(this); break;
+    case cmd::kOptions: {
+        COptionsDialog sheet(this);
+        doc_.OnOptions(sheet);
+        break;
+    }
     case cmd::kHomePage: OpenHomePage(); break;
     case cmd::kOnlineDoc:
     case cmd::kHelp: OpenDocumentation(); break;
@@ -305,12 +313,39 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     }
 }
 
+namespace {
+
+// A modal dialog (the options, a download's properties) runs a loop of its own
+// with this frame's code below it on the stack; the frame may only go once
+// that has returned. Ends every such dialog as cancelled; true when one was open.
+bool CancelModalDialogs() {
+    bool any = false;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
 void CMainFrame::Exit() {
+    if (CancelModalDialogs()) {
+        CallAfter([this] { Exit(); });
+        return;
+    }
     exiting_ = true;
     if (!Close()) exiting_ = false;
 }
 
 void CMainFrame::EndSession() {
+    if (CancelModalDialogs()) {
+        CallAfter([this] { EndSession(); });
+        return;
+    }
     doc_.AutoSave();
     if (!doc_.GetPathName().empty()) doc_.SetModifiedFlag(0);
     exiting_ = true;
@@ -341,6 +376,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     view_->StopTimer();
     view_->SaveColumnWidths();
     recent_.Save();
+    // The log windows let go of their downloads before the document ends them.
+    CLogWindow::CloseAll();
     Destroy();
     // The main window's end is the program's, whatever other window is left.
     wxTheApp->ExitMainLoop();

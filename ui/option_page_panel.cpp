@@ -2,6 +2,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/stockitem.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -10,16 +12,18 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <map>
 #include <utility>
 
 #include "resources/strings.h"
 #include "settings/download_pages.h"
+#include "ui/wx_text.h"
 
 namespace {
 
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 }  // namespace
 
@@ -72,7 +76,10 @@ void COptionsPagePanel::Build() {
             if (spec.group) {
                 auto* box = new wxStaticBoxSizer(wxVERTICAL, this, text(spec.group));
                 container(spec.column)->Add(box, 0, wxEXPAND | wxBOTTOM, gap);
-                group = box;
+                // Inside the frame the rows keep off its edges.
+                auto* inside = new wxBoxSizer(wxVERTICAL);
+                box->Add(inside, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
+                group = inside;
                 groupParent = box->GetStaticBox();
             }
         }
@@ -121,15 +128,26 @@ void COptionsPagePanel::Build() {
             const long style = spec.kind == FieldKind::Masked ? wxTE_PASSWORD : (spec.kind == FieldKind::Number ? wxTE_RIGHT : 0);
             auto* field = new wxTextCtrl(parent, static_cast<int>(spec.control), wxString(), wxDefaultPosition,
                                          wxDefaultSize, style);
+            if (f.label) gtk_label_set_mnemonic_widget(GTK_LABEL(f.label->GetHandle()), field->GetHandle());
             if (spec.kind == FieldKind::Number) {
-                field->SetMinSize(wxSize(field->GetTextExtent("0000000000").GetWidth() + FromDIP(16), -1));
+                FitFieldHeight(field, field->GetTextExtent("0000000000").GetWidth() + FromDIP(16));
                 row->Add(field, 0, wxALIGN_CENTER_VERTICAL | (inlineAfter && !spec.label ? wxLEFT : 0), gap);
             } else {
-                field->SetMinSize(wxSize(FromDIP(260), -1));
+                FitFieldHeight(field, FromDIP(260));
                 row->Add(field, 1, wxALIGN_CENTER_VERTICAL | (inlineAfter && !spec.label ? wxLEFT : 0), gap);
             }
             f.control = field;
             if (spec.control == urlpage::kFolder && dialog == 147) AddBrowse(parent, row, field);
+            break;
+        }
+        case FieldKind::Static: break;  // its label and suffix only
+        case FieldKind::Button: {
+            auto* button = new wxButton(parent, wxID_ANY, text(spec.control));
+            button->Bind(wxEVT_BUTTON, [this, control = spec.control](wxCommandEvent&) {
+                if (onCommand_) onCommand_(control);
+            });
+            f.control = button;
+            row->Add(button, 0, wxALIGN_CENTER_VERTICAL | (inlineAfter ? wxLEFT : 0), gap * 2);
             break;
         }
         case FieldKind::Choice: {
@@ -160,6 +178,21 @@ void COptionsPagePanel::Build() {
         for (wxStaticText* l : labels) widest = std::max(widest, l->GetBestSize().GetWidth());
         for (wxStaticText* l : labels) l->SetMinSize(wxSize(widest, -1));
     }
+    // Check boxes that lead a row with a number field after them are made as
+    // wide as the widest, so that the fields line up (the Columns page).
+    std::vector<wxWindow*> leaders;
+    for (std::size_t k = 1; k < fields_.size(); ++k) {
+        const Field& before = fields_[k - 1];
+        if (fields_[k].spec->place == FieldPlace::SameRow && fields_[k].spec->kind == FieldKind::Number &&
+            !fields_[k].spec->label && before.spec->kind == FieldKind::Check && !before.suffix)
+            leaders.push_back(before.control);
+    }
+    if (leaders.size() >= 2) {
+        int widest = 0;
+        for (wxWindow* w : leaders) widest = std::max(widest, w->GetBestSize().x);
+        for (wxWindow* w : leaders) w->SetMinSize(wxSize(widest, -1));
+    }
+
     auto* margin = new wxBoxSizer(wxVERTICAL);
     margin->Add(outer, 1, wxEXPAND | wxALL, FromDIP(12));
     SetSizer(margin);
@@ -184,6 +217,7 @@ void COptionsPagePanel::AddBrowse(wxWindow* parent, wxSizer* row, wxWindow* fold
 
 bool COptionsPagePanel::TransferDataToWindow() {
     for (Field& f : fields_) {
+        if (f.spec->kind == FieldKind::Static || f.spec->kind == FieldKind::Button) continue;
         const std::string value = page_.GetFieldText(f.index);
         switch (f.spec->kind) {
         case FieldKind::Check: static_cast<wxCheckBox*>(f.control)->SetValue(value != "0" && !value.empty()); break;
@@ -200,6 +234,7 @@ bool COptionsPagePanel::TransferDataToWindow() {
 
 bool COptionsPagePanel::TransferDataFromWindow() {
     for (Field& f : fields_) {
+        if (f.spec->kind == FieldKind::Static || f.spec->kind == FieldKind::Button) continue;
         std::string value;
         switch (f.spec->kind) {
         case FieldKind::Check: value.assign(1, static_cast<wxCheckBox*>(f.control)->GetValue() ? '1' : '0'); break;
@@ -235,5 +270,16 @@ void COptionsPagePanel::EnableField(unsigned control, bool on) {
         for (wxWindow* w : {static_cast<wxWindow*>(f.control), static_cast<wxWindow*>(f.label),
                             static_cast<wxWindow*>(f.suffix)})
             if (w) w->Enable(on);
+    }
+}
+
+void UnmarkSheetButtons(wxDialog& sheet) {
+    for (int id : {wxID_OK, wxID_CANCEL}) {
+        wxWindow* button = sheet.FindWindow(id);
+        if (!button || !GTK_IS_BUTTON(button->GetHandle())) continue;
+        // wx would make the stock label (with its mnemonic) again: GTK directly.
+        GtkButton* gtkButton = GTK_BUTTON(button->GetHandle());
+        gtk_button_set_use_underline(gtkButton, FALSE);
+        gtk_button_set_label(gtkButton, wxGetStockLabel(id, wxSTOCK_NOFLAGS).utf8_str());
     }
 }

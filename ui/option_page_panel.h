@@ -11,6 +11,7 @@
 #include "settings/option_page.h"
 
 class wxCheckBox;
+class wxDialog;
 class wxRadioButton;
 class wxStaticText;
 
@@ -28,6 +29,8 @@ public:
     wxWindow* FindField(unsigned control) const;
     // Called when a check box of the page is clicked, with its number and state.
     void OnCheckClicked(std::function<void(unsigned, bool)> handler) { onCheck_ = std::move(handler); }
+    // Called when a command button of the page is pressed, with its number.
+    void OnCommand(std::function<void(unsigned)> handler) { onCommand_ = std::move(handler); }
     // Enables a field and its label.
     void EnableField(unsigned control, bool on);
 
@@ -46,4 +49,9 @@ private:
     COptionsPage& page_;
     std::vector<Field> fields_;
     std::function<void(unsigned, bool)> onCheck_;
+    std::function<void(unsigned)> onCommand_;
 };
+
+// The sheet's OK and Cancel without the toolkit's mnemonics, which would take
+// Alt+O and Alt+C from the pages ("&Cooperative mode", "&Close as minimize").
+void UnmarkSheetButtons(wxDialog& sheet);

@@ -7,8 +7,6 @@
 
 inline bool CommandHasHandler(unsigned command) {
     switch (command) {
-    case cmd::kViewLog:            // log window
-    case cmd::kOptions:            // options dialog
     // No handler in the main window, by design.
     case cmd::kEditCopy:
     case cmd::kEditCut:

@@ -9,6 +9,7 @@
 #include "resources/strings.h"
 #include "ui/clipboard_reader.h"
 #include "ui/dl_options_sheet.h"
+#include "ui/log_window.h"
 #include "ui/halvo_view.h"
 #include "ui/login_dialog.h"
 
@@ -48,6 +49,11 @@ int WxUserInterface::EditDownloadProperties(CDownload& download) {
     if (sheet.ShowModal() != wxID_OK) return 0;
     sheet.StoreToDownload(download);
     return 1;
+}
+
+void WxUserInterface::ToggleLogWindow(CDownload& download) {
+    // The list view is the log window's parent, as the main window's child.
+    CLogWindow::Toggle(download, owner_);
 }
 
 void WxUserInterface::ShellOpen(const std::string& path, const std::string& verb) {

@@ -19,6 +19,7 @@ public:
     void ShowMessage(const std::string& text, bool error) override;
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;
     int EditDownloadProperties(CDownload& download) override;
+    void ToggleLogWindow(CDownload& download) override;
     void ShellOpen(const std::string& path, const std::string& verb) override;
     bool ReadClipboard(std::string& text) override;
 

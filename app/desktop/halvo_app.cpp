@@ -2,6 +2,9 @@
 
 #include <wx/msgdlg.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -37,6 +40,8 @@ namespace {
 
 constexpr const char* kTag = "****";
 constexpr unsigned kLanguageResetText = 1071;  // the module did not load: English
+// Set by SIGTERM and SIGINT, taken by the idle handler.
+std::atomic<int> g_endSignal{0};
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 std::string RootPath(const char* value) { return std::string(platform::kAppRootKey) + "\\" + value; }
@@ -127,18 +132,21 @@ bool CHalvoApp::OnInit() {
     DumpUiTexts(frame_, frame_->GetView());
 
     // A desktop session ends programs with SIGTERM: that is File -> Exit.
-    SetSignalHandler(SIGTERM, &CHalvoApp::OnEndSignal);
-    SetSignalHandler(SIGINT, &CHalvoApp::OnEndSignal);
+    // The handler only notes the signal; the next idle time ends the session.
+    // (The toolkit's own signal handling is lost once a modal dialog's loop
+    // has run, so it is not used.)
+    struct sigaction end {};
+    end.sa_handler = &CHalvoApp::OnEndSignal;
+    sigemptyset(&end.sa_mask);
+    sigaction(SIGTERM, &end, nullptr);
+    sigaction(SIGINT, &end, nullptr);
 
     // 17.
     PlaySoundEventIfEnabled(doc_->m_ProgramSettings, "HalvoStart");
     return true;
 }
 
-void CHalvoApp::OnEndSignal(int) {
-    CHalvoApp& app = wxGetApp();
-    if (app.frame_) app.frame_->EndSession();
-}
+void CHalvoApp::OnEndSignal(int) { g_endSignal.store(1); }
 
 bool CHalvoApp::OpenCommandArgument(const std::string& text) {
     std::string folder = platform::DataDir();
@@ -165,6 +173,7 @@ bool CHalvoApp::OpenCommandArgument(const std::string& text) {
 }
 
 void CHalvoApp::OnIdle(wxIdleEvent& event) {
+    if (g_endSignal.exchange(0) && frame_) frame_->EndSession();
     if (doc_ && frame_) doc_->GetStates();
     event.Skip();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/sound_event.h"
+#include "engine/sound_scheme.h"
 #include "tests/engine/recording_sound_player.h"
 #include "platform/registry.h"
 #include "platform/files.h"
@@ -132,6 +133,36 @@ TEST_F(SoundEventTest, CallableFromManyThreads) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(player_.Played().size(), 200u);
+}
+
+TEST_F(SoundEventTest, TheSoundsDialogsChoicesAreWhatPlaysAndAreStoredAsTheUsersChoice) {
+    Set("HalvoDlEnd", ".default", "ding.wav");
+    Set("HalvoDlError", ".default", "chord.wav");
+    Set("HalvoDlError", ".current", "");  // the user chose silence
+    std::vector<SoundChoice> choices = LoadSoundChoices();
+    ASSERT_EQ(choices.size(), std::size(kSoundEvents));
+    auto find = [&](const std::string& event) -> SoundChoice& {
+        for (SoundChoice& c : choices)
+            if (c.event == event) return c;
+        ADD_FAILURE() << event;
+        return choices.front();
+    };
+    EXPECT_EQ(find("HalvoDlEnd").sound, "ding.wav");
+    EXPECT_EQ(find("HalvoDlError").sound, "");
+    EXPECT_EQ(find("HalvoDlError").defaultSound, "chord.wav");
+    EXPECT_EQ(find("HalvoCompleted").sound, "") << "nothing registered: nothing plays";
+    EXPECT_EQ(find("HalvoCompleted").defaultSound, "tada.wav") << "the Default button's sound";
+    EXPECT_EQ(find("HalvoDlEnd").label, "Download End");
+
+    find("HalvoStart").sound = sound_;
+    EXPECT_TRUE(PlaySoundChoice(find("HalvoStart")));
+    EXPECT_FALSE(PlaySoundChoice(find("HalvoDlError")));
+    ASSERT_TRUE(SaveSoundChoices(choices));
+    player_.Clear();
+    EXPECT_TRUE(PlaySoundEvent("HalvoStart"));
+    EXPECT_FALSE(PlaySoundEvent("HalvoDlError"));
+    EXPECT_EQ(player_.Played(), std::vector<std::string>{sound_});
+    EXPECT_EQ(LoadSoundChoices().front().sound, sound_);
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ public:
     void SetTrayTooltip(const std::string& text) override { tooltip = text; }
     void SetTrayIcon(int id) override { icon = id; }
     void PostExitCommand() override { ++exitPosts; }
+    void SaveColumnWidths() override { ++columnSaves; }
+    void RebuildColumns() override { ++columnRebuilds; }
+    void SetClipboardMonitor(bool on) override { clipboardMonitor.push_back(on); }
 
     // Selects rows and marks the selection changed, as the list view does.
     void Select(std::set<int> rows, int focus = -1) {
@@ -55,6 +58,9 @@ public:
     std::string tooltip;
     int icon = 0;
     int exitPosts = 0;
+    int columnSaves = 0;
+    int columnRebuilds = 0;
+    std::vector<bool> clipboardMonitor;
 };
 
 class ScriptedUi : public IUserInterface {

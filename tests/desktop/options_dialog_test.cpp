@@ -1,0 +1,103 @@
+// The options dialog of the running program: opened with Alt+O, a value
+// changed with the keyboard is stored and takes effect at the next tick, a
+// refused value keeps the sheet open, Cancel leaves the store as it was.
+
+#include "tests/desktop/desktop_fixture.h"
+#include "tests/support/scripted_server.h"
+#include "tests/support/temp_dir.h"
+
+using testsupport::ms;
+
+namespace {
+
+constexpr const char* kOptions = "^Programm options$";
+
+// A server whose every answer is a small complete file.
+testsupport::Script SmallFile() {
+    return testsupport::Script().Timeout(10000).Expect("\r\n\r\n")
+        .Send("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello").Close();
+}
+
+class OptionsDialogTest : public DesktopTest {
+protected:
+    testsupport::TempDir out_{"halvo-options-out"};
+    // Opens the sheet from the main window and moves to tab number `tab`.
+    std::string OpenOptions(const std::string& main, int tab) {
+        EXPECT_TRUE(desk_.Key(main, "alt+o"));
+        std::string sheet = desk_.WaitForWindow(kOptions);
+        EXPECT_FALSE(sheet.empty()) << "Alt+O opened no options dialog";
+        for (int i = 0; i < tab; ++i) desk_.Key(sheet, "ctrl+Page_Down");
+        return sheet;
+    }
+};
+
+TEST_F(OptionsDialogTest, AChangedMaxActiveIsStoredAndStartsTheWaitingDownload) {
+    testsupport::ScriptedServer server;
+    server.SetDefault(SmallFile());
+    // Nothing may start while MaxActive is 0; the file goes to a folder of the test.
+    const std::string folder = out_.Path() + "/";
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"MaxActive\"=dword:00000000\n\n"
+                       "[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" + folder + "\"\n"));
+    const std::string main = StartHalvo({server.Url("/waiting.bin")});
+    ASSERT_FALSE(main.empty());
+    std::this_thread::sleep_for(ms(1500));  // a tick or more with MaxActive 0
+    EXPECT_EQ(server.ConnectionCount(), 0);
+
+    const std::string sheet = OpenOptions(main, 2);  // Program, Clipboard monitor, Limits
+    ASSERT_FALSE(sheet.empty());
+    // The label's mnemonic reaches the field it names.
+    desk_.Key(sheet, "alt+m");
+    desk_.Key(sheet, "ctrl+a");
+    desk_.Type(sheet, "1");
+    desk_.Key(sheet, "Return");
+    EXPECT_TRUE(desk_.WaitForNoWindow(kOptions));
+    EXPECT_TRUE(desk_.WaitForStoreValue("Settings", "MaxActive", "1"));
+    EXPECT_TRUE(server.WaitForConnections(1, ms(5000))) << "the next tick started no download";
+}
+
+TEST_F(OptionsDialogTest, ARefusedValueKeepsTheSheetOpenOnItsPage) {
+    StartDesktop();
+    const std::string main = StartHalvo();
+    ASSERT_FALSE(main.empty());
+    const std::string sheet = OpenOptions(main, 2);
+    ASSERT_FALSE(sheet.empty());
+    desk_.Key(sheet, "alt+c");  // Cooperative mode: 1 to 2147483647
+    desk_.Key(sheet, "ctrl+a");
+    desk_.Type(sheet, "0");
+    desk_.Key(sheet, "Return");
+    const std::string message = desk_.WaitForWindow("^Halvo$", ms(5000));
+    ASSERT_FALSE(message.empty()) << "no message for a value out of range";
+    desk_.Key(message, "Return");
+    EXPECT_TRUE(desk_.WaitForNoWindow("^Halvo$"));
+    EXPECT_FALSE(desk_.FindWindows(kOptions).empty()) << "the sheet closed with a refused value";
+    // The field has the focus again: a good value lets the sheet close.
+    desk_.Key(sheet, "ctrl+a");
+    desk_.Type(sheet, "4000");
+    desk_.Key(sheet, "Return");
+    EXPECT_TRUE(desk_.WaitForNoWindow(kOptions));
+    EXPECT_TRUE(desk_.WaitForStoreValue("Settings", "LimitCooperative", "4000"));
+}
+
+TEST_F(OptionsDialogTest, CancelLeavesTheStoreByteIdentical) {
+    StartDesktop();
+    const std::string main = StartHalvo();
+    ASSERT_FALSE(main.empty());
+    // The program writes the store at start; wait until it is settled.
+    ASSERT_TRUE(desk_.WaitForStoreValue("", "Build", "157"));
+    std::this_thread::sleep_for(ms(500));
+    const std::string before = desk_.StoreText();
+
+    const std::string sheet = OpenOptions(main, 2);
+    ASSERT_FALSE(sheet.empty());
+    desk_.Key(sheet, "alt+m");
+    desk_.Key(sheet, "ctrl+a");
+    desk_.Type(sheet, "9");
+    for (int i = 0; i < 7; ++i) desk_.Key(sheet, "ctrl+Page_Down");  // to Columns
+    desk_.Key(sheet, "alt+r");  // Reset, then Cancel
+    desk_.Key(sheet, "Escape");
+    EXPECT_TRUE(desk_.WaitForNoWindow(kOptions));
+    std::this_thread::sleep_for(ms(500));
+    EXPECT_EQ(desk_.StoreText(), before);
+}
+
+}  // namespace
