@@ -1,10 +1,10 @@
 #include "settings/download_pages.h"
 
-#include "settings/field_specs.h"
+#include "settings/field_shorthands.h"
 
 namespace {
 
-using namespace fieldspec;
+using namespace fielddefs;
 
 // ---- Download (107)
 using G = GeneralSettings;
@@ -86,10 +86,10 @@ COptionsHttp::COptionsHttp() : CGroupPage(res::kHttpPage, kHttp) {}
 COptionsURL::COptionsURL() : COptionsURL(false) {}
 
 COptionsURL::COptionsURL(bool showAddress) : CGroupPage(res::kUrlPage, kUrl) {
-    for (FieldSpec s : CGroupPage::Fields()) {
+    for (FieldDef s : CGroupPage::Fields()) {
         if (showAddress) s.hidden = false;
         shown_.push_back(s);
     }
 }
 
-std::span<const FieldSpec> COptionsURL::Fields() const { return shown_; }
+std::span<const FieldDef> COptionsURL::Fields() const { return shown_; }

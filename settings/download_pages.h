@@ -34,13 +34,13 @@ public:
 class COptionsURL : public CGroupPage<UrlSettings> {
 public:
     COptionsURL();
-    std::span<const FieldSpec> Fields() const override;
+    std::span<const FieldDef> Fields() const override;
 
 protected:
     explicit COptionsURL(bool showAddress);
 
 private:
-    std::vector<FieldSpec> shown_;
+    std::vector<FieldDef> shown_;
 };
 
 class CSmartOptionsURL : public COptionsURL {

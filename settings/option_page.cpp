@@ -23,23 +23,23 @@ bool ParseInteger(const std::string& text, long long& out) {
 
 }  // namespace
 
-FieldCheck CheckNumberField(const FieldSpec& spec, const std::string& text, int& out) {
+FieldCheck CheckNumberField(const FieldDef& def, const std::string& text, int& out) {
     long long value = 0;
     const bool parsed = ParseInteger(text, value);
-    const bool fits = parsed && value >= INT_MIN && value <= (spec.isUnsigned ? 4294967295LL : INT_MAX);
+    const bool fits = parsed && value >= INT_MIN && value <= (def.isUnsigned ? 4294967295LL : INT_MAX);
     const auto refuse = [&] {
         FieldCheck check;
         check.ok = false;
-        check.message = spec.ranged ? FormatRuntime(LoadText(61714).c_str(), static_cast<long long>(spec.min),
-                                                    static_cast<long long>(spec.max))
+        check.message = def.ranged ? FormatRuntime(LoadText(61714).c_str(), static_cast<long long>(def.min),
+                                                    static_cast<long long>(def.max))
                                     : LoadText(61712);
         return check;
     };
     if (!fits) return refuse();
-    if (spec.ranged) {
+    if (def.ranged) {
         // An unsigned field compares the 32-bit pattern: -1 is 4294967295.
-        const long long compared = spec.isUnsigned ? static_cast<long long>(static_cast<std::uint32_t>(value)) : value;
-        if (compared < spec.min || compared > spec.max) return refuse();
+        const long long compared = def.isUnsigned ? static_cast<long long>(static_cast<std::uint32_t>(value)) : value;
+        if (compared < def.min || compared > def.max) return refuse();
     }
     out = static_cast<int>(static_cast<std::uint32_t>(value));
     return {};

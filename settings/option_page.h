@@ -29,7 +29,7 @@ enum class FieldPlace : unsigned char {
     Indented, // a row of its own, under the previous field
 };
 
-struct FieldSpec {
+struct FieldDef {
     FieldKind kind = FieldKind::Check;
     unsigned control = 0;  // control number; a check box's or option's text
     unsigned label = 0;    // text before the field (0: none)
@@ -53,7 +53,7 @@ struct FieldCheck {
 // Parses a number field the way the page does: a signed decimal integer that
 // fits 32 bits (an unsigned field up to 4294967295, stored as its 32-bit
 // pattern); checks the range. out is set only when ok.
-FieldCheck CheckNumberField(const FieldSpec& spec, const std::string& text, int& out);
+FieldCheck CheckNumberField(const FieldDef& def, const std::string& text, int& out);
 
 // One page: its dialog and fields, and its own copy of the values as texts
 // (check and choice as their numbers).
@@ -62,7 +62,7 @@ public:
     virtual ~COptionsPage() = default;
     virtual unsigned DialogId() const = 0;
     std::string Caption() const;
-    virtual std::span<const FieldSpec> Fields() const = 0;
+    virtual std::span<const FieldDef> Fields() const = 0;
 
     // The page's copy of a field's value, as the control shows it.
     virtual std::string GetFieldText(std::size_t field) const = 0;
@@ -74,7 +74,7 @@ public:
 // A page bound to a group G: field i is bound to bindings[i].
 template <class G>
 struct FieldBinding {
-    FieldSpec spec;
+    FieldDef def;
     int G::*number = nullptr;
     std::string G::*text = nullptr;
 };
@@ -84,10 +84,10 @@ class CGroupPage : public COptionsPage {
 public:
     CGroupPage(unsigned dialog, std::span<const FieldBinding<G>> bindings)
         : dialog_(dialog), bindings_(bindings) {
-        for (const auto& b : bindings_) specs_.push_back(b.spec);
+        for (const auto& b : bindings_) defs_.push_back(b.def);
     }
     unsigned DialogId() const override { return dialog_; }
-    std::span<const FieldSpec> Fields() const override { return specs_; }
+    std::span<const FieldDef> Fields() const override { return defs_; }
     void Fill(const G& record) { values_ = record; }
     void Store(G& record) const { record = values_; }
     const G& Values() const { return values_; }
@@ -106,7 +106,7 @@ public:
             return {};
         }
         int value = 0;
-        FieldCheck check = CheckNumberField(b.spec, text, value);
+        FieldCheck check = CheckNumberField(b.def, text, value);
         if (check.ok) values_.*b.number = value;
         return check;
     }
@@ -117,5 +117,5 @@ protected:
 private:
     unsigned dialog_;
     std::span<const FieldBinding<G>> bindings_;
-    std::vector<FieldSpec> specs_;
+    std::vector<FieldDef> defs_;
 };

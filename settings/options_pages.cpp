@@ -1,10 +1,10 @@
 #include "settings/options_pages.h"
 
-#include "settings/field_specs.h"
+#include "settings/field_shorthands.h"
 
 namespace {
 
-using namespace fieldspec;
+using namespace fielddefs;
 
 constexpr std::int64_t kSignedMax = 2147483647;
 
@@ -12,57 +12,57 @@ constexpr std::int64_t kSignedMax = 2147483647;
 using Pg = ProgramSettings;
 const FieldBinding<Pg> kProgram[] = {
     {Check(1080), &Pg::ExitNoActive},
-    {Ranged(Spec(FieldKind::Number, 1083, 0, U(1083), FieldPlace::SameRow), 10, 600000000, true),
+    {Ranged(Field(FieldKind::Number, 1083, 0, U(1083), FieldPlace::SameRow), 10, 600000000, true),
      &Pg::ExitNoActiveTime},
     {Check(1081), &Pg::ExitNoData},
     // The page's unsigned check would let a negative number through, which the
     // tick compares as signed and so fires at once: only what the tick reads
     // as seconds is accepted.
-    {Ranged(Spec(FieldKind::Number, 1082, 0, U(1082), FieldPlace::SameRow), 10, kSignedMax), &Pg::ExitNoDataTime},
+    {Ranged(Field(FieldKind::Number, 1082, 0, U(1082), FieldPlace::SameRow), 10, kSignedMax), &Pg::ExitNoDataTime},
     {Check(1034), &Pg::AutoSave},
-    {Spec(FieldKind::Number, 1000, 0, U(1000), FieldPlace::SameRow), &Pg::AutoSaveInterval},
+    {Field(FieldKind::Number, 1000, 0, U(1000), FieldPlace::SameRow), &Pg::AutoSaveInterval},
     {Check(1100), &Pg::CloseAsMinimize},
     {Check(1102), &Pg::OneInstance},
     {Check(1101), &Pg::UpdateDescription},
     {Check(1044), &Pg::DisableSounds},
-    {Spec(FieldKind::Button, optionspage::kSetupSounds, 0, 0, FieldPlace::SameRow)},
+    {Field(FieldKind::Button, optionspage::kSetupSounds, 0, 0, FieldPlace::SameRow)},
 };
 
 // ---- Clipboard monitor (174)
 using Mo = MonitorSettings;
 const FieldBinding<Mo> kMonitor[] = {
     {Check(1033), &Mo::MonitorClipboard},
-    {Spec(FieldKind::Text, 1002, L(1002)), nullptr, &Mo::IgnoreExt},
+    {Field(FieldKind::Text, 1002, L(1002)), nullptr, &Mo::IgnoreExt},
     {Check(1098), &Mo::PasteConfirm},
 };
 
 // ---- Limits (172)
 using Li = LimitSettings;
 const FieldBinding<Li> kLimits[] = {
-    {Spec(FieldKind::Number, 1041, L(1041)), &Li::MaxActive},
-    {In(Spec(FieldKind::Static, 3003, L(3003), U(3003)), 3002)},
-    {In(Ranged(Spec(FieldKind::Number, 1076, L(1076), U(1076)), 1, kSignedMax), 3002), &Li::LimitCooperative},
-    {In(Ranged(Spec(FieldKind::Number, 1077, L(1077), U(1077)), 0, 100000), 3002), &Li::LimitSuspend},
+    {Field(FieldKind::Number, 1041, L(1041)), &Li::MaxActive},
+    {In(Field(FieldKind::Static, 3003, L(3003), U(3003)), 3002)},
+    {In(Ranged(Field(FieldKind::Number, 1076, L(1076), U(1076)), 1, kSignedMax), 3002), &Li::LimitCooperative},
+    {In(Ranged(Field(FieldKind::Number, 1077, L(1077), U(1077)), 0, 100000), 3002), &Li::LimitSuspend},
 };
 
 // ---- Log (166), with the trace switches
 using Lo = LogPageValues;
 const FieldBinding<Lo> kLog[] = {
-    {Ranged(Spec(FieldKind::Number, 1086, L(1086)), 100, kSignedMax), &Lo::MaxLogLines},
+    {Ranged(Field(FieldKind::Number, 1086, L(1086)), 100, kSignedMax), &Lo::MaxLogLines},
     {In(Check(1201), 3101), &Lo::Level1},
     {In(Check(1202), 3101), &Lo::Level2},
     {In(Check(1208), 3101), &Lo::Level8},
     {In(Check(1209), 3101), &Lo::Level9},
-    {In(Spec(FieldKind::Text, 1210, L(1210)), 3101), nullptr, &Lo::LogFileName},
-    {In(Ranged(Spec(FieldKind::Number, 1211, L(1211), U(1211)), 0, 86400), 3101), &Lo::MarkInterval},
-    {In(Spec(FieldKind::Static, 3105, L(3105)), 3101)},
+    {In(Field(FieldKind::Text, 1210, L(1210)), 3101), nullptr, &Lo::LogFileName},
+    {In(Ranged(Field(FieldKind::Number, 1211, L(1211), U(1211)), 0, 86400), 3101), &Lo::MarkInterval},
+    {In(Field(FieldKind::Static, 3105, L(3105)), 3101)},
 };
 
 // ---- Columns (152): a check box and a width field per column, the formats, Reset
 using Co = ColumnSettings;
 FieldBinding<Co> Shown(unsigned control, int Co::*field) { return {Check(control), field}; }
 FieldBinding<Co> Width(unsigned control, int Co::*field) {
-    return {Spec(FieldKind::Number, control, 0, 0, FieldPlace::SameRow), field};
+    return {Field(FieldKind::Number, control, 0, 0, FieldPlace::SameRow), field};
 }
 constexpr unsigned kNumberFormats[] = {1087, 1088, 1089};
 constexpr unsigned kTimeFormats[] = {1090, 1091};
@@ -80,7 +80,7 @@ const FieldBinding<Co> kColumns[] = {
     Shown(1064, &Co::Info),          Width(1065, &Co::WInfo),
     {Options(3001, kNumberFormats, 1), &Co::NumberFormat},
     {Options(3002, kTimeFormats, 2), &Co::TimeFormat},
-    {Spec(FieldKind::Button, optionspage::kReset)},
+    {Field(FieldKind::Button, optionspage::kReset)},
 };
 
 }  // namespace

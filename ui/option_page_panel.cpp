@@ -66,16 +66,16 @@ void COptionsPagePanel::Build() {
 
     const auto fields = page_.Fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const FieldSpec& spec = fields[i];
-        if (spec.hidden) continue;
-        if (spec.group != groupId || (spec.group && spec.column != groupColumn)) {
+        const FieldDef& def = fields[i];
+        if (def.hidden) continue;
+        if (def.group != groupId || (def.group && def.column != groupColumn)) {
             group = nullptr;
             groupParent = this;
-            groupId = spec.group;
-            groupColumn = spec.column;
-            if (spec.group) {
-                auto* box = new wxStaticBoxSizer(wxVERTICAL, this, text(spec.group));
-                container(spec.column)->Add(box, 0, wxEXPAND | wxBOTTOM, gap);
+            groupId = def.group;
+            groupColumn = def.column;
+            if (def.group) {
+                auto* box = new wxStaticBoxSizer(wxVERTICAL, this, text(def.group));
+                container(def.column)->Add(box, 0, wxEXPAND | wxBOTTOM, gap);
                 // Inside the frame the rows keep off its edges.
                 auto* inside = new wxBoxSizer(wxVERTICAL);
                 box->Add(inside, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
@@ -83,19 +83,19 @@ void COptionsPagePanel::Build() {
                 groupParent = box->GetStaticBox();
             }
         }
-        wxSizer* parentSizer = group ? group : container(spec.column);
+        wxSizer* parentSizer = group ? group : container(def.column);
         wxWindow* parent = groupParent;
         const int sides = group ? (wxLEFT | wxRIGHT) : 0;
 
         Field f;
         f.index = i;
-        f.spec = &spec;
+        f.def = &def;
         wxSizer* row = nullptr;
-        if (spec.place == FieldPlace::SameRow && lastRow) {
+        if (def.place == FieldPlace::SameRow && lastRow) {
             row = lastRow;
         } else {
             row = new wxBoxSizer(wxHORIZONTAL);
-            if (spec.place == FieldPlace::Indented) {
+            if (def.place == FieldPlace::Indented) {
                 auto* indented = new wxBoxSizer(wxHORIZONTAL);
                 indented->AddSpacer(indent);
                 indented->Add(row, 1, wxEXPAND);
@@ -105,17 +105,17 @@ void COptionsPagePanel::Build() {
             }
         }
         const bool inlineAfter = row == lastRow;
-        if (spec.label) {
-            f.label = new wxStaticText(parent, wxID_ANY, text(spec.label));
+        if (def.label) {
+            f.label = new wxStaticText(parent, wxID_ANY, text(def.label));
             row->Add(f.label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | (inlineAfter ? wxLEFT : 0), gap);
             // Labels that start rows of one block line their fields up.
-            if (!inlineAfter && spec.place != FieldPlace::Indented && spec.kind != FieldKind::Number)
-                aligned[{spec.group, spec.column}].push_back(f.label);
+            if (!inlineAfter && def.place != FieldPlace::Indented && def.kind != FieldKind::Number)
+                aligned[{def.group, def.column}].push_back(f.label);
         }
-        switch (spec.kind) {
+        switch (def.kind) {
         case FieldKind::Check: {
-            auto* box = new wxCheckBox(parent, static_cast<int>(spec.control), text(spec.control));
-            box->Bind(wxEVT_CHECKBOX, [this, control = spec.control](wxCommandEvent& e) {
+            auto* box = new wxCheckBox(parent, static_cast<int>(def.control), text(def.control));
+            box->Bind(wxEVT_CHECKBOX, [this, control = def.control](wxCommandEvent& e) {
                 if (onCheck_) onCheck_(control, e.IsChecked());
             });
             f.control = box;
@@ -125,25 +125,25 @@ void COptionsPagePanel::Build() {
         case FieldKind::Number:
         case FieldKind::Text:
         case FieldKind::Masked: {
-            const long style = spec.kind == FieldKind::Masked ? wxTE_PASSWORD : (spec.kind == FieldKind::Number ? wxTE_RIGHT : 0);
-            auto* field = new wxTextCtrl(parent, static_cast<int>(spec.control), wxString(), wxDefaultPosition,
+            const long style = def.kind == FieldKind::Masked ? wxTE_PASSWORD : (def.kind == FieldKind::Number ? wxTE_RIGHT : 0);
+            auto* field = new wxTextCtrl(parent, static_cast<int>(def.control), wxString(), wxDefaultPosition,
                                          wxDefaultSize, style);
             if (f.label) gtk_label_set_mnemonic_widget(GTK_LABEL(f.label->GetHandle()), field->GetHandle());
-            if (spec.kind == FieldKind::Number) {
+            if (def.kind == FieldKind::Number) {
                 FitFieldHeight(field, field->GetTextExtent("0000000000").GetWidth() + FromDIP(16));
-                row->Add(field, 0, wxALIGN_CENTER_VERTICAL | (inlineAfter && !spec.label ? wxLEFT : 0), gap);
+                row->Add(field, 0, wxALIGN_CENTER_VERTICAL | (inlineAfter && !def.label ? wxLEFT : 0), gap);
             } else {
                 FitFieldHeight(field, FromDIP(260));
-                row->Add(field, 1, wxALIGN_CENTER_VERTICAL | (inlineAfter && !spec.label ? wxLEFT : 0), gap);
+                row->Add(field, 1, wxALIGN_CENTER_VERTICAL | (inlineAfter && !def.label ? wxLEFT : 0), gap);
             }
             f.control = field;
-            if (spec.control == urlpage::kFolder && dialog == 147) AddBrowse(parent, row, field);
+            if (def.control == urlpage::kFolder && dialog == 147) AddBrowse(parent, row, field);
             break;
         }
         case FieldKind::Static: break;  // its label and suffix only
         case FieldKind::Button: {
-            auto* button = new wxButton(parent, wxID_ANY, text(spec.control));
-            button->Bind(wxEVT_BUTTON, [this, control = spec.control](wxCommandEvent&) {
+            auto* button = new wxButton(parent, wxID_ANY, text(def.control));
+            button->Bind(wxEVT_BUTTON, [this, control = def.control](wxCommandEvent&) {
                 if (onCommand_) onCommand_(control);
             });
             f.control = button;
@@ -152,7 +152,7 @@ void COptionsPagePanel::Build() {
         }
         case FieldKind::Choice: {
             bool first = true;
-            for (unsigned option : spec.options) {
+            for (unsigned option : def.options) {
                 auto* radio = new wxRadioButton(parent, static_cast<int>(option), text(option), wxDefaultPosition,
                                                 wxDefaultSize, first ? wxRB_GROUP : 0);
                 first = false;
@@ -166,8 +166,8 @@ void COptionsPagePanel::Build() {
             break;
         }
         }
-        if (spec.suffix) {
-            f.suffix = new wxStaticText(parent, wxID_ANY, text(spec.suffix));
+        if (def.suffix) {
+            f.suffix = new wxStaticText(parent, wxID_ANY, text(def.suffix));
             row->Add(f.suffix, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, gap);
         }
         lastRow = row;
@@ -183,8 +183,8 @@ void COptionsPagePanel::Build() {
     std::vector<wxWindow*> leaders;
     for (std::size_t k = 1; k < fields_.size(); ++k) {
         const Field& before = fields_[k - 1];
-        if (fields_[k].spec->place == FieldPlace::SameRow && fields_[k].spec->kind == FieldKind::Number &&
-            !fields_[k].spec->label && before.spec->kind == FieldKind::Check && !before.suffix)
+        if (fields_[k].def->place == FieldPlace::SameRow && fields_[k].def->kind == FieldKind::Number &&
+            !fields_[k].def->label && before.def->kind == FieldKind::Check && !before.suffix)
             leaders.push_back(before.control);
     }
     if (leaders.size() >= 2) {
@@ -217,9 +217,9 @@ void COptionsPagePanel::AddBrowse(wxWindow* parent, wxSizer* row, wxWindow* fold
 
 bool COptionsPagePanel::TransferDataToWindow() {
     for (Field& f : fields_) {
-        if (f.spec->kind == FieldKind::Static || f.spec->kind == FieldKind::Button) continue;
+        if (f.def->kind == FieldKind::Static || f.def->kind == FieldKind::Button) continue;
         const std::string value = page_.GetFieldText(f.index);
-        switch (f.spec->kind) {
+        switch (f.def->kind) {
         case FieldKind::Check: static_cast<wxCheckBox*>(f.control)->SetValue(value != "0" && !value.empty()); break;
         case FieldKind::Choice: {
             const int chosen = std::atoi(value.c_str());
@@ -234,9 +234,9 @@ bool COptionsPagePanel::TransferDataToWindow() {
 
 bool COptionsPagePanel::TransferDataFromWindow() {
     for (Field& f : fields_) {
-        if (f.spec->kind == FieldKind::Static || f.spec->kind == FieldKind::Button) continue;
+        if (f.def->kind == FieldKind::Static || f.def->kind == FieldKind::Button) continue;
         std::string value;
-        switch (f.spec->kind) {
+        switch (f.def->kind) {
         case FieldKind::Check: value.assign(1, static_cast<wxCheckBox*>(f.control)->GetValue() ? '1' : '0'); break;
         case FieldKind::Choice: {
             int chosen = -1;
@@ -260,13 +260,13 @@ bool COptionsPagePanel::TransferDataFromWindow() {
 
 wxWindow* COptionsPagePanel::FindField(unsigned control) const {
     for (const Field& f : fields_)
-        if (f.spec->control == control) return f.control;
+        if (f.def->control == control) return f.control;
     return nullptr;
 }
 
 void COptionsPagePanel::EnableField(unsigned control, bool on) {
     for (Field& f : fields_) {
-        if (f.spec->control != control) continue;
+        if (f.def->control != control) continue;
         for (wxWindow* w : {static_cast<wxWindow*>(f.control), static_cast<wxWindow*>(f.label),
                             static_cast<wxWindow*>(f.suffix)})
             if (w) w->Enable(on);

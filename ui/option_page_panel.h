@@ -37,7 +37,7 @@ public:
 private:
     struct Field {
         std::size_t index = 0;
-        const FieldSpec* spec = nullptr;
+        const FieldDef* def = nullptr;
         wxWindow* control = nullptr;
         wxStaticText* label = nullptr;
         wxStaticText* suffix = nullptr;

@@ -58,9 +58,9 @@ std::vector<std::string> FormatPlaceholders(const char* text) {
             break;
         }
         // Flags and widths may differ between languages; length and kind may not.
-        std::string spec(start, static_cast<std::size_t>(p - start + 1));
-        const std::size_t body = spec.find_first_not_of("%-+ #0123456789.*");
-        found.push_back(body == std::string::npos ? spec : spec.substr(body));
+        std::string placeholder(start, static_cast<std::size_t>(p - start + 1));
+        const std::size_t body = placeholder.find_first_not_of("%-+ #0123456789.*");
+        found.push_back(body == std::string::npos ? placeholder : placeholder.substr(body));
     }
     return found;
 }

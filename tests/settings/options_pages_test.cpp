@@ -159,7 +159,7 @@ TEST_F(OptionsPagesTest, EveryFieldMovesItsValueToItsSetting) {
         ASSERT_EQ(b.page->DialogId(), b.dialog);
         const int index = IndexOf(*b.page, b.id);
         ASSERT_GE(index, 0);
-        const FieldSpec& field = b.page->Fields()[index];
+        const FieldDef& field = b.page->Fields()[index];
         ASSERT_TRUE(IsBound(field.kind));
         EXPECT_EQ(field.kind == K::Masked, b.secret) << "passwords, and only they, are masked";
         const FieldCheck check = b.page->SetFieldText(index, b.input);
@@ -168,7 +168,7 @@ TEST_F(OptionsPagesTest, EveryFieldMovesItsValueToItsSetting) {
         covered.insert({b.page, b.id});
     }
     for (COptionsPage* page : pages_.Tabs())
-        for (const FieldSpec& field : page->Fields()) {
+        for (const FieldDef& field : page->Fields()) {
             if (IsBound(field.kind)) {
                 EXPECT_TRUE(covered.count({page, field.control})) << page->DialogId() << ":" << field.control;
             }
@@ -260,7 +260,7 @@ TEST_F(OptionsPagesTest, ResetRestoresTheDefaultColumnsAndEveryTextIsThere) {
     // Every text a field shows is in the dialog's resource.
     for (COptionsPage* page : pages_.Tabs()) {
         const unsigned dialog = page->DialogId();
-        for (const FieldSpec& f : page->Fields()) {
+        for (const FieldDef& f : page->Fields()) {
             if (f.kind == K::Check || f.kind == K::Button) {
                 EXPECT_NE(LoadDialogText(dialog, f.control), "") << dialog << ":" << f.control;
             }
