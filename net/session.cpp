@@ -293,11 +293,13 @@ int CSession::IsReadyToRead(int sock) {
 int CSession::WaitForData(int sock) {
     // Data already waiting (the usual case between blocks) costs one poll;
     // a clock read only while a deadline runs.
-    if (TlsOn(sock) && tls_->Pending() && (deadlineMs == 0 || NowMs() <= deadlineMs)) return 1;
-    bool ready = false;
     const bool inTime = deadlineMs == 0 || NowMs() <= deadlineMs;
-    if (sock == aheadSock_ && aheadBegin_ < aheadEnd_ && inTime) return 1;
-    if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready && inTime) return 1;
+    if (inTime) {
+        if (TlsOn(sock) && tls_->Pending()) return 1;
+        if (sock == aheadSock_ && aheadBegin_ < aheadEnd_) return 1;
+        bool ready = false;
+        if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
+    }
     if (beforeBlockingWait) beforeBlockingWait();
     return WaitForSocket(sock, POLLIN);
 }
