@@ -341,7 +341,7 @@ TEST_F(FtpDownloadTest, AWorkerKilledInsideAnExpansionWritesNothingMore) {
     holding.Release();
     // The worker's connection closes when its procedure returns.
     EXPECT_TRUE(server.WaitDone(10s));
-    EXPECT_TRUE(WaitFor([&] { return CDownloadRecord::RunningWorkers() == 0; }));
+    ASSERT_TRUE(WaitWorkerGone(d));
     {
         std::lock_guard<std::mutex> lock(holding.mutex);
         EXPECT_TRUE(holding.added.empty());
