@@ -3,11 +3,11 @@
 // condition, a poll): how a test knows that another thread has reached the
 // wait it is about to end, instead of guessing a time for it.
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 
 namespace testsupport {
@@ -16,15 +16,20 @@ namespace testsupport {
 inline pid_t ThisThreadId() { return gettid(); }
 
 // True while the thread sleeps ('S' or 'D' in /proc); false while it runs,
-// and once it has ended.
+// and once it has ended (its file then fails to open or to read).
 inline bool ThreadSleeps(pid_t tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char stat[512];
+    const ssize_t n = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (n <= 0) return false;
+    stat[n] = 0;
     // "tid (name) S ...": the name may hold blanks and parentheses.
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size()) return false;
-    const char state = stat[close + 2];
-    return state == 'S' || state == 'D';
+    const char* nameEnd = std::strrchr(stat, ')');
+    if (!nameEnd || nameEnd + 2 >= stat + n) return false;
+    return nameEnd[2] == 'S' || nameEnd[2] == 'D';
 }
 
 }  // namespace testsupport
