@@ -433,8 +433,12 @@ void CDownloadRecord::SetState(int state) {
 
 void CDownloadRecord::UpdateView(bool pastBudget) {
     if (CallerKilled() || !owned_.load()) return;
+    const std::uint64_t round = NoticeRound();
+    // Refused in this round already: the row takes none before the next.
+    if (!pastBudget && heldBackIn_.load(std::memory_order_relaxed) == round) return;
     UserInterfaceRef ui;
-    ui->PostDownloadUpdate(id_, pastBudget);
+    if (!ui->PostDownloadUpdate(id_, pastBudget) && !pastBudget)
+        heldBackIn_.store(round, std::memory_order_relaxed);
 }
 
 IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 1 : 0}; }
