@@ -43,7 +43,7 @@ void ShowAboutBox(wxWindow* owner) {
     wxDialog box(owner, wxID_ANY, Wx(LoadDialogCaption(res::kAboutDialog)), wxDefaultPosition, wxDefaultSize,
                  wxDEFAULT_DIALOG_STYLE);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    wxIcon icon = ProgramIcons().GetIcon(box.FromDIP(wxSize(48, 48)), wxIconBundle::FALLBACK_NEAREST_LARGER);
+    wxIcon icon = LoadIconBundle(res::kMainMenu).GetIcon(box.FromDIP(wxSize(48, 48)), wxIconBundle::FALLBACK_NEAREST_LARGER);
     top->Add(new wxStaticBitmap(&box, wxID_ANY, icon), 0, wxALL | wxALIGN_TOP, box.FromDIP(12));
     auto* texts = new wxBoxSizer(wxVERTICAL);
     auto* version = ReadOnlyText(&box, Lines(AboutVersionText()), 2);
