@@ -87,7 +87,7 @@ void CLockedLog::Unlock() {
 // ---- CMemoryLog ------------------------------------------------------------
 
 CMemoryLog::CMemoryLog() {
-    AddFormat("Log started (%s)", kindInfo, VersionText().c_str());
+    AddFormatId(1500, kindInfo, VersionText().c_str());
 }
 
 CMemoryLog::~CMemoryLog() = default;

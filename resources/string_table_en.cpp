@@ -92,6 +92,8 @@ constexpr StringEntry kEnglish[] = {
     {1096, "Received %lld bytes, more than the %lld announced: starting again from the beginning"},
     {1097, "Received %lld of the %lld bytes announced"},
 
+    // The first line of every download log, with the version text.
+    {1500, "Log started (%s)"},
     // Log window.
     {1501, "Can't open Clipboard"},
     {1502, "Can't empty Clipboard"},

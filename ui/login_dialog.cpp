@@ -10,6 +10,7 @@
 #include "engine/user_interface.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"
+#include "ui/dialog_buttons.h"
 
 namespace {
 
@@ -41,13 +42,7 @@ void ShowLoginDialog(wxWindow* owner, const std::shared_ptr<LoginQuestion>& ques
                                     wxDefaultSize, wxTE_PASSWORD);
     grid->Add(password, 1, wxEXPAND);
     all->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT, box.FromDIP(12));
-    auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(&box, wxID_OK, Text(ctl::kOk));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(&box, wxID_CANCEL, Text(ctl::kCancel)));
-    buttons->Realize();
-    all->Add(buttons, 0, wxEXPAND | wxALL, box.FromDIP(12));
+    all->Add(OkCancelButtons(box, Text(ctl::kOk), Text(ctl::kCancel)), 0, wxEXPAND | wxALL, box.FromDIP(12));
     box.SetSizerAndFit(all);
     user->SetFocus();
     // The worker may stop waiting (paused, killed): the dialog then goes by itself.
