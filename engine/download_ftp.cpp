@@ -8,7 +8,7 @@
 #include "net/ftp.h"
 
 void CDownloadRecord::DownloadFtp(WorkerRun& run) {
-    CWorkerLog log(log_, run);
+    CWorkerLog log(Log(), run);
     CFtp ftp(&log, &run.stop, static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
     ftp.beforeBlockingWait = [this] { FlushLocalFile(); };

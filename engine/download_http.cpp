@@ -61,7 +61,7 @@ int CDownloadRecord::AskLogin(const std::string& resource) {
 void CDownloadRecord::DownloadHttp(WorkerRun& run, int& restart, std::string& url) {
     SetState(kStateRequest);
     restart = 0;
-    CWorkerLog log(log_, run);
+    CWorkerLog log(Log(), run);
     CHttp http(&log, &run.stop, static_cast<unsigned>(std::max(0, GetHttp().HttpTimeout)));
     SetConnection(&http);
     http.beforeBlockingWait = [this] { FlushLocalFile(); };

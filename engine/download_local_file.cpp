@@ -39,9 +39,10 @@ std::string CDownloadRecord::GetLocalFileName() {
         return url_.StoreIn + url_.SaveAs;
     }
     if (!serverName_.empty()) return url_.StoreIn + serverName_;
-    const std::string name = parsed_.GetFileName();
+    const CUrl parsed = ParsedLocked();
+    const std::string name = parsed.GetFileName();
     // A page address without a file name ("https://host/") still needs one.
-    if (name.empty() && CUrl::IsHttpScheme(parsed_.scheme)) return url_.StoreIn + kDefaultPageName;
+    if (name.empty() && CUrl::IsHttpScheme(parsed.scheme)) return url_.StoreIn + kDefaultPageName;
     return url_.StoreIn + name;
 }
 
@@ -49,8 +50,9 @@ void CDownloadRecord::LogDefaultName() {
     bool byDefault;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        byDefault = Trim(url_.SaveAs).empty() && serverName_.empty() && parsed_.GetFileName().empty() &&
-                    CUrl::IsHttpScheme(parsed_.scheme);
+        const CUrl parsed = ParsedLocked();
+        byDefault = Trim(url_.SaveAs).empty() && serverName_.empty() && parsed.GetFileName().empty() &&
+                    CUrl::IsHttpScheme(parsed.scheme);
     }
     if (byDefault) LogFormatId(1675, kindInfo, kDefaultPageName);
 }
@@ -87,7 +89,7 @@ int CDownloadRecord::LocalFileOpen() {
     if (!folder.empty()) platform::CreateFolders(folder);
     const std::time_t now = Now();
     std::int64_t length = 0;
-    if (!file_.Open(path, length)) return ReportError(0, "CreateFile");
+    if (!File().Open(path, length)) return ReportError(0, "CreateFile");
     {
         RecordWrite write(*this);
         if (!write.Allowed()) return 0;
@@ -110,11 +112,11 @@ bool CDownloadRecord::StampTime(const GeneralSettings& general, SystemTime& time
 int CDownloadRecord::LocalFileTruncate() { return LocalFileCut(0); }
 
 int CDownloadRecord::LocalFileCut(std::int64_t size) {
-    if (CallerKilled() || !file_.IsOpen()) return 1;
+    if (CallerKilled() || !IsFileOpen()) return 1;
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
     size = std::clamp<std::int64_t>(size, 0, localSize_.load());
-    if (!file_.Cut(size, stamp ? &time : nullptr, RunKilledFlag())) ReportError(0, "LocalFileTruncate");
+    if (!File().Cut(size, stamp ? &time : nullptr, RunKilledFlag())) ReportError(0, "LocalFileTruncate");
     {
         RecordWrite write(*this);
         if (!write.Allowed()) return 1;
@@ -128,14 +130,14 @@ int CDownloadRecord::LocalFileCut(std::int64_t size) {
 
 int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSettings& general) {
     if (CallerKilled() || count < 0) return 0;
-    if (!file_.Write(data, static_cast<std::size_t>(count), RunKilledFlag()))
+    if (!File().Write(data, static_cast<std::size_t>(count), RunKilledFlag()))
         return 0;
     const std::time_t now = Now();
     if (now - lastReopen_.load() > kReopenInterval) {
         // The date is stamped here and at the close, not after every write.
         SystemTime time;
         const bool stamp = StampTime(general, time);
-        if (!file_.Reopen(stamp ? &time : nullptr, RunKilledFlag())) return ReportError(0, "LocalFileWrite");
+        if (!File().Reopen(stamp ? &time : nullptr, RunKilledFlag())) return ReportError(0, "LocalFileWrite");
         lastReopen_ = now;
     }
     {
@@ -150,7 +152,7 @@ int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSe
 
 int CDownloadRecord::FlushLocalFile() {
     if (CallerKilled()) return 0;
-    return file_.Flush() ? 1 : 0;
+    return File().Flush() ? 1 : 0;
 }
 
 int CDownloadRecord::LocalFileClose(bool complete) {
@@ -158,7 +160,7 @@ int CDownloadRecord::LocalFileClose(bool complete) {
     const ProxySettings proxy = GetProxy();
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
-    const std::string path = file_.Path();
+    const std::string path = File().Path();
     const std::int64_t total = totalSize_.load();
     const std::int64_t start = std::max<std::int64_t>(transferStartSize_.load(), 0);
     const int scheme = GetParsedUrl().scheme;
@@ -185,12 +187,12 @@ int CDownloadRecord::LocalFileClose(bool complete) {
         return cut = std::max<std::int64_t>(n, 0);
     };
     bool cutFailed = false;
-    const std::int64_t size = file_.Close(rule, stamp ? &time : nullptr, cutFailed);
+    const std::int64_t size = File().Close(rule, stamp ? &time : nullptr, cutFailed);
     {
         RecordWrite write(*this);
         if (!write.Allowed()) return 1;
         if (size >= 0) {
-            if (cut > 0) log_.AddFormatId(1047, kindInfo, static_cast<long long>(cut));
+            if (cut > 0) Log().AddFormatId(1047, kindInfo, static_cast<long long>(cut));
             localSize_ = size;
         }
         lastActivity_ = Now();

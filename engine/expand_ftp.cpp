@@ -43,7 +43,7 @@ bool UsableName(const std::string& name) {
 }  // namespace
 
 void CDownloadRecord::ExpandFtp(WorkerRun& run) {
-    CWorkerLog log(log_, run);
+    CWorkerLog log(Log(), run);
     CFtp ftp(&log, &run.stop, static_cast<unsigned>(std::max(0, GetFtp().FtpTimeOut)));
     SetConnection(&ftp);
     const CUrl url = GetParsedUrl();

@@ -55,7 +55,7 @@ void CDownloadRecord::EndOfWorker(const std::shared_ptr<WorkerRun>& run) {
             const int last = run->lastState.load();
             settle = (last == kStateOk || last == kStateError) ? last : kStatePause;
             state_ = settle;
-            log_.AddFormatId(1001, kindStatus, StateLongName(settle).c_str());
+            LogStateLocked(settle);
         }
     }
     if (settle == -1) return;
