@@ -164,6 +164,8 @@ constexpr StringEntry kEnglish[] = {
     {2311, "Kill download thread"},
     {2312, "Proxy authentication required"},
     {2313, "Halvo support only Basic authentication"},
+    // Opening a queue file of the old binary format.
+    {2314, "This version not support old file format"},
 
     // Socket error texts (text number = error number).
     {10004, "WSAEINTR - The (blocking) call was canceled using WSACancelBlockingCall"},
