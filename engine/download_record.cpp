@@ -313,7 +313,7 @@ int CDownloadRecord::Start() {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         run_.reset();
         CountWorker(-1);
-        LogText("Cannot start the download thread", kindError);
+        LogId(2310, kindError);
         return 0;
     }
     UpdateView();
@@ -388,7 +388,7 @@ bool CDownloadRecord::DetachWorker() {
 int CDownloadRecord::Kill() {
     if (killDeadline_.load() >= Now()) return 0;
     if (DetachWorker()) {
-        LogText("Kill download thread", kindError);
+        LogId(2311, kindError);
         LocalFileClose(false);
         connection_ = nullptr;
         SetState(kStatePause);
