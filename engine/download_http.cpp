@@ -283,10 +283,7 @@ void CDownloadRecord::DownloadHttp(WorkerRun& run, int& restart, std::string& ur
                 // reason is in the log already.
                 if (http.tlsRefused) return Outcome::Fatal;
                 if (http.tunnelStatus == 407) {
-                    LogText(http.replyText.find("Basic") == std::string::npos
-                                ? "Halvo support only Basic authentication"
-                                : "Proxy authentication required",
-                            kindError);
+                    LogId(http.replyText.find("Basic") == std::string::npos ? 2313 : 2312, kindError);
                     return Outcome::Fatal;
                 }
                 if (http.tunnelStatus >= 400 && http.tunnelStatus < 500) return Outcome::Fatal;
@@ -341,10 +338,7 @@ void CDownloadRecord::DownloadHttp(WorkerRun& run, int& restart, std::string& ur
                 LogFormatId(1091, kindError, status, headers.statusText.c_str());
                 return Outcome::Fatal;
             case 407:
-                LogText(http.replyText.find("Basic") == std::string::npos
-                            ? "Halvo support only Basic authentication"
-                            : "Proxy authentication required",
-                        kindError);
+                LogId(http.replyText.find("Basic") == std::string::npos ? 2313 : 2312, kindError);
                 return Outcome::Fatal;
             case 416: {
                 // Range not satisfiable. An empty file is asked again at once

@@ -313,7 +313,7 @@ int CDownloadRecord::Start() {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         run_.reset();
         CountWorker(-1);
-        LogText("Cannot start the download thread", kindError);
+        LogId(2310, kindError);
         return 0;
     }
     UpdateView();
@@ -388,7 +388,7 @@ bool CDownloadRecord::DetachWorker() {
 int CDownloadRecord::Kill() {
     if (killDeadline_.load() >= Now()) return 0;
     if (DetachWorker()) {
-        LogText("Kill download thread", kindError);
+        LogId(2311, kindError);
         LocalFileClose(false);
         connection_ = nullptr;
         SetState(kStatePause);
@@ -433,8 +433,12 @@ void CDownloadRecord::SetState(int state) {
 
 void CDownloadRecord::UpdateView(bool pastBudget) {
     if (CallerKilled() || !owned_.load()) return;
+    const std::uint64_t round = NoticeRound();
+    // Refused in this round already: the row takes none before the next.
+    if (!pastBudget && heldBackIn_.load(std::memory_order_relaxed) == round) return;
     UserInterfaceRef ui;
-    ui->PostDownloadUpdate(id_, pastBudget);
+    if (!ui->PostDownloadUpdate(id_, pastBudget) && !pastBudget)
+        heldBackIn_.store(round, std::memory_order_relaxed);
 }
 
 IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 1 : 0}; }

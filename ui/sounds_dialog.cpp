@@ -11,6 +11,7 @@
 
 #include "engine/sound_event.h"
 #include "resources/command_ids.h"
+#include "ui/dialog_buttons.h"
 #include "ui/wx_text.h"
 
 namespace {
@@ -61,7 +62,7 @@ CSoundsDialog::CSoundsDialog(wxWindow* parent)
     buttons->Add(none, 0, wxRIGHT, 6);
     buttons->Add(byDefault, 0);
     top->Add(buttons, 0, wxALL, 12);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    top->Add(OkCancelButtons(*this, T(ctl::kOk), T(ctl::kCancel)), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
     SetSizerAndFit(top);
 
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { Select(e.GetIndex()); });
@@ -87,8 +88,14 @@ CSoundsDialog::CSoundsDialog(wxWindow* parent)
     });
     Bind(wxEVT_BUTTON, &CSoundsDialog::OnOk, this, wxID_OK);
 
-    if (!choices_.empty()) list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    if (!choices_.empty()) {
+        list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        // Whether or not the toolkit reports a selection made by the program,
+        // the buttons act on the row shown selected.
+        Select(0);
+    }
+    list_->SetFocus();
 }
 
 void CSoundsDialog::ShowRow(long row) { list_->SetItem(row, 1, Wx(choices_[row].sound)); }
