@@ -216,10 +216,18 @@ TEST_F(DesktopTest, AServerThatAsksForALoginGetsItFromTheDialog) {
     desk_.Key(sheet, "Return");
     const std::string login = desk_.WaitForWindow("^Access denied$");
     ASSERT_FALSE(login.empty());
-    desk_.Type(login, "anna");
+    // A key that comes before the new dialog takes keys is lost: the name is
+    // typed again until it reads back whole.
+    EXPECT_TRUE(WaitUntil([&] {
+        desk_.Key(login, "ctrl+a");
+        desk_.Type(login, "anna");
+        desk_.Key(login, "ctrl+a");
+        desk_.Key(login, "ctrl+c");
+        return Clipboard() == "anna";
+    })) << Clipboard();
     desk_.Key(login, "Tab");
     desk_.Type(login, "s3cret");
     desk_.Key(login, "Return");
-    EXPECT_TRUE(WaitUntil([&] { return testsupport::ReadFile(folder + "report.bin") == body; }, ms(20000)))
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::ReadFile(folder + "report.bin") == body; }))
         << "size " << SizeOf(folder + "report.bin");
 }
