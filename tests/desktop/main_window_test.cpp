@@ -102,13 +102,16 @@ TEST_F(DesktopTest, TheTrafficButtonsSwitchTheMode) {
     const std::string window = StartHalvo({queue});
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }));
+    // A click on a loaded desktop now and then does not reach the toolbar;
+    // a mode chosen again stays as it is, so the click is repeated until the
+    // file shows the mode.
     const auto button = ToolbarButton(window, 17);  // Suspended mode
-    ASSERT_TRUE(desk_.Click(window, button.first, button.second));
     // Suspended: at most the suspended limit (200 b/s) flows once the current second is spent.
-    EXPECT_TRUE(WaitUntil([&] { return Growth(file, ms(1500)) < 4000; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return desk_.Click(window, button.first, button.second) && Growth(file, ms(1500)) < 4000;
+    }));
     const auto high = ToolbarButton(window, 19);
-    ASSERT_TRUE(desk_.Click(window, high.first, high.second));
-    EXPECT_TRUE(WaitUntil([&] { return Growth(file, ms(1000)) > 100000; }));
+    EXPECT_TRUE(WaitUntil([&] { return desk_.Click(window, high.first, high.second) && Growth(file, ms(1000)) > 100000; }));
 }
 
 TEST_F(DesktopTest, ClosingStoresThePlaceAndTheNextStartRestoresIt) {

@@ -828,19 +828,25 @@ TEST_F(HttpTest, PauseColumnCountsFromTheCurrentConnection) {
     platform::ScopedClock scoped(clock);
     doc.general.TryDelay = 0;
     CDownload* download = nullptr;
+    // Written by the server's threads, read here: the socket that orders the
+    // two is no ordering the thread checker sees.
+    std::mutex seen;
     std::string silentFirst, atSecond;
     ScriptedServer server;
     server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
         clock.AdvanceSeconds(100);
+        std::lock_guard<std::mutex> lock(seen);
         silentFirst = download->ColumnText(kColPause, " ");
     }).Close());
     server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
+        std::lock_guard<std::mutex> lock(seen);
         atSecond = download->ColumnText(kColPause, " ");
     }).Send(Head("200 OK", Length(20000)) + source).Close());
     CDownload d(server.Url("f.bin").c_str());
     download = &d;
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    std::lock_guard<std::mutex> lock(seen);
     EXPECT_EQ(silentFirst, "100");
     EXPECT_EQ(atSecond, " ");
 }
