@@ -7,6 +7,7 @@
 #include "engine/download.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
+#include "engine/worker.h"
 #include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
@@ -240,7 +241,7 @@ bool CHalvoDoc::SwapDownloads(int index, int other) {
 
 int CHalvoDoc::GetActiveCount() const {
     DocTraceScope trace(9, "CHalvoDoc::GetActiveCount");
-    return trace.Result(CDownloadRecord::RunningWorkers());
+    return trace.Result(CWorker::Running());
 }
 
 bool CHalvoDoc::CanStart() const {

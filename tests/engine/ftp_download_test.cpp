@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
@@ -341,7 +342,7 @@ TEST_F(FtpDownloadTest, AWorkerKilledInsideAnExpansionWritesNothingMore) {
     holding.Release();
     // The worker's connection closes when its procedure returns.
     EXPECT_TRUE(server.WaitDone(10s));
-    EXPECT_TRUE(WaitFor([&] { return CDownloadRecord::RunningWorkers() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return CWorker::Running() == 0; }));
     {
         std::lock_guard<std::mutex> lock(holding.mutex);
         EXPECT_TRUE(holding.added.empty());
