@@ -55,7 +55,7 @@ std::string CHalvoDoc::SaveQueue() {
     for (int i = 0, n = GetCount(); i < n; ++i) {
         CDownload* d = GetDownload(i);
         if (!d) break;
-        WriteQueueEntry(text, d->GetUrl(), d->GetSettingsBlock(), d->GetIsOk().second != 0);
+        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0);
     }
     lastSaveTime_ = platform::GetClock().Now();
     return text;

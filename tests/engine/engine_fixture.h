@@ -152,7 +152,7 @@ protected:
     }
     static bool WaitEnded(CDownload& d, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (d.IsActive()) {
+        while (d.Record().IsActive()) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -182,7 +182,7 @@ protected:
 
     // Every line of the download's log, one per line.
     static std::string LogOf(CDownload& d) {
-        CDownloadLog& log = d.Log();
+        CDownloadLog& log = d.Record().Log();
         std::lock_guard<CLog> lock(log);
         std::string out;
         for (int i = 0; i < log.GetCount(); ++i) out += log.GetLine(i)->text + "\n";

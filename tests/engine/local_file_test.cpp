@@ -20,7 +20,7 @@ TEST_F(LocalFileTest, PathFromSaveAsOrTheUrlAndFoldersCreated) {
     doc.url.SaveAs = "  named.bin \t";
     CDownload d("http://h/dir/from-url.bin");
     EXPECT_EQ(d.GetLocalFileName(), root_ + "/a/b/c/named.bin");
-    EXPECT_EQ(d.GetUrlSettings().SaveAs, "named.bin");
+    EXPECT_EQ(d.Record().GetUrlSettings().SaveAs, "named.bin");
     ASSERT_EQ(d.Record().LocalFileOpen(), 1);
     EXPECT_TRUE(platform::IsDirectory(root_ + "/a/b/c"));
     d.Record().LocalFileClose(false);

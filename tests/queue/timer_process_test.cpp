@@ -17,8 +17,8 @@ TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
 
     doc_->m_LimitSettings.MaxActive = 2;
     doc_->TimerProcess();
-    EXPECT_TRUE(doc_->GetDownload(0)->IsActive());
-    EXPECT_TRUE(doc_->GetDownload(1)->IsActive());
+    EXPECT_TRUE(doc_->GetDownload(0)->Record().IsActive());
+    EXPECT_TRUE(doc_->GetDownload(1)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
     doc_->TimerProcess();
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
@@ -26,7 +26,7 @@ TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
     held_.ReleaseOne();
     ASSERT_TRUE(WaitActive(1));
     doc_->TimerProcess();
-    EXPECT_TRUE(doc_->GetDownload(2)->IsActive());
+    EXPECT_TRUE(doc_->GetDownload(2)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
     EXPECT_EQ(doc_->GetDownload(4)->GetState(), kStateWaitingInQueue);
 }
@@ -89,10 +89,10 @@ TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
     CDownload* keep = AddIdle("http://h.example/keep");
     keep->SetState(kStateOk);
     CDownload* leave = AddIdle("http://h.example/leave");
-    DownloadSettingsBlock own = leave->GetSettingsBlock();
+    DownloadSettingsBlock own = leave->Record().GetSettingsBlock();
     own.url.Advanced = 1;
     own.general.DeleteAfterDownload = 1;
-    leave->SetSettingsBlock(own);
+    leave->Record().SetSettingsBlock(own);
     leave->SetState(kStateOk);
 
     doc_->TimerProcess();
