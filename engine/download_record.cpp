@@ -240,7 +240,7 @@ int CDownloadRecord::Pause() {
         if (worker_) {
             // Stop goes in before the worker can see the event, both under the
             // record lock: a worker that ends at once then leaves its own Pause
-            // (or EndOfWorker settles the Stop), never a Stop with no worker.
+            // (or WorkerEnded settles the Stop), never a Stop with no worker.
             if (state_.load() != kStateStop) {
                 state_ = kStateStop;
                 log_.AddFormatId(1001, kindStatus, StateLongName(kStateStop).c_str());
