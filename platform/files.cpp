@@ -122,32 +122,61 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 int WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
+    AtomicFile file(path, mode);
+    return file.Write(bytes.data(), bytes.size()) ? file.Commit() : 0;
+}
+
+AtomicFile::AtomicFile(const std::string& path, mode_t mode) : path_(path) {
     if (path.empty() || path.back() == '/') {
-        errno = EINVAL;
-        return 0;
+        error_ = EINVAL;
+        return;
     }
     std::string tmpl = path + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return 0;
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    int err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = errno;
+        return;
     }
-    if (ok && rename(name.data(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
+    temp_ = name.data();
+    if (fchmod(fd_, mode) != 0) {
+        error_ = errno;
+        Discard();
     }
-    if (!ok) {
-        unlink(name.data());
-        errno = err;
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+void AtomicFile::Discard() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool AtomicFile::Write(const char* data, std::size_t size) {
+    if (error_ == 0 && !WriteAll(fd_, data, size)) {
+        error_ = errno;
+        Discard();
+    }
+    if (error_ != 0) errno = error_;
+    return error_ == 0;
+}
+
+int AtomicFile::Commit() {
+    if (error_ == 0 && fsync(fd_) != 0) error_ = errno;
+    if (fd_ >= 0 && close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    if (error_ == 0 && rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
+    if (error_ != 0) {
+        Discard();
+        errno = error_;
         return 0;
     }
+    temp_.clear();
     // Make the rename itself durable; a failure here leaves a complete file either way.
-    int dir = open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(ParentFolder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

@@ -37,6 +37,31 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 // mode and renamed over path.
 int WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644);
 
+// The same written piece by piece, for a file too large to be held whole in
+// memory first. The temporary file is removed when the writer goes without a
+// Commit, or when a Write or the Commit failed.
+class AtomicFile {
+public:
+    AtomicFile(const std::string& path, mode_t mode);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // false once any write failed (errno as that write left it).
+    bool Write(const char* data, std::size_t size);
+    // Syncs, renames over path and syncs its folder; 1 when path now holds
+    // everything written.
+    int Commit();
+
+private:
+    void Discard();
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    int error_ = 0;  // the errno of the first failure
+};
+
 // The system's text for an errno value.
 std::string LastErrorText(int err);
 

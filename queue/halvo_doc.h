@@ -131,8 +131,11 @@ public:
     // cut off before its address, or invalid lines the user chose to skip.
     // Saving over that file would lose what was left out.
     bool LastLoadLeftSomethingOut() const { return loadLeftOut_; }
-    // The queue text of the whole list.
-    std::string SaveQueue();
+    // The queue text of the whole list, handed to write in pieces of about
+    // kSavePiece bytes, so that a long queue is never held whole as text.
+    // false when write refused a piece.
+    static constexpr std::size_t kSavePiece = 256 * 1024;
+    bool SaveQueue(const std::function<bool(std::string_view piece)>& write);
     bool OnOpenDocument(const std::string& path);
     bool OnSaveDocument(const std::string& path);
     // Merges a queue file into the open queue; false when it could not be read.

@@ -49,16 +49,22 @@ bool CHalvoDoc::LoadQueue(std::string_view text) {
     return read;
 }
 
-std::string CHalvoDoc::SaveQueue() {
+bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& write) {
     std::string text;
     WriteQueueHeader(text);
-    for (int i = 0, n = GetCount(); i < n; ++i) {
+    bool written = true;
+    for (int i = 0, n = GetCount(); i < n && written; ++i) {
         CDownload* d = GetDownload(i);
         if (!d) break;
         WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0);
+        if (text.size() >= kSavePiece) {
+            written = write(text);
+            text.clear();
+        }
     }
+    // A failed save counts as one too: the next is due after the interval.
     lastSaveTime_ = platform::GetClock().Now();
-    return text;
+    return written && (text.empty() || write(text));
 }
 
 bool CHalvoDoc::OnOpenDocument(const std::string& path) {
@@ -85,7 +91,10 @@ bool CHalvoDoc::OnSaveDocument(const std::string& path) {
     // that ends while the file is written marks the queue modified again, and
     // clearing afterwards would lose its final state from the next save.
     const int wasModified = modified_.exchange(0, std::memory_order_acq_rel);
-    if (!platform::WriteFileAtomically(path, SaveQueue(), kQueueFileMode)) {
+    platform::AtomicFile file(path, kQueueFileMode);
+    const bool written =
+        SaveQueue([&file](std::string_view piece) { return file.Write(piece.data(), piece.size()); });
+    if (!written || !file.Commit()) {
         if (wasModified) SetModifiedFlag(1);
         return false;
     }

@@ -70,4 +70,39 @@ TEST_F(Files, AtomicWriteReplacesWholeFileWithModeAndLeavesNoTemporary) {
     EXPECT_TRUE(back.empty());
 }
 
+TEST_F(Files, AtomicFileInPiecesReplacesOnlyOnCommit) {
+    std::string dir = root_ + "/p";
+    ASSERT_EQ(platform::CreateFolders(dir), 1);
+    std::string f = dir + "/queue";
+    ASSERT_EQ(platform::WriteFileAtomically(f, "old", 0644), 1);
+    {
+        platform::AtomicFile file(f, 0600);
+        ASSERT_TRUE(file.Write("new ", 4));
+        ASSERT_TRUE(file.Write("text", 4));
+        std::string back;
+        ASSERT_EQ(platform::ReadWholeFile(f, back), 1);
+        EXPECT_EQ(back, "old");
+        EXPECT_EQ(Entries(dir).size(), 2u);  // the temporary beside it
+    }
+    // Gone without a Commit: the old file stays and nothing is left beside it.
+    std::string back;
+    ASSERT_EQ(platform::ReadWholeFile(f, back), 1);
+    EXPECT_EQ(back, "old");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"queue"});
+
+    platform::AtomicFile file(f, 0600);
+    ASSERT_TRUE(file.Write("new ", 4));
+    ASSERT_TRUE(file.Write("text", 4));
+    ASSERT_EQ(file.Commit(), 1);
+    ASSERT_EQ(platform::ReadWholeFile(f, back), 1);
+    EXPECT_EQ(back, "new text");
+    EXPECT_EQ(Mode(f), 0600);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"queue"});
+
+    platform::AtomicFile nowhere(root_ + "/no/such/folder/f", 0600);
+    EXPECT_FALSE(nowhere.Write("x", 1));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(nowhere.Commit(), 0);
+}
+
 }  // namespace

@@ -73,6 +73,41 @@ TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
     EXPECT_EQ(back.url.Login, 1);  // a user name switches the login on
 }
 
+TEST_F(QueueFileTest, ALongQueueIsWrittenInPiecesAndReadsBackWhole) {
+    std::string list;
+    for (int i = 0; i < 3000; ++i) list += "http://a.example/" + std::to_string(i) + ".zip\n";
+    const std::string listPath = home_ / "long.lst";
+    WriteFile(listPath, list);
+    ASSERT_TRUE(doc_->ImportList(listPath));
+    const std::vector<std::string> urls = Urls();
+
+    std::vector<std::size_t> pieces;
+    std::string text;
+    ASSERT_TRUE(doc_->SaveQueue([&](std::string_view piece) {
+        pieces.push_back(piece.size());
+        text += piece;
+        return true;
+    }));
+    ASSERT_GE(pieces.size(), 2u);
+    for (std::size_t size : pieces) EXPECT_LT(size, CHalvoDoc::kSavePiece + 1024);
+
+    const std::string path = home_ / "long.dlq";
+    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    EXPECT_EQ(ReadFile(path), text);
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    EXPECT_EQ(Urls(), urls);
+
+    // A piece refused ends the save; a file that cannot be made is no save
+    // and leaves the queue modified.
+    int offered = 0;
+    EXPECT_FALSE(doc_->SaveQueue([&](std::string_view) { return ++offered < 0; }));
+    EXPECT_EQ(offered, 1);
+    doc_->SetModifiedFlag(1);
+    EXPECT_FALSE(doc_->OnSaveDocument(home_ / "no/such/q.dlq"));
+    EXPECT_EQ(doc_->IsModified(), 1);
+    EXPECT_EQ(ReadFile(path), text);
+}
+
 TEST_F(QueueFileTest, InvalidLineAnsweredNoFailsTheOpenAndKeepsWhatWasRead) {
     const std::string path = home_ / "bad.dlq";
     WriteFile(path, "http://a.example/1\nMaxActive=99\nbogus line\nhttp://a.example/2\n");
