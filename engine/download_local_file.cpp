@@ -41,9 +41,10 @@ std::string CDownloadRecord::GetLocalFileName() {
         return url_.StoreIn + url_.SaveAs;
     }
     if (!serverName_.empty()) return url_.StoreIn + serverName_;
-    const std::string name = parsed_.GetFileName();
+    const CUrl parsed = ParsedLocked();
+    const std::string name = parsed.GetFileName();
     // A page address without a file name ("https://host/") still needs one.
-    if (name.empty() && CUrl::IsHttpScheme(parsed_.scheme)) return url_.StoreIn + kDefaultPageName;
+    if (name.empty() && CUrl::IsHttpScheme(parsed.scheme)) return url_.StoreIn + kDefaultPageName;
     return url_.StoreIn + name;
 }
 
@@ -51,8 +52,9 @@ void CDownloadRecord::LogDefaultName(CLog& log) {
     bool byDefault;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        byDefault = Trim(url_.SaveAs).empty() && serverName_.empty() && parsed_.GetFileName().empty() &&
-                    CUrl::IsHttpScheme(parsed_.scheme);
+        const CUrl parsed = ParsedLocked();
+        byDefault = Trim(url_.SaveAs).empty() && serverName_.empty() && parsed.GetFileName().empty() &&
+                    CUrl::IsHttpScheme(parsed.scheme);
     }
     if (byDefault) log.AddFormatId(1675, kindInfo, kDefaultPageName);
 }
@@ -73,7 +75,7 @@ int CDownloadRecord::AdoptServerFileName(const std::string& disposition, CWorker
         RecordWrite write(*this, by);
         if (!write.Allowed()) return 0;
         serverName_ = name;
-        log_.AddFormatId(1674, kindInfo, name.c_str());
+        Log().AddFormatId(1674, kindInfo, name.c_str());
     }
     struct stat st {};
     if (::stat(GetLocalFileName().c_str(), &st) == 0 && st.st_size > 0) return 1;
@@ -83,7 +85,7 @@ int CDownloadRecord::AdoptServerFileName(const std::string& disposition, CWorker
 int CDownloadRecord::ReportError(CWorker* by, const char* tag) {
     const int error = errno;
     if (by) return by->ReportError(0, tag, error);
-    LogOperationError(log_, tag, error);
+    LogOperationError(Log(), tag, error);
     return 0;
 }
 
@@ -96,7 +98,7 @@ int CDownloadRecord::LocalFileOpen(CWorker* by) {
     if (!folder.empty()) platform::CreateFolders(folder);
     const std::time_t now = Now();
     std::int64_t length = 0;
-    if (!file_.Open(path, length)) return ReportError(by, "CreateFile");
+    if (!File().Open(path, length)) return ReportError(by, "CreateFile");
     {
         RecordWrite write(*this, by);
         if (!write.Allowed()) return 0;
@@ -120,11 +122,11 @@ bool CDownloadRecord::StampTime(const GeneralSettings& general, SystemTime& time
 static const std::atomic<bool>* KilledFlagOf(const CWorker* by) { return by ? &by->KilledFlag() : nullptr; }
 
 int CDownloadRecord::LocalFileCut(std::int64_t size, CWorker* by) {
-    if ((by && by->Killed()) || !file_.IsOpen()) return 1;
+    if ((by && by->Killed()) || !IsFileOpen()) return 1;
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
     size = std::clamp<std::int64_t>(size, 0, localSize_.load());
-    if (!file_.Cut(size, stamp ? &time : nullptr, KilledFlagOf(by))) ReportError(by, "LocalFileTruncate");
+    if (!File().Cut(size, stamp ? &time : nullptr, KilledFlagOf(by))) ReportError(by, "LocalFileTruncate");
     {
         RecordWrite write(*this, by);
         if (!write.Allowed()) return 1;
@@ -139,14 +141,14 @@ int CDownloadRecord::LocalFileCut(std::int64_t size, CWorker* by) {
 int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSettings& general,
                                     CWorker* by) {
     if ((by && by->Killed()) || count < 0) return 0;
-    if (!file_.Write(data, static_cast<std::size_t>(count), KilledFlagOf(by)))
+    if (!File().Write(data, static_cast<std::size_t>(count), KilledFlagOf(by)))
         return 0;
     const std::time_t now = Now();
     if (now - lastReopen_.load() > kReopenInterval) {
         // The date is stamped here and at the close, not after every write.
         SystemTime time;
         const bool stamp = StampTime(general, time);
-        if (!file_.Reopen(stamp ? &time : nullptr, KilledFlagOf(by))) return ReportError(by, "LocalFileWrite");
+        if (!File().Reopen(stamp ? &time : nullptr, KilledFlagOf(by))) return ReportError(by, "LocalFileWrite");
         lastReopen_ = now;
     }
     {
@@ -161,7 +163,7 @@ int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSe
 
 int CDownloadRecord::FlushLocalFile(CWorker* by) {
     if (by && by->Killed()) return 0;
-    return file_.Flush() ? 1 : 0;
+    return File().Flush() ? 1 : 0;
 }
 
 int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
@@ -169,7 +171,7 @@ int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
     const ProxySettings proxy = GetProxy();
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
-    const std::string path = file_.Path();
+    const std::string path = File().Path();
     const std::int64_t total = totalSize_.load();
     const std::int64_t start = std::max<std::int64_t>(transferStartSize_.load(), 0);
     const int scheme = GetParsedUrl().scheme;
@@ -196,12 +198,12 @@ int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
         return cut = std::max<std::int64_t>(n, 0);
     };
     bool cutFailed = false;
-    const std::int64_t size = file_.Close(rule, stamp ? &time : nullptr, cutFailed);
+    const std::int64_t size = File().Close(rule, stamp ? &time : nullptr, cutFailed);
     {
         RecordWrite write(*this, by);
         if (!write.Allowed()) return 1;
         if (size >= 0) {
-            if (cut > 0) log_.AddFormatId(1047, kindInfo, static_cast<long long>(cut));
+            if (cut > 0) Log().AddFormatId(1047, kindInfo, static_cast<long long>(cut));
             localSize_ = size;
         }
         lastActivity_ = Now();

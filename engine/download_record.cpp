@@ -46,10 +46,19 @@ bool EndsWithSeparator(const std::string& folder) {
     return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
 }
 
+// The log line of a change to state, in the language of the moment.
+std::string StateLine(int state) {
+    return FormatText(LoadText(1001).c_str(), StateLongName(state).c_str());
+}
+
 }  // namespace
 
 CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
-    killDeadline_ = Now() + kKillDeadlineNone;
+    const std::time_t now = Now();
+    killDeadline_ = now + kKillDeadlineNone;
+    early_.started = now;
+    // A traced log traces its lines as they come.
+    if (TraceLevelOn(CLog::kTraceLevel)) Log();
 }
 
 // The last owner may be the worker itself (a killed worker running out); the
@@ -58,12 +67,53 @@ CDownloadRecord::~CDownloadRecord() = default;
 
 bool RecordWrite::Allowed() const { return !by_ || !by_->Killed(); }
 
+CDownloadLog& CDownloadRecord::Log() {
+    return log_.Make(mutex_, [this] {
+        auto* log = new CDownloadLog(early_.started);
+        if (early_.maxLines >= 0) log->SetMaxLines(early_.maxLines);
+        for (std::size_t i = 0; i < early_.count; ++i)
+            log->AddTextAt(early_.times[i], StateLine(early_.states[i]), kindStatus);
+        early_.count = 0;
+        return log;
+    });
+}
+
+void CDownloadRecord::LogStateLocked(int state) {
+    if (CDownloadLog* log = log_.Get()) {
+        log->AddText(StateLine(state), kindStatus);
+    } else if (early_.count < early_.states.size()) {
+        early_.times[early_.count] = Now();
+        early_.states[early_.count] = static_cast<std::int8_t>(state);
+        ++early_.count;
+    } else {
+        Log().AddText(StateLine(state), kindStatus);
+    }
+}
+
+CLocalFile& CDownloadRecord::File() {
+    return file_.Make(mutex_, [] { return new CLocalFile; });
+}
+
 std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
 
 // ---- settings block -------------------------------------------------------
 
+CUrl CDownloadRecord::ParsedLocked() const {
+    if (parsed_) return *parsed_;
+    CUrl url;
+    if (parsedIsUrl_) ParseDownloadUrl(url_.Url, url);
+    return url;
+}
+
+void CDownloadRecord::KeepParsedLocked() {
+    if (!parsedIsUrl_) return;
+    parsed_ = std::make_unique<CUrl>(ParsedLocked());
+    parsedIsUrl_ = false;
+}
+
 void CDownloadRecord::SetSettingsBlock(const DownloadSettingsBlock& block) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (block.url.Url != url_.Url) KeepParsedLocked();
     url_ = block.url;
     groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
 }
@@ -80,6 +130,7 @@ UrlSettings CDownloadRecord::GetUrlSettings() const {
 
 void CDownloadRecord::SetUrlSettings(const UrlSettings& url) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (url.Url != url_.Url) KeepParsedLocked();
     url_ = url;
 }
 
@@ -90,6 +141,7 @@ std::string CDownloadRecord::GetUrl() const {
 
 void CDownloadRecord::SetUrlText(const std::string& url) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (url != url_.Url) KeepParsedLocked();
     url_.Url = url;
 }
 
@@ -137,7 +189,7 @@ HttpSettings CDownloadRecord::GetHttp() const {
 
 CUrl CDownloadRecord::GetParsedUrl() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return parsed_;
+    return ParsedLocked();
 }
 
 SystemTime CDownloadRecord::GetFileTime() const {
@@ -145,13 +197,23 @@ SystemTime CDownloadRecord::GetFileTime() const {
     return fileTime_;
 }
 
-bool CDownloadRecord::IsFileOpen() const { return file_.IsOpen(); }
+bool CDownloadRecord::IsFileOpen() const {
+    const CLocalFile* file = file_.Get();
+    return file && file->IsOpen();
+}
 
 // ---- operations -----------------------------------------------------------
 
 int CDownloadRecord::Init() {
     DocumentRef doc;
-    log_.SetMaxLines(doc ? doc->GetLogSettings().MaxLogLines : LogSettings{}.MaxLogLines);
+    const int maxLines = doc ? doc->GetLogSettings().MaxLogLines : LogSettings{}.MaxLogLines;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (CDownloadLog* log = log_.Get())
+            log->SetMaxLines(maxLines);
+        else
+            early_.maxLines = maxLines;
+    }
     {
         RecordWrite write(*this);
         attempt_ = 0;
@@ -168,11 +230,19 @@ int CDownloadRecord::SetUrl() {
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        url_.Url = NormalizeDownloadUrl(url_.Url);
+        std::string normalized = NormalizeDownloadUrl(url_.Url);
+        if (normalized != url_.Url) {
+            KeepParsedLocked();
+            url_.Url = std::move(normalized);
+        }
         serverName_.clear();  // a new address: its server names it anew
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
         ok = ParseDownloadUrl(url_.Url, parsed);
-        if (ok) parsed_ = parsed;
+        if (ok) {
+            // Kept as its text: a queued download holds no parsed copy.
+            parsed_.reset();
+            parsedIsUrl_ = true;
+        }
     }
     if (ok) {
         const std::time_t now = Now();
@@ -213,6 +283,10 @@ int CDownloadRecord::Start() {
         lastWorker_->Join();
         lastWorker_.reset();
     }
+    // Made before the worker exists: the kill's lock of the log then always
+    // waits for the worker's line in progress.
+    Log();
+    File();
     auto worker = std::make_shared<CWorker>(*this);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -225,7 +299,7 @@ int CDownloadRecord::Start() {
             worker_.reset();
             CWorker::CountRunning(-1);
         }
-        log_.AddText("Cannot start the download thread", kindError);
+        Log().AddText("Cannot start the download thread", kindError);
         return 0;
     }
     lastWorker_ = worker;
@@ -243,7 +317,7 @@ int CDownloadRecord::Pause() {
             // (or WorkerEnded settles the Stop), never a Stop with no worker.
             if (state_.load() != kStateStop) {
                 state_ = kStateStop;
-                log_.AddFormatId(1001, kindStatus, StateLongName(kStateStop).c_str());
+                LogStateLocked(kStateStop);
             }
             worker_->Stop();
             killDeadline_ = Now() + kKillDelay;
@@ -300,7 +374,7 @@ bool CDownloadRecord::DetachWorker() {
 int CDownloadRecord::Kill() {
     if (killDeadline_.load() >= Now()) return 0;
     if (DetachWorker()) {
-        log_.AddText("Kill download thread", kindError);
+        Log().AddText("Kill download thread", kindError);
         LocalFileClose(false);
         connection_ = nullptr;
         SetState(kStatePause);
@@ -337,7 +411,7 @@ void CDownloadRecord::SetState(int state, CWorker* by) {
         if (!write.Allowed()) return;
         if (state_.load() == state) return;
         state_ = state;
-        log_.AddFormatId(1001, kindStatus, StateLongName(state).c_str());
+        LogStateLocked(state);
     }
     UpdateView(false, by);
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
@@ -380,7 +454,9 @@ void CDownloadRecord::SetFileTime(const SystemTime& t, CWorker* by) {
 
 void CDownloadRecord::SetParsedUrl(const CUrl& url, CWorker* by) {
     RecordWrite write(*this, by);
-    if (write.Allowed()) parsed_ = url;
+    if (!write.Allowed()) return;
+    parsed_ = std::make_unique<CUrl>(url);
+    parsedIsUrl_ = false;
 }
 
 void CDownloadRecord::SetConnection(CSession* session, CWorker* by) {
@@ -429,7 +505,7 @@ void CDownloadRecord::WorkerEnded(const CWorker& worker) {
             const int last = worker.LastState();
             settle = (last == kStateOk || last == kStateError) ? last : kStatePause;
             state_ = settle;
-            log_.AddFormatId(1001, kindStatus, StateLongName(settle).c_str());
+            LogStateLocked(settle);
         }
     }
     if (settle == -1) return;

@@ -29,6 +29,7 @@
 #include "log/log.h"
 #include "net/http_date.h"
 #include "net/url.h"
+#include "platform/made_on_first_use.h"
 #include "settings/ftp_settings.h"
 #include "settings/general_settings.h"
 #include "settings/http_settings.h"
@@ -137,7 +138,10 @@ public:
     CUrl GetParsedUrl() const;
     SystemTime GetFileTime() const;
     bool IsFileOpen() const;
-    CDownloadLog& Log() { return log_; }
+    // The log, made on first use: a download that never ran nor was shown
+    // keeps only the dates of the lines it would hold.
+    CDownloadLog& Log();
+    CDownloadLog* LogIfMade() const { return log_.Get(); }
 
     // ---- writes of a worker: each names the worker by (null, the default,
     // on the user-interface thread) and is dropped once by is killed.
@@ -215,15 +219,36 @@ private:
     std::atomic<bool> owned_{false};
 
     mutable std::recursive_mutex mutex_;  // the record lock
-    CDownloadLog log_;
+    // Made on first use (or at Start, before the worker) under the record lock.
+    platform::MadeOnFirstUse<CDownloadLog> log_;
+    // Record lock: the log's first lines while it is not made, when the
+    // record began and the states it went to.
+    struct EarlyLog {
+        std::time_t started = 0;
+        std::array<std::time_t, 2> times{};
+        std::array<std::int8_t, 2> states{};
+        std::uint8_t count = 0;
+        int maxLines = -1;  // set by Init
+    };
+    EarlyLog early_;
+    // The line of a change of state (record lock held).
+    void LogStateLocked(int state);
 
     // Settings block (record lock).
     UrlSettings url_;
     std::shared_ptr<const DownloadGroups> groups_;
 
-    CUrl parsed_;          // record lock
+    // Record lock: the parsed address. While parsedIsUrl_ is set it is the
+    // parse of url_.Url and is not kept; it is kept once the two part (a
+    // redirect, or an address text changed other than by SetUrl).
+    std::unique_ptr<CUrl> parsed_;
+    bool parsedIsUrl_ = false;
+    CUrl ParsedLocked() const;
+    void KeepParsedLocked();
     SystemTime fileTime_;  // record lock
-    CLocalFile file_;      // its own lock
+    // Its own lock; made on first use (or at Start) under the record lock.
+    platform::MadeOnFirstUse<CLocalFile> file_;
+    CLocalFile& File();
     std::string serverName_;  // record lock: the name the server gave, cleaned
 
     std::atomic<int> state_{kStatePause};
@@ -253,10 +278,12 @@ public:
     explicit RecordWrite(const CDownloadRecord& r, const CWorker* by = nullptr)
         : r_(const_cast<CDownloadRecord&>(r)), by_(by) {
         r_.mutex_.lock();
-        r_.log_.Lock();
+        // A log not made yet has no worker writing to it: Start makes it.
+        log_ = r_.log_.Get();
+        if (log_) log_->Lock();
     }
     ~RecordWrite() {
-        r_.log_.Unlock();
+        if (log_) log_->Unlock();
         r_.mutex_.unlock();
     }
     RecordWrite(const RecordWrite&) = delete;
@@ -267,4 +294,5 @@ public:
 private:
     CDownloadRecord& r_;
     const CWorker* by_;
+    CDownloadLog* log_ = nullptr;
 };

@@ -90,6 +90,19 @@ CMemoryLog::CMemoryLog() {
     AddFormat("Log started (%s)", kindInfo, VersionText().c_str());
 }
 
+CMemoryLog::CMemoryLog(std::time_t started) {
+    AddTextAt(started, FormatText("Log started (%s)", VersionText().c_str()), kindInfo);
+}
+
+void CMemoryLog::AddTextAt(std::time_t time, const std::string& text, int kind) {
+    Lock();
+    dating_ = true;
+    dated_ = time;
+    AddText(text, kind);
+    dating_ = false;
+    Unlock();
+}
+
 CMemoryLog::~CMemoryLog() = default;
 
 void CMemoryLog::Clear() {
@@ -116,10 +129,10 @@ CLogLine* CMemoryLog::GetLine(int index) {
 
 void CMemoryLog::AddLine(const std::string& text, int kind) {
     auto line = std::make_unique<CLogLine>();
-    line->time = platform::GetClock().Now();
     line->text = text;
     line->kind = kind;
     Lock();
+    line->time = dating_ ? dated_ : platform::GetClock().Now();
     line->serial = lineCounter_;
     lines_.push_back(std::move(line));
     Unlock();

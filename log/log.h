@@ -23,6 +23,9 @@ std::string MakeLogTag();
 
 class CLog {
 public:
+    // The trace level of a log's lines.
+    static constexpr int kTraceLevel = 2;
+
     CLog();
     virtual ~CLog() = default;
     CLog(const CLog&) = delete;
@@ -54,7 +57,7 @@ public:
 
 protected:
     std::string tag_;
-    int traceLevel_ = 2;
+    int traceLevel_ = kTraceLevel;
     int lineCounter_ = 0;
 };
 
@@ -79,7 +82,12 @@ private:
 class CMemoryLog : public CLockedLog {
 public:
     CMemoryLog();
+    // A log made after it began: its first line is dated started.
+    explicit CMemoryLog(std::time_t started);
     ~CMemoryLog() override;
+    // Adds text as AddText does, its lines dated time rather than now: the
+    // lines of a log that was made after they happened.
+    void AddTextAt(std::time_t time, const std::string& text, int kind);
     void Clear() override;
     int GetCount() override;
     CLogLine* GetLine(int index) override;
@@ -92,6 +100,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<CLogLine>> lines_;
+    // Lock held: the date of the lines being added, when dating is set.
+    bool dating_ = false;
+    std::time_t dated_ = 0;
     int maxLines_ = 20;
     long long trimThreshold_ = 30;
 };
@@ -113,6 +124,7 @@ public:
 class CDownloadLog : public CMemoryLog {
 public:
     CDownloadLog() = default;
+    explicit CDownloadLog(std::time_t started) : CMemoryLog(started) {}
     ~CDownloadLog() override;
     void OnChange(int what) override;
     // Binds view (nullptr unbinds); a view bound before is unbound first. Once

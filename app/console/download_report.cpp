@@ -65,7 +65,8 @@ std::string LogEcho::Collect(CHalvoDoc& doc) {
 
 void LogEcho::UnbindAll(CHalvoDoc& doc) {
     for (int i = 0, n = doc.GetCount(); i < n; ++i)
-        if (CDownload* d = doc.GetDownload(i)) d->Record().Log().Bind(nullptr);
+        if (CDownload* d = doc.GetDownload(i))
+            if (CDownloadLog* log = d->Record().LogIfMade()) log->Bind(nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
     printed_.clear();
 }

@@ -116,6 +116,70 @@ TEST_F(RecordTest, PauseAndQueueWithoutAWorker) {
     EXPECT_EQ(doc.modified.load(), 1);
 }
 
+// A queued download makes its log when it is first read: the lines it holds
+// then are the ones it would have had, dated when they happened.
+TEST_F(RecordTest, ALogMadeOnFirstUseHoldsItsLinesDatedWhenTheyHappened) {
+    platform::ManualClock clock(1700000000);
+    platform::ScopedClock scoped(clock);
+    doc.canStart = false;
+    CDownload quiet("http://h/quiet.bin");
+    CDownload d("http://h/a.bin");
+    const std::time_t t0 = clock.Now();
+    const int states[] = {kStateWaitingInQueue, kStatePause, kStateError, kStateWaitingInQueue};
+    for (int state : states) {
+        clock.AdvanceSeconds(5);
+        d.SetState(state);
+    }
+    clock.AdvanceSeconds(5);
+    EXPECT_EQ(quiet.Record().LogIfMade(), nullptr);
+
+    struct Line {
+        std::time_t time;
+        std::string text;
+        int serial;
+    };
+    const auto lines = [](CDownload& of) {
+        std::vector<Line> out;
+        CDownloadLog& log = of.Record().Log();
+        std::lock_guard<CLog> lock(log);
+        for (int i = 0; i < log.GetCount(); ++i)
+            out.push_back({log.GetLine(i)->time, log.GetLine(i)->text, log.GetLine(i)->serial});
+        return out;
+    };
+    const std::string started = "Log started (Halvo version 1.3.0 (build 157))";
+    const std::vector<Line> got = lines(d);
+    ASSERT_EQ(got.size(), 5u) << LogOf(d);
+    EXPECT_EQ(got[0].text, started);
+    EXPECT_EQ(got[0].time, t0);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[i + 1].text, "Going to: [" + StateLongName(states[i]) + "]");
+        EXPECT_EQ(got[i + 1].time, t0 + 5 * static_cast<std::time_t>(i + 1));
+    }
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].serial, static_cast<int>(i + 1));
+
+    const std::vector<Line> alone = lines(quiet);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].text, started);
+    EXPECT_EQ(alone[0].time, t0);
+}
+
+// The parsed address is kept as its text until the two part: an address
+// changed without SetUrl, or one that does not parse, leaves the last parse.
+TEST_F(RecordTest, TheParsedAddressIsTheLastOneSetUrlAccepted) {
+    CDownload d("http://h/a.bin");
+    EXPECT_EQ(d.Record().GetParsedUrl().host, "h");
+    d.Record().SetUrlText("k/b.bin");
+    EXPECT_EQ(d.Record().GetParsedUrl().host, "h");
+    EXPECT_EQ(d.GetLocalFileName(), PathOf("a.bin"));
+    EXPECT_EQ(d.SetUrl(), 1);
+    EXPECT_EQ(d.Record().GetParsedUrl().GetFileName(), "b.bin");
+    EXPECT_EQ(d.Record().GetParsedUrl().host, "k");
+    d.Record().SetUrlText("http:///c.bin");
+    EXPECT_EQ(d.SetUrl(), 0);
+    EXPECT_EQ(d.Record().GetParsedUrl().host, "k");
+    EXPECT_EQ(d.ColumnText(kColFileName, "-"), "b.bin");
+}
+
 // A worker that ends as soon as it sees the stop must not be overtaken by the
 // pausing thread's own state change: that left Stop with no worker behind it.
 // Worker and pausing thread share one processor and the latter runs at idle
