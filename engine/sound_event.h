@@ -33,20 +33,21 @@ public:
 void SetSoundPlayer(ISoundPlayer* player);
 
 struct SoundEventInfo {
-    const char* name;
-    const char* label;         // shown in the desktop's sound settings
+    const char* name;          // the key in the store, never translated
+    const char* label;         // registered for the desktop's sound settings
     const char* defaultSound;  // registered default; "" none
+    unsigned text;             // the name the Sounds dialog shows (string table)
 };
 inline constexpr SoundEventInfo kSoundEvents[] = {
-    {"HalvoStart", "Halvo Startup", ""},
-    {"HalvoExit", "Halvo Exit", ""},
-    {"HalvoCompleted", "Queue Completed", "tada.wav"},
-    {"HalvoDlStart", "Download Start", ""},
-    {"HalvoDlEnd", "Download End", "ding.wav"},
-    {"HalvoDlPause", "Download Pause", ""},
-    {"HalvoDlError", "Download Error", "chord.wav"},
-    {"HalvoDlFatalError", "Download Fatal Error", "ringin.wav"},
-    {"HalvoDlClipAdd", "Download Added From Clipboard", ""},
+    {"HalvoStart", "Halvo Startup", "", 2300},
+    {"HalvoExit", "Halvo Exit", "", 2301},
+    {"HalvoCompleted", "Queue Completed", "tada.wav", 2302},
+    {"HalvoDlStart", "Download Start", "", 2303},
+    {"HalvoDlEnd", "Download End", "ding.wav", 2304},
+    {"HalvoDlPause", "Download Pause", "", 2305},
+    {"HalvoDlError", "Download Error", "chord.wav", 2306},
+    {"HalvoDlFatalError", "Download Fatal Error", "ringin.wav", 2307},
+    {"HalvoDlClipAdd", "Download Added From Clipboard", "", 2308},
 };
 
 // Folder of the program's own sound files; empty when none is found.

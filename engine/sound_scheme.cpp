@@ -2,6 +2,7 @@
 
 #include "engine/sound_event.h"
 #include "platform/registry.h"
+#include "resources/strings.h"
 #include "text/format.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::vector<SoundChoice> LoadSoundChoices() {
     for (const SoundEventInfo& info : kSoundEvents) {
         SoundChoice c;
         c.event = info.name;
-        c.label = info.label;
+        c.label = LoadText(info.text);
         // "=" cannot be a file name: it tells a missing value from an empty one.
         const std::string registered = RegReadString(user, EventPath(c.event, ".default"), "=");
         c.defaultSound = registered == "=" ? info.defaultSound : registered;

@@ -8,7 +8,7 @@
 
 struct SoundChoice {
     std::string event;         // "HalvoDlEnd"
-    std::string label;         // "Download End"
+    std::string label;         // "Download End", from the current resource module
     std::string sound;         // what plays: a file name or path, "" none
     std::string defaultSound;  // the registered default
 };

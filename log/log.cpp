@@ -86,12 +86,19 @@ void CLockedLog::Unlock() {
 
 // ---- CMemoryLog ------------------------------------------------------------
 
+namespace {
+
+// The first line of every download log: "Log started (version)".
+std::string LogStartedText() { return FormatText(LoadText(1500).c_str(), VersionText().c_str()); }
+
+}  // namespace
+
 CMemoryLog::CMemoryLog() {
-    AddFormat("Log started (%s)", kindInfo, VersionText().c_str());
+    AddText(LogStartedText(), kindInfo);
 }
 
 CMemoryLog::CMemoryLog(std::time_t started) {
-    AddTextAt(started, FormatText("Log started (%s)", VersionText().c_str()), kindInfo);
+    AddTextAt(started, LogStartedText(), kindInfo);
 }
 
 void CMemoryLog::AddTextAt(std::time_t time, const std::string& text, int kind) {

@@ -76,6 +76,14 @@ inline constexpr unsigned kSoundsDialog = 180;
 inline constexpr unsigned kLogWindow = 132;
 inline constexpr unsigned kLogRecordDialog = 105;
 inline constexpr unsigned kLoginDialog = 142;
+// Pictures (the main icon and toolbar bitmap are kMainMenu).
+inline constexpr unsigned kDocumentIcon = 129;
+inline constexpr unsigned kRowImages = 130;
+inline constexpr unsigned kLogKindImages = 136;
+inline constexpr unsigned kLogWindowIcon = 140;
+inline constexpr unsigned kTrayWorkingIcon = 154;
+inline constexpr unsigned kTrayIdleIcon = 155;
+inline constexpr unsigned kTrayErrorIcon = 156;
 }  // namespace res
 
 // Controls of dialogs whose text is not a settings field.

@@ -164,6 +164,8 @@ constexpr DialogItem kSounds[] = {
     {1008, "Select a sound file"},
     {1009, "Event"},
     {1010, "Sound"},
+    {ctl::kOk, "OK"},
+    {ctl::kCancel, "Cancel"},
 };
 
 constexpr DialogItem kLogRecord[] = {

@@ -1,9 +1,10 @@
 #pragma once
 // Resources other than strings, as data under their numbers: menus,
-// accelerator tables, toolbars and the texts of dialogs. A language module
+// accelerator tables, toolbars, the texts of dialogs, icons and bitmaps. A language module
 // carries the same numbers with its own texts, so nothing the user reads is
 // written into the interface code.
 
+#include <cstddef>
 #include <span>
 
 enum class MenuKind : unsigned char { Item, Separator, Popup, EndPopup };
@@ -57,4 +58,18 @@ struct DialogResource {
     unsigned id;
     const char* caption;
     std::span<const DialogItem> items;
+};
+
+// An image as the bytes of a PNG file.
+struct ImageData {
+    const unsigned char* bytes;
+    std::size_t size;
+};
+
+// An icon (its images one size each, smallest first) or a bitmap (the
+// picture at scale 1, then optionally the same at scale 2). A bitmap that
+// carries no transparency takes magenta (FF00FF) as its transparent colour.
+struct ImageResource {
+    unsigned id;
+    std::span<const ImageData> images;
 };

@@ -31,3 +31,5 @@ const ToolbarResource* CStringTableModule::FindToolbar(unsigned id) const {
 const DialogResource* CStringTableModule::FindDialog(unsigned id) const {
     return FindById(tables_.dialogs, id);
 }
+const ImageResource* CStringTableModule::FindIcon(unsigned id) const { return FindById(tables_.icons, id); }
+const ImageResource* CStringTableModule::FindBitmap(unsigned id) const { return FindById(tables_.bitmaps, id); }

@@ -1,7 +1,8 @@
 #pragma once
 // A resource set as data: the string table ({number, text} pairs sorted by
-// number) and the menus, accelerators, toolbars and dialog texts. The English
-// set is one; a language module carries another under the same numbers.
+// number) and the menus, accelerators, toolbars, dialog texts, icons and
+// bitmaps. The English set is one; a language module carries another under
+// the same numbers (icons and bitmaps only where it has pictures of its own).
 
 #include <cstddef>
 #include <span>
@@ -28,6 +29,8 @@ struct ResourceTables {
     std::span<const AccelResource> accelerators;
     std::span<const ToolbarResource> toolbars;
     std::span<const DialogResource> dialogs;
+    std::span<const ImageResource> icons;
+    std::span<const ImageResource> bitmaps;
 };
 
 // A resource module that answers from tables (strings by binary search).
@@ -40,6 +43,8 @@ public:
     const AccelResource* FindAccelerators(unsigned id) const override;
     const ToolbarResource* FindToolbar(unsigned id) const override;
     const DialogResource* FindDialog(unsigned id) const override;
+    const ImageResource* FindIcon(unsigned id) const override;
+    const ImageResource* FindBitmap(unsigned id) const override;
     std::span<const StringEntry> Entries() const { return tables_.strings; }
 
 private:
@@ -52,3 +57,6 @@ std::span<const MenuResource> EnglishMenus();
 std::span<const AccelResource> EnglishAccelerators();
 std::span<const ToolbarResource> EnglishToolbars();
 std::span<const DialogResource> EnglishDialogs();
+// Embedded by the build from resources/art/.
+std::span<const ImageResource> EnglishIcons();
+std::span<const ImageResource> EnglishBitmaps();

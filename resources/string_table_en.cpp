@@ -92,6 +92,8 @@ constexpr StringEntry kEnglish[] = {
     {1096, "Received %lld bytes, more than the %lld announced: starting again from the beginning"},
     {1097, "Received %lld of the %lld bytes announced"},
 
+    // The first line of every download log, with the version text.
+    {1500, "Log started (%s)"},
     // Log window.
     {1501, "Can't open Clipboard"},
     {1502, "Can't empty Clipboard"},
@@ -145,6 +147,17 @@ constexpr StringEntry kEnglish[] = {
     {2210, "Download Manager"},
     {2211, "Download files over HTTP and FTP, resuming interrupted transfers"},
     {2212, "Halvo download queue"},
+
+    // The sound events as the Sounds dialog names them (2300 + their place).
+    {2300, "Halvo Startup"},
+    {2301, "Halvo Exit"},
+    {2302, "Queue Completed"},
+    {2303, "Download Start"},
+    {2304, "Download End"},
+    {2305, "Download Pause"},
+    {2306, "Download Error"},
+    {2307, "Download Fatal Error"},
+    {2308, "Download Added From Clipboard"},
 
     // Socket error texts (text number = error number).
     {10004, "WSAEINTR - The (blocking) call was canceled using WSACancelBlockingCall"},

@@ -21,7 +21,8 @@ const R* Load(const R* (CResourceModule::*find)(unsigned) const, unsigned id) {
 
 const CResourceModule& EnglishResources() {
     static const CStringTableModule english(ResourceTables{
-        EnglishStringTable(), EnglishMenus(), EnglishAccelerators(), EnglishToolbars(), EnglishDialogs()});
+        EnglishStringTable(), EnglishMenus(), EnglishAccelerators(), EnglishToolbars(), EnglishDialogs(),
+        EnglishIcons(), EnglishBitmaps()});
     return english;
 }
 
@@ -45,6 +46,8 @@ const MenuResource* LoadMenu(unsigned id) { return Load(&CResourceModule::FindMe
 const AccelResource* LoadAccelerators(unsigned id) { return Load(&CResourceModule::FindAccelerators, id); }
 const ToolbarResource* LoadToolbar(unsigned id) { return Load(&CResourceModule::FindToolbar, id); }
 const DialogResource* LoadDialog(unsigned id) { return Load(&CResourceModule::FindDialog, id); }
+const ImageResource* LoadIcon(unsigned id) { return Load(&CResourceModule::FindIcon, id); }
+const ImageResource* LoadBitmap(unsigned id) { return Load(&CResourceModule::FindBitmap, id); }
 
 std::string LoadDialogCaption(unsigned dialog) {
     const DialogResource* d = LoadDialog(dialog);

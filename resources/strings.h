@@ -1,7 +1,7 @@
 #pragma once
 // Numbered texts and resources. Every text shown to the user or written to a
 // log, every menu, accelerator table, toolbar and dialog text is looked up by
-// number through the current resource module, so a language module can take
+// number through the current resource module (pictures too), so a language module can take
 // over without touching callers.
 
 #include <string>
@@ -18,6 +18,8 @@ public:
     virtual const AccelResource* FindAccelerators(unsigned) const { return nullptr; }
     virtual const ToolbarResource* FindToolbar(unsigned) const { return nullptr; }
     virtual const DialogResource* FindDialog(unsigned) const { return nullptr; }
+    virtual const ImageResource* FindIcon(unsigned) const { return nullptr; }
+    virtual const ImageResource* FindBitmap(unsigned) const { return nullptr; }
 };
 
 // The built-in English module.
@@ -36,6 +38,9 @@ const MenuResource* LoadMenu(unsigned id);
 const AccelResource* LoadAccelerators(unsigned id);
 const ToolbarResource* LoadToolbar(unsigned id);
 const DialogResource* LoadDialog(unsigned id);
+// Pictures: a module need not carry any; what it lacks comes from English.
+const ImageResource* LoadIcon(unsigned id);
+const ImageResource* LoadBitmap(unsigned id);
 // The caption of a dialog, and the text of one of its controls; empty when
 // missing.
 std::string LoadDialogCaption(unsigned dialog);

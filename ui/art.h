@@ -1,19 +1,26 @@
 #pragma once
-// The program's own pictures, drawn at run time so that they stay sharp at
-// any scale: the 27 row images, the toolbar buttons without a fitting theme
-// icon, and the program icon.
+// The program's pictures as the toolkit takes them, loaded by number from the
+// current resource module and, for what it lacks, from the English set: the
+// toolbar buttons (bitmap 128), the row images (130), the log's line kinds
+// (136) and the icons (128 program, 140 log window, 154 to 156 tray).
 
 #include <wx/bmpbndl.h>
 #include <wx/iconbndl.h>
 #include <wx/imaglist.h>
+
+#include <vector>
 
 inline constexpr int kRowImageWidth = 32;
 inline constexpr int kRowImageHeight = 13;
 
 // 27 images (state x 3 + resume mode), scale 1 or 2.
 wxImageList* CreateRowImages(double scale);
-// The toolbar button of a command, 16 x 15 logical pixels.
-wxBitmapBundle ToolbarBitmap(unsigned command);
-wxIconBundle ProgramIcons();
-// The tray icons 154, 155 and 156, 32 pixels square.
+// One 13 x 13 image per line kind.
+wxImageList* CreateLogKindImages();
+// The pictures of the toolbar's buttons in their order (separators not
+// counted), 16 x 15 logical pixels.
+std::vector<wxBitmapBundle> ToolbarButtonBitmaps();
+// Every size of an icon; empty when no module has it.
+wxIconBundle LoadIconBundle(unsigned id);
+// A tray icon (154, 155 or 156) at 32 pixels.
 wxBitmap TrayIconBitmap(int icon);

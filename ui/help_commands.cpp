@@ -7,6 +7,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "log/trace.h"
 #include "text/format.h"
 #include "platform/version.h"
@@ -29,11 +31,35 @@ wxString Lines(const std::string& text) {
     return Wx(out);
 }
 
-wxTextCtrl* ReadOnlyText(wxWindow* parent, const wxString& text, int lines) {
+// The lines text takes when wrapped at width by words, as the field wraps it.
+int WrappedLines(const wxWindow& field, const wxString& text, int width) {
+    int lines = 0;
+    for (const wxString& paragraph : wxSplit(text, '\n', '\0')) {
+        ++lines;
+        wxString line;
+        for (const wxString& word : wxSplit(paragraph, ' ', '\0')) {
+            const wxString longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && field.GetTextExtent(longer).x > width) {
+                ++lines;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+    }
+    return lines;
+}
+
+// A text of the box: tall enough for all its lines, at least minLines, in
+// whatever language, so that nothing is cut off.
+wxTextCtrl* ReadOnlyText(wxWindow* parent, const wxString& text, int minLines) {
     auto* field = new wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
-                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL * 0 | wxBORDER_NONE);
+                                 wxTE_MULTILINE | wxTE_READONLY | wxBORDER_NONE);
     field->SetBackgroundColour(parent->GetBackgroundColour());
-    field->SetMinSize(wxSize(parent->FromDIP(360), field->GetCharHeight() * lines + parent->FromDIP(8)));
+    const int width = parent->FromDIP(360);
+    // The text view keeps a few pixels of its own on either side.
+    const int lines = std::max(minLines, WrappedLines(*field, text, width - parent->FromDIP(12)));
+    field->SetMinSize(wxSize(width, field->GetTextExtent("Xg").y * lines + parent->FromDIP(8)));
     return field;
 }
 
@@ -43,7 +69,7 @@ void ShowAboutBox(wxWindow* owner) {
     wxDialog box(owner, wxID_ANY, Wx(LoadDialogCaption(res::kAboutDialog)), wxDefaultPosition, wxDefaultSize,
                  wxDEFAULT_DIALOG_STYLE);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    wxIcon icon = ProgramIcons().GetIcon(box.FromDIP(wxSize(48, 48)), wxIconBundle::FALLBACK_NEAREST_LARGER);
+    wxIcon icon = LoadIconBundle(res::kMainMenu).GetIcon(box.FromDIP(wxSize(48, 48)), wxIconBundle::FALLBACK_NEAREST_LARGER);
     top->Add(new wxStaticBitmap(&box, wxID_ANY, icon), 0, wxALL | wxALIGN_TOP, box.FromDIP(12));
     auto* texts = new wxBoxSizer(wxVERTICAL);
     auto* version = ReadOnlyText(&box, Lines(AboutVersionText()), 2);

@@ -23,8 +23,6 @@
 #include "ui/menus.h"
 #include "ui/wx_text.h"
 
-#include "ui/log_icons.xpm"
-
 namespace {
 
 // Commands of the log window's menu.
@@ -59,15 +57,7 @@ void ShowRecordDialog(wxWindow* parent, const std::string& text) {
 
 CLogListCtrl::CLogListCtrl(wxWindow* parent, std::vector<LogRow>& rows)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), rows_(rows) {
-    // One image per line kind, cut from the strip with magenta as the mask.
-    auto* icons = new wxImageList(13, 13, true);
-    const wxImage strip(kLogIcons);
-    for (int x = 0; x + 13 <= strip.GetWidth(); x += 13) {
-        wxImage icon = strip.GetSubImage(wxRect(x, 0, 13, 13));
-        icon.SetMaskColour(255, 0, 255);
-        icons->Add(wxBitmap(icon));
-    }
-    AssignImageList(icons, wxIMAGE_LIST_SMALL);
+    AssignImageList(CreateLogKindImages(), wxIMAGE_LIST_SMALL);
 }
 
 void CLogListCtrl::MakeColumns() {
@@ -133,7 +123,7 @@ CLogWindow::CLogWindow(wxWindow* parent, CDownload& download)
       id_(download.GetId()),
       record_(download.Record().shared_from_this()),
       log_(download.Record().Log()) {
-    SetIcons(ProgramIcons());
+    SetIcons(LoadIconBundle(res::kLogWindowIcon));
     Windows()[id_] = this;
 
     SetMenuBar(BuildMenuBar(res::kLogMenu));

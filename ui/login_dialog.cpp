@@ -10,6 +10,8 @@
 #include "engine/user_interface.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"
+#include "ui/art.h"
+#include "ui/dialog_buttons.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ void ShowLoginDialog(wxWindow* owner, const std::shared_ptr<LoginQuestion>& ques
     if (question->Abandoned()) return;
     wxDialog box(owner, wxID_ANY, wxString::FromUTF8(LoadDialogCaption(res::kLoginDialog)));
     box.SetName("login");
+    // It may come up before the main window (a download started from the command line).
+    box.SetIcons(LoadIconBundle(res::kMainMenu));
     const int gap = box.FromDIP(6);
     auto* all = new wxBoxSizer(wxVERTICAL);
     auto* intro = new wxStaticText(&box, wxID_ANY, Text(ctl::kLoginIntro));
@@ -30,8 +34,11 @@ void ShowLoginDialog(wxWindow* owner, const std::shared_ptr<LoginQuestion>& ques
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(&box, wxID_ANY, Text(ctl::kLoginAddress)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(&box, wxID_ANY, wxString::FromUTF8(question->Url())), 0, wxEXPAND);
-    grid->Add(new wxStaticText(&box, wxID_ANY, Text(ctl::kLoginResource)), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxStaticText(&box, wxID_ANY, wxString::FromUTF8(question->Resource())), 0, wxEXPAND);
+    // An HTTP server names no resource: no empty row for it.
+    if (!question->Resource().empty()) {
+        grid->Add(new wxStaticText(&box, wxID_ANY, Text(ctl::kLoginResource)), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxStaticText(&box, wxID_ANY, wxString::FromUTF8(question->Resource())), 0, wxEXPAND);
+    }
     grid->Add(new wxStaticText(&box, wxID_ANY, Text(ctl::kLoginUser)), 0, wxALIGN_CENTER_VERTICAL);
     auto* user = new wxTextCtrl(&box, wxID_ANY, wxString::FromUTF8(question->User()));
     user->SetMinSize(wxSize(box.FromDIP(260), -1));
@@ -41,13 +48,7 @@ void ShowLoginDialog(wxWindow* owner, const std::shared_ptr<LoginQuestion>& ques
                                     wxDefaultSize, wxTE_PASSWORD);
     grid->Add(password, 1, wxEXPAND);
     all->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT, box.FromDIP(12));
-    auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(&box, wxID_OK, Text(ctl::kOk));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(&box, wxID_CANCEL, Text(ctl::kCancel)));
-    buttons->Realize();
-    all->Add(buttons, 0, wxEXPAND | wxALL, box.FromDIP(12));
+    all->Add(OkCancelButtons(box, Text(ctl::kOk), Text(ctl::kCancel)), 0, wxEXPAND | wxALL, box.FromDIP(12));
     box.SetSizerAndFit(all);
     user->SetFocus();
     // The worker may stop waiting (paused, killed): the dialog then goes by itself.

@@ -58,7 +58,7 @@ CMainFrame::CMainFrame(CHalvoDoc& doc)
               wxDEFAULT_FRAME_STYLE, "halvo"),
       doc_(doc), statusTimer_(this, kStatusTimerId), startTime_(platform::GetClock().Now()) {
     TraceScope trace("CMainFrame::OnCreate");
-    SetIcons(ProgramIcons());
+    SetIcons(LoadIconBundle(res::kMainMenu));
     LoadMenus();
     CreateBars();
     view_ = new CHalvoView(this, doc_, *this);
@@ -121,15 +121,20 @@ void CMainFrame::CreateBars() {
     toolbar_ = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TOP);
     toolbar_->SetToolBitmapSize(FromDIP(wxSize(16, 15)));
     if (const ToolbarResource* bar = LoadToolbar(res::kMainMenu)) {
+        // The bitmap holds one picture per button in the bar's order; a
+        // button past its end shows none.
+        const std::vector<wxBitmapBundle> pictures = ToolbarButtonBitmaps();
+        std::size_t button = 0;
         for (unsigned command : bar->buttons) {
             if (command == 0) {
                 toolbar_->AddSeparator();
                 continue;
             }
             const bool mode = command >= cmd::kModeSuspended && command <= cmd::kModeHigh;
-            toolbar_->AddTool(WxId(command), Wx(CommandTip(command)), ToolbarBitmap(command),
+            toolbar_->AddTool(WxId(command), Wx(CommandTip(command)), button < pictures.size() ? pictures[button] : wxBitmapBundle(),
                               Wx(CommandTip(command)), mode ? wxITEM_RADIO : wxITEM_NORMAL);
             toolbar_->SetToolLongHelp(WxId(command), Wx(CommandPrompt(command)));
+            ++button;
         }
     }
     toolbar_->Realize();

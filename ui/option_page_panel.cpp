@@ -108,8 +108,10 @@ void COptionsPagePanel::Build() {
         if (def.label) {
             f.label = new wxStaticText(parent, wxID_ANY, text(def.label));
             row->Add(f.label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | (inlineAfter ? wxLEFT : 0), gap);
-            // Labels that start rows of one block line their fields up.
-            if (!inlineAfter && def.place != FieldPlace::Indented && def.kind != FieldKind::Number)
+            // Labels that start rows of one block line their fields up (a
+            // note with no field after it lines nothing up).
+            if (!inlineAfter && def.place != FieldPlace::Indented && def.kind != FieldKind::Number &&
+                def.kind != FieldKind::Static)
                 aligned[{def.group, def.column}].push_back(f.label);
         }
         switch (def.kind) {

@@ -11,6 +11,7 @@
 
 #include "engine/sound_event.h"
 #include "resources/command_ids.h"
+#include "ui/dialog_buttons.h"
 #include "ui/wx_text.h"
 
 namespace {
@@ -61,7 +62,7 @@ CSoundsDialog::CSoundsDialog(wxWindow* parent)
     buttons->Add(none, 0, wxRIGHT, 6);
     buttons->Add(byDefault, 0);
     top->Add(buttons, 0, wxALL, 12);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    top->Add(OkCancelButtons(*this, T(ctl::kOk), T(ctl::kCancel)), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
     SetSizerAndFit(top);
 
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { Select(e.GetIndex()); });

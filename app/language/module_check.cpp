@@ -21,14 +21,17 @@ std::vector<std::pair<MenuKind, unsigned>> Shape(const MenuResource& menu) {
     return shape;
 }
 
+// A module must carry every number of the English set unless the kind is
+// optional (pictures: a module without its own falls back to the English
+// ones); a number the English set lacks is always refused.
 template <class R, class Key>
 void CompareIds(std::span<const R> english, std::span<const R> module, const char* kind, Key key,
-                std::vector<std::string>& out) {
+                std::vector<std::string>& out, bool optional = false) {
     std::set<unsigned> en, mod;
     for (const R& r : english) en.insert(key(r));
     for (const R& r : module) mod.insert(key(r));
     for (unsigned id : en)
-        if (!mod.count(id)) out.push_back(std::string(kind) + " " + std::to_string(id) + " missing");
+        if (!optional && !mod.count(id)) out.push_back(std::string(kind) + " " + std::to_string(id) + " missing");
     for (unsigned id : mod)
         if (!en.count(id)) out.push_back(std::string(kind) + " " + std::to_string(id) + " not in the English set");
 }
@@ -101,5 +104,8 @@ std::vector<std::string> CompareWithEnglish(const ResourceTables& module) {
     CompareIds(EnglishAccelerators(), module.accelerators, "accelerator table",
                [](const AccelResource& a) { return a.id; }, out);
     CompareIds(EnglishToolbars(), module.toolbars, "toolbar", [](const ToolbarResource& t) { return t.id; }, out);
+    const auto imageId = [](const ImageResource& r) { return r.id; };
+    CompareIds(EnglishIcons(), module.icons, "icon", imageId, out, true);
+    CompareIds(EnglishBitmaps(), module.bitmaps, "bitmap", imageId, out, true);
     return out;
 }

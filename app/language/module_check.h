@@ -2,6 +2,7 @@
 // Whether a language module mirrors the English set number for number: the
 // same strings, menus (their items in order; the language submenu differs by
 // design), dialogs with the same controls, accelerator tables and toolbars,
+// icons and bitmaps only under English numbers (a module may carry none),
 // and in every text the same printf placeholders in the same order (a
 // mismatch would make a formatting call read the wrong argument).
 

@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
+#include "resources/string_table.h"
 #include "settings/program_settings.h"
 #include "tests/platform/temp_env.h"
 
@@ -163,6 +164,30 @@ TEST_F(SoundEventTest, TheSoundsDialogsChoicesAreWhatPlaysAndAreStoredAsTheUsers
     EXPECT_FALSE(PlaySoundEvent("HalvoDlError"));
     EXPECT_EQ(player_.Played(), std::vector<std::string>{sound_});
     EXPECT_EQ(LoadSoundChoices().front().sound, sound_);
+}
+
+TEST_F(SoundEventTest, TheDialogNamesTheEventsInTheirOrderInTheCurrentLanguage) {
+    const std::vector<std::string> order = {"HalvoStart",   "HalvoExit",    "HalvoCompleted",
+                                            "HalvoDlStart", "HalvoDlEnd",   "HalvoDlPause",
+                                            "HalvoDlError", "HalvoDlFatalError", "HalvoDlClipAdd"};
+    std::vector<std::string> events, english;
+    for (const SoundChoice& c : LoadSoundChoices()) {
+        events.push_back(c.event);
+        english.push_back(c.label);
+    }
+    EXPECT_EQ(events, order);
+    EXPECT_EQ(english.front(), "Halvo Startup");
+    EXPECT_EQ(english.back(), "Download Added From Clipboard");
+
+    static constexpr StringEntry kRussian[] = {{2304, "Загрузка завершена"}};
+    const CStringTableModule russian(kRussian);
+    SetCurrentResources(&russian);
+    const std::vector<SoundChoice> choices = LoadSoundChoices();
+    SetCurrentResources(nullptr);
+    ASSERT_EQ(choices.size(), order.size());
+    EXPECT_EQ(choices[4].event, "HalvoDlEnd") << "the stored key is no text to translate";
+    EXPECT_EQ(choices[4].label, "Загрузка завершена");
+    EXPECT_EQ(choices[3].label, "Download Start") << "a text the module lacks comes from English";
 }
 
 }  // namespace

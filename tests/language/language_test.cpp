@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "app/language/module_check.h"
 #include "platform/library.h"
 #include "platform/profile.h"
+#include "resources/command_ids.h"
+#include "resources/key_tables.h"
 #include "resources/language_module.h"
 #include "resources/strings.h"
 
@@ -63,6 +66,83 @@ TEST(LanguageModule, DesktopLanguageChoosesTheModule) {
     for (const Case& c : cases)
         EXPECT_EQ(ModuleForLocale(c.language, c.lcAll, c.lcMessages, c.lang), c.module)
             << (c.lang ? c.lang : "(no LANG)");
+}
+
+// The size a PNG's header gives, {0, 0} when it is no PNG.
+std::pair<unsigned, unsigned> PngSize(const ImageData& data) {
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data.size < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), data.bytes)) return {0, 0};
+    auto word = [&](std::size_t at) {
+        return unsigned(data.bytes[at]) << 24 | unsigned(data.bytes[at + 1]) << 16 | unsigned(data.bytes[at + 2]) << 8 |
+               unsigned(data.bytes[at + 3]);
+    };
+    return {word(16), word(20)};
+}
+
+TEST(EnglishPictures, EveryPictureTheWindowsShowIsThereInItsShape) {
+    for (unsigned id : {res::kMainMenu, res::kDocumentIcon, res::kLogWindowIcon, res::kTrayWorkingIcon,
+                        res::kTrayIdleIcon, res::kTrayErrorIcon}) {
+        const ImageResource* icon = EnglishResources().FindIcon(id);
+        ASSERT_NE(icon, nullptr) << "icon " << id;
+        ASSERT_FALSE(icon->images.empty());
+        for (const ImageData& image : icon->images) {
+            const auto [w, h] = PngSize(image);
+            EXPECT_TRUE(w > 0 && w == h) << "icon " << id << ": " << w << " x " << h;
+        }
+    }
+    unsigned buttons = 0;
+    for (unsigned command : keys::kMainToolbar) buttons += command != 0;
+    struct Strip {
+        unsigned id, width, height;
+    } strips[] = {{res::kMainMenu, 16 * buttons, 15}, {res::kRowImages, 27 * 32, 13}, {res::kLogKindImages, 7 * 13, 13}};
+    for (const Strip& s : strips) {
+        const ImageResource* bitmap = EnglishResources().FindBitmap(s.id);
+        ASSERT_NE(bitmap, nullptr) << "bitmap " << s.id;
+        ASSERT_FALSE(bitmap->images.empty());
+        for (std::size_t scale = 1; scale <= bitmap->images.size(); ++scale)
+            EXPECT_EQ(PngSize(bitmap->images[scale - 1]), std::make_pair(s.width * unsigned(scale), s.height * unsigned(scale)))
+                << "bitmap " << s.id << " at scale " << scale;
+    }
+}
+
+TEST(EnglishPictures, AModuleIsAskedFirstAndWhatItLacksComesFromTheProgram) {
+    static const unsigned char kOwn[] = {1, 2, 3};
+    const ImageData own[] = {{kOwn, sizeof kOwn}};
+    const ImageResource icons[] = {{res::kTrayErrorIcon, own}};
+    ResourceTables tables{};
+    tables.icons = icons;
+    const CStringTableModule module(tables);
+    SetCurrentResources(&module);
+    const ImageResource* error = LoadIcon(res::kTrayErrorIcon);
+    const ImageResource* idle = LoadIcon(res::kTrayIdleIcon);
+    const ImageResource* rows = LoadBitmap(res::kRowImages);
+    SetCurrentResources(nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->images.data(), own);
+    EXPECT_EQ(idle, EnglishResources().FindIcon(res::kTrayIdleIcon));
+    EXPECT_NE(idle, nullptr);
+    EXPECT_EQ(rows, EnglishResources().FindBitmap(res::kRowImages));
+    EXPECT_NE(rows, nullptr);
+    EXPECT_EQ(LoadIcon(999), nullptr);
+}
+
+TEST(EnglishPictures, TheCheckLetsAModuleGoWithoutPicturesButRefusesNumbersTheProgramLacks) {
+    auto pictureProblems = [](const ResourceTables& tables) {
+        std::vector<std::string> found;
+        for (const std::string& p : CompareWithEnglish(tables))
+            if (p.starts_with("icon") || p.starts_with("bitmap")) found.push_back(p);
+        return found;
+    };
+    ResourceTables tables{};
+    EXPECT_EQ(pictureProblems(tables), std::vector<std::string>{});
+    static const unsigned char kOwn[] = {1};
+    const ImageData own[] = {{kOwn, sizeof kOwn}};
+    const ImageResource icons[] = {{res::kTrayIdleIcon, own}, {999, own}};
+    const ImageResource bitmaps[] = {{137, own}};
+    tables.icons = icons;
+    tables.bitmaps = bitmaps;
+    EXPECT_EQ(pictureProblems(tables),
+              (std::vector<std::string>{"icon 999 not in the English set", "bitmap 137 not in the English set"}));
 }
 
 // A store of its own, and the modules found beside the program: tests run
