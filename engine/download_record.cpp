@@ -299,7 +299,7 @@ int CDownloadRecord::Start() {
             worker_.reset();
             CWorker::CountRunning(-1);
         }
-        Log().AddText("Cannot start the download thread", kindError);
+        Log().AddTextId(2310, kindError);
         return 0;
     }
     lastWorker_ = worker;
@@ -374,7 +374,7 @@ bool CDownloadRecord::DetachWorker() {
 int CDownloadRecord::Kill() {
     if (killDeadline_.load() >= Now()) return 0;
     if (DetachWorker()) {
-        Log().AddText("Kill download thread", kindError);
+        Log().AddTextId(2311, kindError);
         LocalFileClose(false);
         connection_ = nullptr;
         SetState(kStatePause);
@@ -419,8 +419,12 @@ void CDownloadRecord::SetState(int state, CWorker* by) {
 
 void CDownloadRecord::UpdateView(bool pastBudget, CWorker* by) {
     if ((by && by->Killed()) || !owned_.load()) return;
+    const std::uint64_t round = NoticeRound();
+    // Refused in this round already: the row takes none before the next.
+    if (!pastBudget && heldBackIn_.load(std::memory_order_relaxed) == round) return;
     UserInterfaceRef ui;
-    ui->PostDownloadUpdate(id_, pastBudget);
+    if (!ui->PostDownloadUpdate(id_, pastBudget) && !pastBudget)
+        heldBackIn_.store(round, std::memory_order_relaxed);
 }
 
 IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 1 : 0}; }

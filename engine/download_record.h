@@ -217,6 +217,8 @@ private:
 
     const DownloadId id_ = NewDownloadId();
     std::atomic<bool> owned_{false};
+    // The notice round in which the row refused a notice (UpdateView).
+    std::atomic<std::uint64_t> heldBackIn_{0};
 
     mutable std::recursive_mutex mutex_;  // the record lock
     // Made on first use (or at Start, before the worker) under the record lock.

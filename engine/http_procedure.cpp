@@ -24,10 +24,9 @@ constexpr std::size_t kMaxPartLine = 1024;
 // The text of a header value, without blanks around it, is word (letter case aside).
 bool ValueIs(const std::string& value, const char* word) { return EqualsNoCase(Trim(value), word); }
 
-// The reason a proxy refused to tunnel or to serve the request.
-const char* ProxyRefusal(const std::string& replyText) {
-    return replyText.find("Basic") == std::string::npos ? "Halvo support only Basic authentication"
-                                                        : "Proxy authentication required";
+// The text of the reason a proxy refused to tunnel or to serve the request.
+unsigned ProxyRefusal(const std::string& replyText) {
+    return replyText.find("Basic") == std::string::npos ? 2313 : 2312;
 }
 
 }  // namespace
@@ -281,7 +280,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             // reason is in the log already.
             if (http_.tlsRefused) return Outcome::Fatal;
             if (http_.tunnelStatus == 407) {
-                log_.AddText(ProxyRefusal(http_.replyText), kindError);
+                log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
                 return Outcome::Fatal;
             }
             if (http_.tunnelStatus >= 400 && http_.tunnelStatus < 500) return Outcome::Fatal;
@@ -336,7 +335,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             log_.AddFormatId(1091, kindError, status, headers_.statusText.c_str());
             return Outcome::Fatal;
         case 407:
-            log_.AddText(ProxyRefusal(http_.replyText), kindError);
+            log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
             return Outcome::Fatal;
         case 416: {
             // Range not satisfiable. An empty file is asked again at once

@@ -4,6 +4,7 @@
 // own. Nothing here may block a worker for long: a question a worker asks is
 // answered through a LoginQuestion it waits on, so a stop request ends the wait.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,8 +55,10 @@ public:
     // The download may be gone by the time the notice is handled: look the id
     // up in the document (CHalvoDoc::FindById) before use. The row model
     // (CRowModel::TakeNotice) says whether the row's budget lets it be posted;
-    // pastBudget: post it even so (a worker's last notice).
-    virtual void PostDownloadUpdate(DownloadId id, bool pastBudget) = 0;
+    // pastBudget: post it even so (a worker's last notice). False when the
+    // budget refused it: the download then holds its notices back until the
+    // next round (NoticeRound).
+    virtual bool PostDownloadUpdate(DownloadId id, bool pastBudget) = 0;
     // Yes/No question with a numbered text already loaded; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     virtual void ShowMessage(const std::string& text, bool error) = 0;
@@ -77,11 +80,18 @@ public:
 // Answers No and Cancel, shows nothing, posts nothing.
 class HeadlessUserInterface : public IUserInterface {
 public:
-    void PostDownloadUpdate(DownloadId, bool) override {}
+    bool PostDownloadUpdate(DownloadId, bool) override { return true; }
     bool AskYesNo(const std::string&) override { return false; }
     void ShowMessage(const std::string&, bool) override {}
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;
 };
+
+// Rounds of row update notices. A download whose notice its row refused posts
+// no more until the next round, so a transfer's blocks cost no look-up of a
+// row that takes no notice; a round begins when a row may take notices again
+// (a budget given) or a change of its would be seen (a row painted).
+std::uint64_t NoticeRound();
+void BeginNoticeRound();
 
 // The interface in force: the headless one until another is set. Not owned;
 // nullptr restores the headless one, and returns once no UserInterfaceRef to

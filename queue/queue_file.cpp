@@ -75,7 +75,7 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     std::string text;
     if (!platform::ReadWholeFile(path, text)) return false;
     if (IsOldQueueFormat(text)) {
-        ShowMessage("This version not support old file format", false);
+        ShowMessage(LoadText(2314), false);
         SetModifiedFlag(0);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "queue/row_model.h"
 
 #include "engine/download.h"
+#include "engine/user_interface.h"
 
 CRowModel::Row& CRowModel::At(DownloadId id) { return rows_[id]; }
 
@@ -45,12 +46,17 @@ bool CRowModel::IsPainted(DownloadId id) const {
 }
 
 void CRowModel::SetPainted(DownloadId id, bool painted) {
-    std::lock_guard<std::mutex> lock(mutex_);
     if (!painted) {
+        std::lock_guard<std::mutex> lock(mutex_);
         if (auto it = rows_.find(id); it != rows_.end()) it->second.painted = false;
         return;
     }
-    At(id).painted = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        At(id).painted = true;
+    }
+    // A change from now on must mark the row again.
+    BeginNoticeRound();
 }
 
 void CRowModel::UnpaintAll() {
@@ -85,8 +91,11 @@ void CRowModel::SetSelected(DownloadId id, bool selected) {
 }
 
 void CRowModel::SetBudget(DownloadId id, int budget) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    At(id).budget = budget;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        At(id).budget = budget;
+    }
+    BeginNoticeRound();
 }
 
 bool CRowModel::TakeNotice(DownloadId id, bool pastBudget) {

@@ -159,6 +159,14 @@ constexpr StringEntry kEnglish[] = {
     {2307, "Download Fatal Error"},
     {2308, "Download Added From Clipboard"},
 
+    // Log lines of the download that have no number of their own elsewhere.
+    {2310, "Cannot start the download thread"},
+    {2311, "Kill download thread"},
+    {2312, "Proxy authentication required"},
+    {2313, "Halvo support only Basic authentication"},
+    // Opening a queue file of the old binary format.
+    {2314, "This version not support old file format"},
+
     // Socket error texts (text number = error number).
     {10004, "WSAEINTR - The (blocking) call was canceled using WSACancelBlockingCall"},
     {10009, "WSAEBADF - Bad file number"},

@@ -165,11 +165,12 @@ void CHalvoView::Tick() {
 
 void CHalvoView::OnTimer(wxTimerEvent&) { Tick(); }
 
-void CHalvoView::PostUpdate(DownloadId id, bool pastBudget) {
-    if (!doc_.Rows().TakeNotice(id, pastBudget)) return;
+bool CHalvoView::PostUpdate(DownloadId id, bool pastBudget) {
+    if (!doc_.Rows().TakeNotice(id, pastBudget)) return false;
     auto* event = new wxThreadEvent(EVT_HALVO_ROW_UPDATE);
     event->SetPayload(id);
     QueueEvent(event);
+    return true;
 }
 
 void CHalvoView::OnRowUpdate(wxThreadEvent& event) {

@@ -54,7 +54,8 @@ public:
 
     // A notice from any thread: the download's row needs repainting.
     // Queues a row update when the row model lets the notice through.
-    void PostUpdate(DownloadId id, bool pastBudget);
+    // False when the row's budget refused the notice.
+    bool PostUpdate(DownloadId id, bool pastBudget);
 
     // ---- IQueueView
     bool IsSelectionChanged() override { return selectionChanged_; }

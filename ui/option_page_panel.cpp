@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "resources/strings.h"
@@ -46,7 +47,7 @@ void COptionsPagePanel::Build() {
     int groupColumn = 0;
     wxWindow* groupParent = this;
     wxSizer* lastRow = nullptr;
-    std::map<std::pair<unsigned, int>, std::vector<wxStaticText*>> aligned;
+    std::map<std::tuple<unsigned, int, bool>, std::vector<wxStaticText*>> aligned;
 
     const auto container = [&](int column) -> wxSizer* {
         if (column == 0) {
@@ -108,11 +109,13 @@ void COptionsPagePanel::Build() {
         if (def.label) {
             f.label = new wxStaticText(parent, wxID_ANY, text(def.label));
             row->Add(f.label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | (inlineAfter ? wxLEFT : 0), gap);
-            // Labels that start rows of one block line their fields up (a
-            // note with no field after it lines nothing up).
-            if (!inlineAfter && def.place != FieldPlace::Indented && def.kind != FieldKind::Number &&
-                def.kind != FieldKind::Static)
-                aligned[{def.group, def.column}].push_back(f.label);
+            // Labels that start rows of one block line their fields up, the
+            // indented rows among themselves (a note with no field after it
+            // lines nothing up).
+            if (!inlineAfter && def.kind != FieldKind::Number && def.kind != FieldKind::Static) {
+                const bool indented = def.place == FieldPlace::Indented;
+                aligned[{def.group, def.column, indented}].push_back(f.label);
+            }
         }
         switch (def.kind) {
         case FieldKind::Check: {

@@ -88,8 +88,14 @@ CSoundsDialog::CSoundsDialog(wxWindow* parent)
     });
     Bind(wxEVT_BUTTON, &CSoundsDialog::OnOk, this, wxID_OK);
 
-    if (!choices_.empty()) list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    if (!choices_.empty()) {
+        list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        // Whether or not the toolkit reports a selection made by the program,
+        // the buttons act on the row shown selected.
+        Select(0);
+    }
+    list_->SetFocus();
 }
 
 void CSoundsDialog::ShowRow(long row) { list_->SetItem(row, 1, Wx(choices_[row].sound)); }

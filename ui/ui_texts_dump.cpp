@@ -3,7 +3,9 @@
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/imaglist.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
 #include <cstdlib>
 #include <string>
@@ -41,5 +43,21 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
         }
     if (const wxStatusBar* status = frame->GetStatusBar())
         out += "status\t" + status->GetStatusText(0).utf8_string() + "\n";
+    // The pictures as the toolkit got them: the window's icon sizes, the
+    // toolbar buttons that have a picture, the row images.
+    out += "icons\t" + std::to_string(frame->GetIcons().GetIconCount()) + "\n";
+    if (wxToolBar* toolbar = frame->GetToolBar()) {
+        int buttons = 0, pictured = 0;
+        for (size_t i = 0; i < toolbar->GetToolsCount(); ++i) {
+            const wxToolBarToolBase* tool = toolbar->GetToolByPos(static_cast<int>(i));
+            if (!tool || tool->IsSeparator()) continue;
+            ++buttons;
+            const wxSize size = tool->GetNormalBitmap().IsOk() ? tool->GetNormalBitmap().GetLogicalSize() : wxSize();
+            pictured += size == wxSize(16, 15);
+        }
+        out += "toolbar\t" + std::to_string(pictured) + "/" + std::to_string(buttons) + "\n";
+    }
+    if (list && list->GetImageList(wxIMAGE_LIST_SMALL))
+        out += "rows\t" + std::to_string(list->GetImageList(wxIMAGE_LIST_SMALL)->GetImageCount()) + "\n";
     platform::WriteFileAtomically(path, out, 0600);
 }

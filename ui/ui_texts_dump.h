@@ -1,8 +1,9 @@
 #pragma once
 // For the desktop tests: when HALVO_TEST_UI_DUMP names a file, the texts the
-// window shows (menu bar titles and items, list headers, status text) are
-// written there as the toolkit holds them, so a test reads back what a user
-// sees instead of trusting the resource module.
+// window shows (menu bar titles and items, list headers, status text) and
+// what became of its pictures are written there as the toolkit holds them,
+// so a test reads back what a user sees instead of trusting the resource
+// module.
 
 class wxFrame;
 class wxListCtrl;

@@ -19,9 +19,10 @@ wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 void WxUserInterface::SetView(CHalvoView* view) { view_.store(view); }
 
-void WxUserInterface::PostDownloadUpdate(DownloadId id, bool pastBudget) {
+bool WxUserInterface::PostDownloadUpdate(DownloadId id, bool pastBudget) {
     // Any thread: only queues an event; the view looks the download up.
-    if (CHalvoView* view = view_.load()) view->PostUpdate(id, pastBudget);
+    CHalvoView* view = view_.load();
+    return !view || view->PostUpdate(id, pastBudget);
 }
 
 bool WxUserInterface::AskYesNo(const std::string& text) {

@@ -14,7 +14,7 @@ public:
     void SetView(CHalvoView* view);
     void SetOwner(wxWindow* owner) { owner_ = owner; }
 
-    void PostDownloadUpdate(DownloadId id, bool pastBudget) override;
+    bool PostDownloadUpdate(DownloadId id, bool pastBudget) override;
     bool AskYesNo(const std::string& text) override;
     void ShowMessage(const std::string& text, bool error) override;
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;

@@ -14,13 +14,14 @@ ConsoleUserInterface::ConsoleUserInterface(bool interactive, std::function<void(
 
 ConsoleUserInterface::~ConsoleUserInterface() { SetUserInterface(nullptr); }
 
-void ConsoleUserInterface::PostDownloadUpdate(DownloadId id, bool pastBudget) {
+bool ConsoleUserInterface::PostDownloadUpdate(DownloadId id, bool pastBudget) {
     bool post;
     {
         std::lock_guard<std::mutex> lock(rowsMutex_);
         post = rows_ ? rows_->TakeNotice(id, pastBudget) : pastBudget;
     }
     if (post && wake_) wake_();
+    return post;
 }
 
 void ConsoleUserInterface::SetRows(CRowModel* rows) {

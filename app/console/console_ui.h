@@ -17,7 +17,7 @@ public:
     ~ConsoleUserInterface() override;
 
     // Wakes the main loop when the row model lets the notice through.
-    void PostDownloadUpdate(DownloadId id, bool pastBudget) override;
+    bool PostDownloadUpdate(DownloadId id, bool pastBudget) override;
     // The rows of the document in force (nullptr before and after it).
     void SetRows(CRowModel* rows);
     bool AskYesNo(const std::string& text) override;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "resources/key_tables.h"
 #include "tests/desktop/desktop_fixture.h"
 
 using testsupport::ms;
@@ -50,6 +51,13 @@ TEST_F(LanguageDesktopTest, RussianAtStartThenEnglishAndBackAtRunTime) {
     ASSERT_TRUE(WaitForDump("menu\t&Файл")) << Dump();
     EXPECT_NE(Dump().find("column\tИмя файла"), std::string::npos) << Dump();
     EXPECT_NE(Dump().find("status\tДля справки нажмите F1"), std::string::npos) << Dump();
+    // The module carries no pictures: the program's own are shown, every one.
+    EXPECT_NE(Dump().find("icons\t6\n"), std::string::npos) << Dump();
+    int buttons = 0;
+    for (unsigned command : keys::kMainToolbar) buttons += command != 0;
+    const std::string pictured = std::to_string(buttons) + "/" + std::to_string(buttons);
+    EXPECT_NE(Dump().find("toolbar\t" + pictured + "\n"), std::string::npos) << Dump();
+    EXPECT_NE(Dump().find("rows\t27\n"), std::string::npos) << Dump();
 
     ChooseLanguage(window, 1);  // Deutsch, English, Japan
     ASSERT_TRUE(WaitForDump("menu\t&File")) << Dump();

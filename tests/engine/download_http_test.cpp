@@ -772,17 +772,18 @@ private:
 class LateUi : public TestUi {
 public:
     void Watch(CDownload& d) { watched_ = &d; }
-    void PostDownloadUpdate(DownloadId id, bool pastBudget) override {
+    bool PostDownloadUpdate(DownloadId id, bool pastBudget) override {
         TestUi::PostDownloadUpdate(id, pastBudget);
         CDownload* d = watched_.load();
-        if (!d || d->GetId() != id) return;
+        if (!d || d->GetId() != id) return true;
         const int state = d->GetState();
-        if (state != kStateOk && state != kStateError) return;
+        if (state != kStateOk && state != kStateError) return true;
         std::unique_lock<std::mutex> lock(mutex_);
-        if (held_) return;
+        if (held_) return true;
         held_ = true;
         changed_.notify_all();
         changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+        return true;
     }
     bool WaitHeld() {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -82,7 +82,10 @@ private:
 class TestUi : public IUserInterface {
 public:
     enum class Login { Cancel, Ok, Never };
-    void PostDownloadUpdate(DownloadId, bool) override { ++posts; }
+    bool PostDownloadUpdate(DownloadId, bool) override {
+        ++posts;
+        return true;
+    }
     bool AskYesNo(const std::string&) override { return false; }
     void ShowMessage(const std::string&, bool) override {}
     void AskLogin(std::shared_ptr<LoginQuestion> q) override {

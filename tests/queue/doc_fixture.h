@@ -67,7 +67,7 @@ class ScriptedUi : public IUserInterface {
 public:
     ScriptedUi() { SetUserInterface(this); }
     ~ScriptedUi() override { SetUserInterface(nullptr); }
-    void PostDownloadUpdate(DownloadId, bool) override {}
+    bool PostDownloadUpdate(DownloadId, bool) override { return true; }
     bool AskYesNo(const std::string& text) override {
         std::lock_guard<std::mutex> lock(mutex);
         questions.push_back(text);

@@ -43,6 +43,54 @@ TEST_F(DocTest, NoticesSpendTheBudgetAndUnpaintTheRow) {
     EXPECT_FALSE(rows.IsPainted(id));
 }
 
+// A download whose notice its row refused asks the row again only in the
+// next round (a budget given, a row painted); its last notice always goes.
+TEST_F(DocTest, ARefusedDownloadAsksItsRowAgainOnlyInTheNextRound) {
+    CDownload* d = AddIdle("http://h.example/a.bin");
+    const DownloadId id = d->GetId();
+    CRowModel& rows = doc_->Rows();
+    struct RowsUi : ScriptedUi {
+        explicit RowsUi(CRowModel& r) : rows(r) {}
+        bool PostDownloadUpdate(DownloadId of, bool pastBudget) override {
+            ++asked;
+            const bool post = rows.TakeNotice(of, pastBudget);
+            posted += post ? 1 : 0;
+            return post;
+        }
+        CRowModel& rows;
+        int asked = 0;
+        int posted = 0;
+    };
+    struct Restore {
+        ScriptedUi& to;
+        ~Restore() { SetUserInterface(&to); }
+    } restore{ui_};  // the fixture's once this one goes
+    RowsUi ui(rows);
+    const auto notices = [&](int n) {
+        for (int i = 0; i < n; ++i) d->UpdateView();
+    };
+
+    rows.SetBudget(id, 2);
+    notices(5);
+    EXPECT_EQ(ui.asked, 3);
+    EXPECT_EQ(ui.posted, 2);
+    d->Record().UpdateView(true);
+    EXPECT_EQ(ui.posted, 3);
+    notices(5);
+    EXPECT_EQ(ui.asked, 4);
+
+    rows.SetPainted(id, true);
+    notices(3);
+    EXPECT_EQ(ui.asked, 5);
+    EXPECT_FALSE(rows.IsPainted(id));  // the change still marks the row
+    EXPECT_EQ(ui.posted, 3);
+
+    rows.SetBudget(id, 1);
+    notices(3);
+    EXPECT_EQ(ui.asked, 7);
+    EXPECT_EQ(ui.posted, 4);
+}
+
 TEST_F(DocTest, RowsExistOnlyForDownloadsAViewTouchedAndGoWithThem) {
     for (int i = 0; i < 50; ++i) AddIdle("http://h.example/" + std::to_string(i));
     CRowModel& rows = doc_->Rows();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "resources/command_ids.h"
 #include "resources/key_tables.h"
@@ -55,6 +56,20 @@ void Pen(wxGraphicsContext& gc, const wxColour& c, double width = 1.0) {
     gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(c).Width(width)));
 }
 
+// A closed outline through the points, filled.
+void Polygon(wxGraphicsContext& gc, const std::vector<wxPoint2DDouble>& points, const wxColour& fill,
+             double pen = 1.0) {
+    wxGraphicsPath p = gc.CreatePath();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i == 0) p.MoveToPoint(points[i]);
+        else p.AddLineToPoint(points[i]);
+    }
+    p.CloseSubpath();
+    Pen(gc, kOutline, pen);
+    gc.SetBrush(wxBrush(fill));
+    gc.DrawPath(p);
+}
+
 void Circle(wxGraphicsContext& gc, double x, double y, double r, const wxColour& fill) {
     Pen(gc, kOutline);
     gc.SetBrush(wxBrush(fill));
@@ -64,16 +79,9 @@ void Circle(wxGraphicsContext& gc, double x, double y, double r, const wxColour&
 // An arrow of size s in the box at x, y; up points it the other way.
 void Arrow(wxGraphicsContext& gc, double x, double y, double s, const wxColour& fill, bool up = false) {
     const double points[][2] = {{0.3, 0}, {0.7, 0}, {0.7, 0.45}, {1, 0.45}, {0.5, 1}, {0, 0.45}, {0.3, 0.45}};
-    wxGraphicsPath p = gc.CreatePath();
-    for (const auto& pt : points) {
-        const double px = x + s * pt[0], py = up ? y + s * (1 - pt[1]) : y + s * pt[1];
-        if (&pt == &points[0]) p.MoveToPoint(px, py);
-        else p.AddLineToPoint(px, py);
-    }
-    p.CloseSubpath();
-    Pen(gc, kOutline);
-    gc.SetBrush(wxBrush(fill));
-    gc.DrawPath(p);
+    std::vector<wxPoint2DDouble> outline;
+    for (const auto& pt : points) outline.emplace_back(x + s * pt[0], up ? y + s * (1 - pt[1]) : y + s * pt[1]);
+    Polygon(gc, outline, fill);
 }
 
 void DownArrow(wxGraphicsContext& gc, double x, double y, double s, const wxColour& fill) { Arrow(gc, x, y, s, fill); }
@@ -95,21 +103,10 @@ void StateGlyph(wxGraphicsContext& gc, int state, double x) {
     case 2:  // Download
         DownArrow(gc, x, y, s, kGreen);
         break;
-    case 3: {  // Request: an arrow pointing right
-        wxGraphicsPath p = gc.CreatePath();
-        p.MoveToPoint(x, y + s * 0.35);
-        p.AddLineToPoint(x + s * 0.55, y + s * 0.35);
-        p.AddLineToPoint(x + s * 0.55, y);
-        p.AddLineToPoint(x + s, y + s / 2);
-        p.AddLineToPoint(x + s * 0.55, y + s);
-        p.AddLineToPoint(x + s * 0.55, y + s * 0.65);
-        p.AddLineToPoint(x, y + s * 0.65);
-        p.CloseSubpath();
-        Pen(gc, kOutline);
-        gc.SetBrush(wxBrush(kBlue));
-        gc.DrawPath(p);
+    case 3:  // Request: an arrow pointing right
+        Polygon(gc, {{x, y + s * 0.35}, {x + s * 0.55, y + s * 0.35}, {x + s * 0.55, y}, {x + s, y + s / 2},
+                     {x + s * 0.55, y + s}, {x + s * 0.55, y + s * 0.65}, {x, y + s * 0.65}}, kBlue);
         break;
-    }
     case 4: {  // Error: a red disc with a white cross
         Circle(gc, x + s / 2, y + s / 2, s / 2, kRed);
         Pen(gc, *wxWHITE, 1.6);
@@ -180,16 +177,7 @@ void Page(wxGraphicsContext& gc, double x, double y, double w, double h, int lin
     for (int i = 1; i <= lines; ++i) gc.StrokeLine(x + 2, y + 1.5 + i * step, x + w - 2, y + 1.5 + i * step);
 }
 
-void PlayGlyph(wxGraphicsContext& gc) {
-    wxGraphicsPath p = gc.CreatePath();
-    p.MoveToPoint(3.5, 1.5);
-    p.AddLineToPoint(13.5, 7.5);
-    p.AddLineToPoint(3.5, 13.5);
-    p.CloseSubpath();
-    Pen(gc, kOutline);
-    gc.SetBrush(wxBrush(kGreen));
-    gc.DrawPath(p);
-}
+void PlayGlyph(wxGraphicsContext& gc) { Polygon(gc, {{3.5, 1.5}, {13.5, 7.5}, {3.5, 13.5}}, kGreen); }
 
 // Delete every successful download: the Ok disc with a red bar across its corner.
 void DeleteSuccessfulGlyph(wxGraphicsContext& gc) {
@@ -200,17 +188,7 @@ void DeleteSuccessfulGlyph(wxGraphicsContext& gc) {
 }
 
 void FolderGlyph(wxGraphicsContext& gc) {
-    wxGraphicsPath p = gc.CreatePath();
-    p.MoveToPoint(1.5, 3.5);
-    p.AddLineToPoint(6, 3.5);
-    p.AddLineToPoint(7.5, 5);
-    p.AddLineToPoint(14.5, 5);
-    p.AddLineToPoint(14.5, 13.5);
-    p.AddLineToPoint(1.5, 13.5);
-    p.CloseSubpath();
-    Pen(gc, kOutline);
-    gc.SetBrush(wxBrush(kAmber));
-    gc.DrawPath(p);
+    Polygon(gc, {{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}, kAmber);
     Pen(gc, kOutline, 0.8);
     gc.StrokeLine(1.5, 7, 14.5, 7);
 }
@@ -288,13 +266,7 @@ void HomeGlyph(wxGraphicsContext& gc) {
     Pen(gc, kOutline);
     gc.SetBrush(wxBrush(kPaper));
     gc.DrawRectangle(3.5, 7, 9, 7);
-    wxGraphicsPath roof = gc.CreatePath();
-    roof.MoveToPoint(1, 8);
-    roof.AddLineToPoint(8, 1.5);
-    roof.AddLineToPoint(15, 8);
-    roof.CloseSubpath();
-    gc.SetBrush(wxBrush(kRed));
-    gc.DrawPath(roof);
+    Polygon(gc, {{1, 8}, {8, 1.5}, {15, 8}}, kRed);
     gc.SetBrush(wxBrush(kBrown));
     gc.DrawRectangle(6.5, 9.5, 3, 4.5);
 }
@@ -335,16 +307,7 @@ void ProgramGlyph(wxGraphicsContext& gc, const wxColour& background) {
 
 // The queue file: a page with a folded corner and the download mark.
 void DocumentGlyph(wxGraphicsContext& gc) {
-    wxGraphicsPath page = gc.CreatePath();
-    page.MoveToPoint(2.5, 0.5);
-    page.AddLineToPoint(10, 0.5);
-    page.AddLineToPoint(13.5, 4);
-    page.AddLineToPoint(13.5, 15.5);
-    page.AddLineToPoint(2.5, 15.5);
-    page.CloseSubpath();
-    Pen(gc, kOutline, 0.8);
-    gc.SetBrush(wxBrush(kPaper));
-    gc.DrawPath(page);
+    Polygon(gc, {{2.5, 0.5}, {10, 0.5}, {13.5, 4}, {13.5, 15.5}, {2.5, 15.5}}, kPaper, 0.8);
     gc.StrokeLine(10, 0.5, 10, 4);
     gc.StrokeLine(10, 4, 13.5, 4);
     Pen(gc, kGrey, 1);
