@@ -68,10 +68,10 @@ int CHalvoDoc::TimerProcess() {
         CDownload* d = GetDownload(i);
         if (!d) break;
         d->Kill();
-        if (active < m_LimitSettings.MaxActive && d->GetState() == kStateWaitingInQueue) {
-            d->Start();
+        // A worker just started shows "Waiting in queue" until it runs: Start
+        // refuses it, and only a worker that Start did start is counted.
+        if (active < m_LimitSettings.MaxActive && d->GetState() == kStateWaitingInQueue && d->Start())
             ++active;
-        }
     }
 
     const std::time_t now = platform::GetClock().Now();

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/ftp_server.h"
@@ -18,6 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_ca.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -93,13 +93,11 @@ protected:
 
     // Waits (bounded) until the file exists with more than minBytes.
     bool WaitForPartial(const std::string& path, std::int64_t minBytes) {
-        for (int i = 0; i < 300; ++i) {
+        return testsupport::WaitUntil([&] {
             std::error_code ec;
             auto size = std::filesystem::file_size(path, ec);
-            if (!ec && static_cast<std::int64_t>(size) > minBytes) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+            return !ec && static_cast<std::int64_t>(size) > minBytes;
+        });
     }
 
     static int CountMatches(const std::string& text, const std::string& pattern) {

@@ -9,13 +9,13 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/crash/crash_handler.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ TEST_F(CrashReport, WithADisplayASeparateProgramShowsTheNotice) {
     ASSERT_TRUE(p.WaitExit(30s));
     EXPECT_EQ(p.ExitCode(), 128 + SIGSEGV);
     // The notice runs on after the failed process; wait for it (bounded).
-    for (int i = 0; i < 200 && ReadFile(seen).empty(); ++i) std::this_thread::sleep_for(25ms);
+    testsupport::WaitUntil([&] { return !ReadFile(seen).empty(); });
     EXPECT_EQ(ReadFile(seen), "--crash-notice=" + ReportPath() + "\n");
     EXPECT_EQ(p.LogText().find("Error report"), std::string::npos) << "told twice";
 }

@@ -57,7 +57,7 @@ protected:
         desk_.Key(sheet, "ctrl+a");
         desk_.Key(sheet, "ctrl+c");
         std::string text;
-        testsupport::WaitUntil([&] { return !(text = Clipboard()).empty(); }, testsupport::ms(3000));
+        testsupport::WaitUntil([&] { return !(text = Clipboard()).empty(); });
         desk_.Key(sheet, "Escape");
         desk_.WaitForNoWindow("^Download settings$");
         return text;
@@ -77,11 +77,12 @@ protected:
         return {x, 46};
     }
     // The window manager's close (Alt+F4), repeated while the window stays
-    // (a key may reach the window before it has the focus); true once it is gone.
+    // (a key may reach the window before it has the focus); true once it is
+    // gone. Each try waits long enough for a loaded machine to handle the key.
     bool CloseWindow(const std::string& window) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             desk_.Key(window, "alt+F4");
-            if (testsupport::WaitUntil([&] { return desk_.FindWindows(kMainWindow).empty(); }, testsupport::ms(4000)))
+            if (testsupport::WaitUntil([&] { return desk_.FindWindows(kMainWindow).empty(); }, testsupport::ms(8000)))
                 return true;
         }
         return false;

@@ -48,7 +48,7 @@ protected:
         // Owned once xclip -o reads it back.
         ASSERT_TRUE(testsupport::WaitUntil([&] {
             return testsupport::RunCommand("xclip", {"-selection", "clipboard", "-o"}, desk_.Env(), ms(3000)).output == text;
-        }, ms(5000)));
+        }));
     }
     // Ctrl+S, then the saved queue.
     std::string SavedQueue(const std::string& window) {
@@ -129,15 +129,25 @@ TEST_F(ReachTest, TheMonitorAddsCopiedLinksButNotWhatWasThereAtStart) {
     ASSERT_FALSE(window.empty());
     std::this_thread::sleep_for(ms(1000));  // let a notice of the start arrive, if one comes
 
+    // The program reads the clipboard when its notice is handled, not when
+    // the clipboard changed: each link that is added is waited for before the
+    // next copy, so that every text copied is on the clipboard when a notice
+    // is handled. A text that is refused is followed by one that is added.
+    std::string queue;
+    const auto waitQueued = [&](const std::string& name) {
+        return testsupport::WaitUntil([&] {
+            queue = SavedQueue(window);
+            return queue.find(name) != std::string::npos;
+        });
+    };
     Copy("http://127.0.0.1:9/first.zip");
+    ASSERT_TRUE(waitQueued("first.zip")) << queue;
     Copy("http://127.0.0.1:9/page.HTML");  // an ignored extension
     Copy("  http://127.0.0.1:9/second.zip  \nsecond line");
+    ASSERT_TRUE(waitQueued("second.zip")) << queue;
     Copy("http://127.0.0.1:9/first.zip");  // the same link again
-    std::string queue;
-    EXPECT_TRUE(testsupport::WaitUntil([&] {
-        queue = SavedQueue(window);
-        return queue.find("second.zip") != std::string::npos;
-    }, ms(15000))) << queue;
+    Copy("http://127.0.0.1:9/third.zip");
+    ASSERT_TRUE(waitQueued("third.zip")) << queue;
     EXPECT_EQ(Count(queue, "Url=http://127.0.0.1:9/first.zip"), 1) << queue;
     EXPECT_EQ(Count(queue, "at-start.zip"), 0) << queue;
     EXPECT_EQ(Count(queue, "page.HTML"), 0) << queue;
@@ -146,10 +156,7 @@ TEST_F(ReachTest, TheMonitorAddsCopiedLinksButNotWhatWasThereAtStart) {
     // Ctrl+V pastes without the extension filter.
     Copy("http://127.0.0.1:9/page.HTML");
     desk_.Key(window, "ctrl+v");
-    EXPECT_TRUE(testsupport::WaitUntil([&] {
-        queue = SavedQueue(window);
-        return queue.find("page.HTML") != std::string::npos;
-    }, ms(10000))) << queue;
+    EXPECT_TRUE(waitQueued("page.HTML")) << queue;
 }
 
 TEST_F(ReachTest, TheTrayIconHidesAndShowsTheWindow) {
@@ -158,7 +165,7 @@ TEST_F(ReachTest, TheTrayIconHidesAndShowsTheWindow) {
     ASSERT_FALSE(window.empty());
     // The icon docks into trayer's panel as a child window of its own.
     std::optional<std::pair<int, int>> icon;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return (icon = TrayIconCentre()).has_value(); }, ms(10000)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (icon = TrayIconCentre()).has_value(); }));
 
     // The close button hides the window in the tray (close-as-minimise).
     ASSERT_TRUE(CloseWindow(window));  // repeated until the key reaches the window
@@ -196,9 +203,9 @@ TEST_F(ReachTest, WithoutATrayClosingMinimisesInsteadOfHiding) {
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(CloseWindow(window));  // repeated until the key reaches the window
     // Minimised (iconic), still a window the desktop can give back, not withdrawn.
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowState(window) == "Iconic"; }, ms(10000)))
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowState(window) == "Iconic"; }))
         << WindowState(window);
     EXPECT_TRUE(desk_.Program().Running());
     testsupport::RunCommand("xdotool", {"windowactivate", window}, desk_.Env());
-    EXPECT_FALSE(desk_.WaitForWindow(kMainWindow, ms(10000)).empty());
+    EXPECT_FALSE(desk_.WaitForWindow(kMainWindow).empty());
 }

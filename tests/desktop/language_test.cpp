@@ -26,7 +26,7 @@ protected:
     std::string Dump() const { return ReadFile(dumpPath()); }
     std::string dumpPath() const { return desk_.LogDir() + "/ui-texts.txt"; }
     bool WaitForDump(const std::string& text) const {
-        return testsupport::WaitUntil([&] { return Dump().find(text) != std::string::npos; }, ms(10000));
+        return testsupport::WaitUntil([&] { return Dump().find(text) != std::string::npos; });
     }
     std::string Start(const std::string& langDll) {
         StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"LangDll\"=\"" + langDll + "\"\n"));

@@ -37,7 +37,7 @@ TEST_F(DesktopTest, TheLogWindowOfARunningDownloadFollowsItsNewLines) {
     desk_.Key(log, "ctrl+a");
     desk_.Key(log, "ctrl+c");
     std::vector<std::string> first;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !(first = ClipboardLines(desk_)).empty(); }, ms(5000)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !(first = ClipboardLines(desk_)).empty(); }));
     // Each line as copied: its date and time, a blank, its text, CR LF.
     const std::regex copied(R"(^\d\d/\d\d/\d\d \d\d:\d\d:\d\d .+\r$)");
     for (const std::string& line : first) EXPECT_TRUE(std::regex_match(line, copied)) << line;
@@ -49,7 +49,7 @@ TEST_F(DesktopTest, TheLogWindowOfARunningDownloadFollowsItsNewLines) {
         desk_.Key(log, "ctrl+c");
         later = ClipboardLines(desk_);
         return later.size() >= first.size() + 2;
-    }, ms(15000))) << "no new lines: " << first.size() << " then " << later.size();
+    })) << "no new lines: " << first.size() << " then " << later.size();
 
     // View log on a download whose window is open closes it.
     desk_.Key(main, "alt+l");

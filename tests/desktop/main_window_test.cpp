@@ -78,16 +78,16 @@ TEST_F(DesktopTest, PauseAndStartFromTheKeyboardActOnTheSelectedRow) {
     ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({web.Url("/slow.bin")}, desk_.Home() + "/")));
     const std::string window = StartHalvo({queue});
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }, ms(10000)));
+    ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }));
     desk_.Key(window, "Home");  // selects the row
     desk_.Key(window, "alt+p");
     // Stopped: the partial file stays and stops growing.
-    ASSERT_TRUE(WaitUntil([&] { return Growth(file, ms(700)) == 0; }, ms(10000)));
+    ASSERT_TRUE(WaitUntil([&] { return Growth(file, ms(700)) == 0; }));
     EXPECT_EQ(Growth(file, ms(1200)), 0);
     const std::int64_t paused = SizeOf(file);
     EXPECT_GT(paused, 0);
     desk_.Key(window, "alt+s");
-    EXPECT_TRUE(WaitUntil([&] { return SizeOf(file) > paused; }, ms(10000)));
+    EXPECT_TRUE(WaitUntil([&] { return SizeOf(file) > paused; }));
 }
 
 TEST_F(DesktopTest, TheTrafficButtonsSwitchTheMode) {
@@ -101,14 +101,14 @@ TEST_F(DesktopTest, TheTrafficButtonsSwitchTheMode) {
     ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({web.Url("/big.bin")}, desk_.Home() + "/")));
     const std::string window = StartHalvo({queue});
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }, ms(10000)));
+    ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }));
     const auto button = ToolbarButton(window, 17);  // Suspended mode
     ASSERT_TRUE(desk_.Click(window, button.first, button.second));
     // Suspended: at most the suspended limit (200 b/s) flows once the current second is spent.
-    EXPECT_TRUE(WaitUntil([&] { return Growth(file, ms(1500)) < 4000; }, ms(8000)));
+    EXPECT_TRUE(WaitUntil([&] { return Growth(file, ms(1500)) < 4000; }));
     const auto high = ToolbarButton(window, 19);
     ASSERT_TRUE(desk_.Click(window, high.first, high.second));
-    EXPECT_TRUE(WaitUntil([&] { return Growth(file, ms(1000)) > 100000; }, ms(8000)));
+    EXPECT_TRUE(WaitUntil([&] { return Growth(file, ms(1000)) > 100000; }));
 }
 
 TEST_F(DesktopTest, ClosingStoresThePlaceAndTheNextStartRestoresIt) {
@@ -118,7 +118,7 @@ TEST_F(DesktopTest, ClosingStoresThePlaceAndTheNextStartRestoresIt) {
     testsupport::RunCommand("xdotool", {"windowsize", "--sync", window, "700", "420"}, desk_.Env());
     testsupport::RunCommand("xdotool", {"windowmove", "--sync", window, "150", "120"}, desk_.Env());
     std::optional<testsupport::WindowGeometry> moved;
-    ASSERT_TRUE(WaitUntil([&] { return (moved = desk_.Geometry(window)) && moved->width == 700; }, ms(5000)));
+    ASSERT_TRUE(WaitUntil([&] { return (moved = desk_.Geometry(window)) && moved->width == 700; }));
     ASSERT_TRUE(CloseWindow(window));
     EXPECT_EQ(WaitExit(), 0);
     EXPECT_TRUE(desk_.StoreValue("Settings\\WindowPosition", "Right"));
@@ -130,7 +130,7 @@ TEST_F(DesktopTest, ClosingStoresThePlaceAndTheNextStartRestoresIt) {
         restored = desk_.Geometry(window);
         return restored && restored->x == moved->x && restored->y == moved->y && restored->width == moved->width &&
                restored->height == moved->height;
-    }, ms(5000))) << "moved to " << moved->x << "," << moved->y << " " << moved->width << "x" << moved->height
+    })) << "moved to " << moved->x << "," << moved->y << " " << moved->width << "x" << moved->height
                   << ", restored at " << (restored ? restored->x : -1) << "," << (restored ? restored->y : -1) << " "
                   << (restored ? restored->width : -1) << "x" << (restored ? restored->height : -1);
 }
@@ -216,10 +216,18 @@ TEST_F(DesktopTest, AServerThatAsksForALoginGetsItFromTheDialog) {
     desk_.Key(sheet, "Return");
     const std::string login = desk_.WaitForWindow("^Access denied$");
     ASSERT_FALSE(login.empty());
-    desk_.Type(login, "anna");
+    // A key that comes before the new dialog takes keys is lost: the name is
+    // typed again until it reads back whole.
+    EXPECT_TRUE(WaitUntil([&] {
+        desk_.Key(login, "ctrl+a");
+        desk_.Type(login, "anna");
+        desk_.Key(login, "ctrl+a");
+        desk_.Key(login, "ctrl+c");
+        return Clipboard() == "anna";
+    })) << Clipboard();
     desk_.Key(login, "Tab");
     desk_.Type(login, "s3cret");
     desk_.Key(login, "Return");
-    EXPECT_TRUE(WaitUntil([&] { return testsupport::ReadFile(folder + "report.bin") == body; }, ms(20000)))
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::ReadFile(folder + "report.bin") == body; }))
         << "size " << SizeOf(folder + "report.bin");
 }

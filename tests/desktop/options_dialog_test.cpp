@@ -52,7 +52,7 @@ TEST_F(OptionsDialogTest, AChangedMaxActiveIsStoredAndStartsTheWaitingDownload) 
     desk_.Key(sheet, "Return");
     EXPECT_TRUE(desk_.WaitForNoWindow(kOptions));
     EXPECT_TRUE(desk_.WaitForStoreValue("Settings", "MaxActive", "1"));
-    EXPECT_TRUE(server.WaitForConnections(1, ms(5000))) << "the next tick started no download";
+    EXPECT_TRUE(server.WaitForConnections(1, testsupport::kWaitTimeout)) << "the next tick started no download";
 }
 
 TEST_F(OptionsDialogTest, ARefusedValueKeepsTheSheetOpenOnItsPage) {
@@ -65,7 +65,7 @@ TEST_F(OptionsDialogTest, ARefusedValueKeepsTheSheetOpenOnItsPage) {
     desk_.Key(sheet, "ctrl+a");
     desk_.Type(sheet, "0");
     desk_.Key(sheet, "Return");
-    const std::string message = desk_.WaitForWindow("^Halvo$", ms(5000));
+    const std::string message = desk_.WaitForWindow("^Halvo$");
     ASSERT_FALSE(message.empty()) << "no message for a value out of range";
     desk_.Key(message, "Return");
     EXPECT_TRUE(desk_.WaitForNoWindow("^Halvo$"));

@@ -68,10 +68,7 @@ TEST_F(HttpTest, BlocksReceivedBeforeAStallAreOnDiskDuringIt) {
                               .Expect("\r\n\r\n")
                               .Send(Head("200 OK", Length(20000)) + source.substr(0, 7000))
                               .Do([&](testsupport::ScriptIo&) {
-                                  for (int i = 0; i < 500 && !onDisk; ++i) {
-                                      onDisk = platform::FileSize(path) == 7000;
-                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                  }
+                                  onDisk = testsupport::WaitUntil([&] { return platform::FileSize(path) == 7000; });
                               })
                               .Send(source.substr(7000))
                               .Close());
@@ -875,7 +872,7 @@ TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {
     // Let the killed worker run out: it must write nothing more.
     blocking.Release();
     ASSERT_TRUE(server.WaitDone(std::chrono::seconds(5)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitWorkerGone(d));
     EXPECT_EQ(LogOf(d), atKill);
     EXPECT_EQ(d.GetState(), kStatePause);
     EXPECT_TRUE(Local() == source.substr(0, 1000));

@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "net/traffic.h"
 #include "tests/platform/temp_env.h"
+#include "tests/support/wait_until.h"
 
 namespace enginetest {
 
@@ -153,22 +154,18 @@ protected:
         if (!d.Start()) return false;
         return WaitEnded(d, limit);
     }
-    static bool WaitEnded(CDownload& d, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (d.Record().IsActive()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+    static bool WaitEnded(CDownload& d, std::chrono::milliseconds limit = testsupport::kWaitTimeout) {
+        return testsupport::WaitUntil([&] { return !d.Record().IsActive(); }, limit);
     }
     template <class Pred>
-    static bool WaitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+    static bool WaitFor(Pred pred, std::chrono::milliseconds limit = testsupport::kWaitTimeout) {
+        return testsupport::WaitUntil(pred, limit);
+    }
+    // Waits until no worker holds d's record any more: a worker that was
+    // killed has then run out, and whatever it could still write is written.
+    static bool WaitWorkerGone(CDownload& d) {
+        std::weak_ptr<CDownloadRecord> record = d.Record().weak_from_this();
+        return testsupport::WaitUntil([&] { return record.use_count() == 1; });
     }
 
     // Starts d with the traffic allowance at `allowance` bytes, pauses it once

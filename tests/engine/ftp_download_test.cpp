@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
@@ -342,7 +341,7 @@ TEST_F(FtpDownloadTest, AWorkerKilledInsideAnExpansionWritesNothingMore) {
     holding.Release();
     // The worker's connection closes when its procedure returns.
     EXPECT_TRUE(server.WaitDone(10s));
-    EXPECT_TRUE(WaitFor([&] { return CWorker::Running() == 0; }));
+    ASSERT_TRUE(WaitWorkerGone(d));
     {
         std::lock_guard<std::mutex> lock(holding.mutex);
         EXPECT_TRUE(holding.added.empty());

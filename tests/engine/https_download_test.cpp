@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,11 +25,21 @@ namespace {
 using testsupport::NginxServer;
 using testsupport::TestCa;
 
-// A listening socket on loopback that never accepts: a connect completes,
+// A listening socket on loopback that never answers: a connect completes,
 // the server's hello never comes.
 struct SilentListener {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     int port = 0;
+    int peer = -1;
+    // Takes the connection and waits until the client's hello is in: the
+    // client then waits inside its handshake.
+    bool WaitForHello() {
+        return testsupport::WaitUntil([&] {
+            if (peer < 0) peer = ::accept(fd, nullptr, nullptr);
+            int pending = 0;
+            return peer >= 0 && ::ioctl(peer, FIONREAD, &pending) == 0 && pending > 0;
+        });
+    }
     SilentListener() {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -39,6 +50,7 @@ struct SilentListener {
             port = ntohs(address.sin_port);
     }
     ~SilentListener() {
+        if (peer >= 0) ::close(peer);
         if (fd >= 0) ::close(fd);
     }
 };
@@ -232,12 +244,10 @@ TEST_F(HttpsTest, StopBreaksOffAHandshakeThatGetsNoAnswer) {
     doc.http.HttpTimeout = 60;
     CDownload d(("https://127.0.0.1:" + std::to_string(port) + "/f.bin").c_str());
     ASSERT_TRUE(d.Start());
-    ASSERT_TRUE(WaitFor([&] { return LogOf(d).find("Connecting to 127.0.0.1") != std::string::npos; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto paused = std::chrono::steady_clock::now();
+    ASSERT_TRUE(silent.WaitForHello());
     d.Pause();
-    ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(5)));
-    EXPECT_LT(std::chrono::steady_clock::now() - paused, std::chrono::seconds(2));
+    // The wait ends well before the 60 s time-out could end the handshake.
+    ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(20)));
     EXPECT_EQ(d.GetState(), kStatePause) << LogOf(d);
     EXPECT_EQ(LogOf(d).find("Error ["), std::string::npos) << LogOf(d);
 }

@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -30,11 +31,13 @@
 #include "platform/shared_block.h"
 #include "tests/platform/temp_env.h"
 #include "tests/support/process.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testsupport::ProcessRunner;
+using testsupport::WaitUntil;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,16 +61,6 @@ std::vector<std::pair<std::string, std::string>> Records(const std::string& path
     return out;
 }
 
-template <class F>
-bool WaitFor(F condition, std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 class HandoffTest : public TempEnvTest {
 protected:
     void TearDown() override {
@@ -83,7 +76,7 @@ protected:
         if (!runner->Start(HANDOFF_TEST_RECEIVER, {record, std::to_string(delayMs)}, log)) return 0;
         ProcessRunner& r = *runner;
         receivers_.push_back(std::move(runner));
-        if (!WaitFor([&] { return r.LogText().find(" ready") != std::string::npos || !r.Running(); }))
+        if (!WaitUntil([&] { return r.LogText().find(" ready") != std::string::npos || !r.Running(); }))
             return 0;
         return static_cast<std::uint32_t>(std::strtoul(r.LogText().c_str(), nullptr, 10));
     }
@@ -306,18 +299,27 @@ TEST_F(HandoffTest, StartIfAbsentStartsTheProgramAndWaitsForItsWindow) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 
     ASSERT_TRUE(platform::SettingsStore::User().WriteString(platform::kAppRootKey, "ExePath", HANDOFF_TEST_RECEIVER));
-    // Whatever fails below, the program this test caused to start is ended.
-    struct EndStarted {
-        std::string pidFile;
-        ~EndStarted() {
+    // The started program writes its pid first of all; it may still be
+    // starting when a send has failed.
+    const auto startedPid = [pidFile = record + ".pid"] {
+        pid_t pid = 0;
+        WaitUntil([&] {
             std::ifstream in(pidFile);
-            pid_t pid = 0;
-            if (in >> pid && pid > 0) kill(pid, SIGKILL);
+            return in >> pid && pid > 0;
+        });
+        return pid;
+    };
+    // Whatever fails below, the program this test caused to start is ended
+    // by its id, and reaped: it is a child of this process.
+    struct EndStarted {
+        std::function<pid_t()> pid;
+        ~EndStarted() {
+            if (pid_t p = pid(); p > 0 && kill(p, SIGKILL) == 0) waitpid(p, nullptr, 0);
         }
-    } endStarted{record + ".pid"};
+    } endStarted{startedPid};
     EXPECT_TRUE(HandoffSendList("http://example.org/a.zip\n"));
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record + ".pid"); }));
-    pid_t pid = std::stoi(ReadFile(record + ".pid"));
+    const pid_t pid = startedPid();
+    ASSERT_GT(pid, 0);
     auto r = Records(record);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].second, "http://example.org/a.zip\n");
@@ -326,7 +328,7 @@ TEST_F(HandoffTest, StartIfAbsentStartsTheProgramAndWaitsForItsWindow) {
     EXPECT_EQ(Records(record).size(), 2u);
     EXPECT_EQ(platform::ListEndpoints(Folder()).size(), 1u);
     kill(pid, SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return platform::ListEndpoints(Folder()).empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return platform::ListEndpoints(Folder()).empty(); }));
 }
 
 // --- the receiver's threads, in one process ---------------------------------
@@ -359,6 +361,10 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     std::thread::id Id() const { return thread_.get_id(); }
+    std::size_t Dropped() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return dropped_.size();
+    }
 
 private:
     void Run() {
@@ -428,7 +434,7 @@ TEST_F(HandoffTest, StopDoesNotWaitForAMessageTheInterfaceNeverHandles) {
                                                 nullptr, 10s),
                   platform::SendResult::kAnswered);
     });
-    std::this_thread::sleep_for(100ms);  // let the message reach the receiver
+    EXPECT_TRUE(WaitUntil([&] { return ui.Dropped() == 1; }));  // the message reached the receiver
     auto stopping = std::chrono::steady_clock::now();
     receiver.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s);

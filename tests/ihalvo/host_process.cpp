@@ -9,9 +9,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "urllist/native_message.h"
 
 extern char** environ;
@@ -46,18 +46,11 @@ HostRun RunHost(const std::string& host, const std::string& input, const std::st
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return run;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (testsupport::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout)) {
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
     }
     const int fd = open(out.c_str(), O_RDONLY);
     std::string message;

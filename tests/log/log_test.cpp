@@ -13,6 +13,8 @@
 
 #include "log_fixture.h"
 #include "platform/clock.h"
+#include "tests/support/thread_state.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -25,8 +27,16 @@ public:
     void PostLogChanged(CDownloadLog* log, int what) override {
         notices.push_back(what);
         if (checkUnlocked) {
-            auto probe = std::async(std::launch::async, [log] { log->Lock(); log->Unlock(); });
-            if (probe.wait_for(std::chrono::seconds(2)) != std::future_status::ready) ++postedUnderLock;
+            // The probe either takes the lock and ends, or sleeps on it.
+            std::atomic<pid_t> probeId{0};
+            auto probe = std::async(std::launch::async, [log, &probeId] {
+                probeId = testsupport::ThisThreadId();
+                log->Lock();
+                log->Unlock();
+            });
+            const auto ended = [&] { return probe.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+            testsupport::WaitUntil([&] { return ended() || (probeId != 0 && testsupport::ThreadSleeps(probeId)); });
+            if (!ended()) ++postedUnderLock;
             probes.push_back(std::move(probe));  // destroyed later, once the lock is free
         }
     }
@@ -159,11 +169,15 @@ TEST_F(LogTest, LockIsReentrantAndExcludesOtherThreads) {
     std::atomic<bool> added{false};
     log.Lock();
     log.AddText("same thread while locked");  // must not deadlock
+    std::atomic<pid_t> otherId{0};
     std::thread other([&] {
+        otherId = testsupport::ThisThreadId();
         log.AddText("other thread");
         added = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Waited for until the other thread has added (the fault) or sleeps on the lock.
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return added || (otherId != 0 && testsupport::ThreadSleeps(otherId)); }));
     EXPECT_FALSE(added.load());
     EXPECT_EQ(log.GetCount(), 2);
     log.Unlock();

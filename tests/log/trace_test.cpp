@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
 #include <set>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/profile.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -53,10 +53,7 @@ TEST_F(TraceTest, MarkThreadWritesMarksAndStops) {
     platform::ScopedClock useClock(clock);
     TraceInit();
     std::string text;
-    for (int i = 0; i < 60 && text.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        text = TraceText();
-    }
+    testsupport::WaitUntil([&] { return !(text = TraceText()).empty(); });
     TraceShutdown();  // joins the thread; must return without waiting for the process to end
     EXPECT_EQ(text, "*|09:00:00\r\n");
 }

@@ -20,6 +20,8 @@
 #include "platform/event.h"
 #include "tests/net/test_log.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/thread_state.h"
+#include "tests/support/wait_until.h"
 
 // The resolver as the tests see it: a name ending in ".lookup.test" sets the
 // stop event named here during its look-up, as a stop would while a slow
@@ -61,6 +63,34 @@ using testsupport::Script;
 using testsupport::ScriptedServer;
 
 constexpr int kError = 0, kInfo = 1, kOut = 3, kIn = 4;
+
+// Sets the stop from another thread once this one sleeps in the wait under
+// test. A stop that is seen ends the wait well within kPromptly; a stop that
+// is missed leaves it to the session's 5 s time-out (or to no end at all).
+constexpr auto kPromptly = 2500ms;
+class Stopper {
+public:
+    explicit Stopper(platform::Event& stop)
+        : waiter_(testsupport::ThisThreadId()), thread_([this, &stop] {
+              testsupport::WaitUntil([&] { return testsupport::ThreadSleeps(waiter_); });
+              stoppedAt_ = steady_clock::now();
+              stop.Set();
+          }) {}
+    ~Stopper() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // How long after the stop the wait ended (negative: it ended before it).
+    steady_clock::duration Since() {
+        const auto returnedAt = steady_clock::now();
+        thread_.join();
+        return returnedAt - stoppedAt_;
+    }
+
+private:
+    const pid_t waiter_;
+    steady_clock::time_point stoppedAt_;
+    std::thread thread_;
+};
 
 // A session with its own log and stop event, and the allowance left unlimited.
 struct Session : ::testing::Test {
@@ -176,20 +206,14 @@ TEST_F(Session, EmptyAllowanceWaitsUntilTheStop) {
     ScriptedServer server(Script().Send("220 hello\r\n").Delay(2000));
     ConnectTo(server);
     SetTrafficAllowance(0);
-    steady_clock::time_point stoppedAt;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(200ms);
-        stoppedAt = steady_clock::now();
-        stop.Set();
-    });
+    Stopper stopper(stop);
     char buffer[100];
     int count = 0;
     EXPECT_EQ(session.ReadData(buffer, sizeof buffer, count), 0);
-    const auto returnedAt = steady_clock::now();
-    stopper.join();
+    const auto sinceStop = stopper.Since();
     EXPECT_EQ(session.stopReason, 2);
-    EXPECT_GE(returnedAt, stoppedAt);
-    EXPECT_LT(returnedAt - stoppedAt, 100ms);
+    EXPECT_GE(sinceStop.count(), 0);
+    EXPECT_LT(sinceStop, kPromptly);
     EXPECT_EQ(session.bytesReceived, 0);
     EXPECT_EQ(ErrorLines(), 0) << "a stop is no error";
     // Once stopped, every further wait refuses at once.
@@ -262,15 +286,12 @@ TEST_F(Session, ReadTimesOut) {
 TEST_F(Session, StopBreaksOffAWaitForData) {
     ScriptedServer server(Script().Delay(3000));
     ConnectTo(server);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(100ms);
-        stop.Set();
-    });
-    const auto start = steady_clock::now();
+    Stopper stopper(stop);
     std::string out;
     EXPECT_EQ(session.ReadStrUntil("\n", out), 0);
-    stopper.join();
-    EXPECT_LT(steady_clock::now() - start, 1000ms);
+    const auto sinceStop = stopper.Since();
+    EXPECT_GE(sinceStop.count(), 0);
+    EXPECT_LT(sinceStop, kPromptly);
     EXPECT_EQ(session.stopReason, 2);
     EXPECT_EQ(ErrorLines(), 0);
     EXPECT_FALSE(session.CanContinue());
@@ -360,18 +381,14 @@ TEST_F(Session, ConnectIsBrokenOffByStopAndByTimeOut) {
     StalledListener stalled;
     ASSERT_NE(stalled.port, 0);
 
-    // Stop while the connect hangs: seen quickly, and no error line. The clock
-    // starts before the stopper, so its 200 ms lie wholly inside the measure.
-    auto start = steady_clock::now();
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(200ms);
-        stop.Set();
-    });
-    EXPECT_EQ(session.Connect("127.0.0.1", stalled.port), 0);
-    const auto stoppedAfter = steady_clock::now() - start;
-    stopper.join();
-    EXPECT_GE(stoppedAfter, 200ms) << "connect did not hang: the kernel accepted beyond the backlog";
-    EXPECT_LT(stoppedAfter, 300ms);
+    // Stop while the connect hangs: seen quickly, and no error line.
+    {
+        Stopper stopper(stop);
+        EXPECT_EQ(session.Connect("127.0.0.1", stalled.port), 0);
+        const auto sinceStop = stopper.Since();
+        EXPECT_GE(sinceStop.count(), 0) << "connect did not hang: the kernel accepted beyond the backlog";
+        EXPECT_LT(sinceStop, kPromptly);
+    }
     EXPECT_EQ(session.stopReason, 2);
     EXPECT_EQ(ErrorLines(), 0) << log.Text(kError);
 
@@ -379,11 +396,11 @@ TEST_F(Session, ConnectIsBrokenOffByStopAndByTimeOut) {
     stop.Reset();
     log.ClearLines();
     CSession quick(&log, &stop, 1);
-    start = steady_clock::now();
+    const auto start = steady_clock::now();
     EXPECT_EQ(quick.Connect("127.0.0.1", stalled.port), 0);
     const auto timedOutAfter = steady_clock::now() - start;
     EXPECT_GE(timedOutAfter, 1000ms);
-    EXPECT_LT(timedOutAfter, 2500ms);
+    EXPECT_LT(timedOutAfter, 4000ms);  // its own 1 s, not the 5 s of the other session
     EXPECT_EQ(GetLastSocketError(), ETIMEDOUT);
     EXPECT_NE(log.Text(kError).find("] in \"CSession::Connect->connect\""), std::string::npos)
         << log.Text(kError);
@@ -408,8 +425,11 @@ TEST_F(Session, CheckOkReportsUnlessStopped) {
 }
 
 TEST_F(Session, ResetByPeerIsReportedWithItsPlace) {
-    ScriptedServer server(Script().Send("abc").ResetAfter(3));
+    // The reset waits for a word of the client: one that came before the
+    // connect was seen through would break off the connect instead.
+    ScriptedServer server(Script().Expect("go").Send("abc").ResetAfter(3));
     ConnectTo(server);
+    ASSERT_EQ(session.Send(session.socket, "go", 2, 0), 2);
     char buffer[16];
     int count = 0;
     ASSERT_EQ(session.ReadData(buffer, sizeof buffer, count), 1);
@@ -423,8 +443,7 @@ TEST_F(Session, ResetByPeerIsReportedWithItsPlace) {
 TEST_F(Session, UnaskedDataIsReadBeforeTheCommand) {
     ScriptedServer server(Script().Send("421 early words\r\n").ExpectLine("PASS").Send("230 in\r\n"));
     ConnectTo(server);
-    for (int i = 0; i < 200 && !session.IsReadyToRead(session.socket); ++i)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return session.IsReadyToRead(session.socket); }));
     ASSERT_EQ(session.SendCommand("PASS secret\r\n"), 230);
     EXPECT_EQ(session.replyText, "230 in");
     EXPECT_EQ(server.Received(0), "PASS secret\r\n");

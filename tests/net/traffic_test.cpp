@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "platform/event.h"
+#include "tests/support/thread_state.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -38,23 +42,40 @@ TEST_F(TrafficAllowance, OverdrawnAllowanceNeverTurnsUnlimited) {
 }
 
 TEST_F(TrafficAllowance, WaitEndsOnStopOrRefill) {
+    using testsupport::ThreadSleeps;
+    using testsupport::WaitUntil;
+    // The wait looks at its stop at least every 50 ms. A thread woken late
+    // on a loaded machine lengthens one try, not every one: the quickest of
+    // a few tries shows how soon the wait sees its stop.
     SetTrafficAllowance(0);
-    platform::Event stop;
-    steady_clock::time_point stoppedAt;
-    std::thread setter([&] {
-        std::this_thread::sleep_for(100ms);
-        stoppedAt = steady_clock::now();
+    auto quickest = steady_clock::duration::max();
+    for (int attempt = 0; attempt < 5 && quickest >= 100ms; ++attempt) {
+        platform::Event stop;
+        std::atomic<pid_t> waiterId{0};
+        std::atomic<bool> ended{false};
+        steady_clock::time_point returnedAt;
+        std::thread waiter([&] {
+            waiterId = testsupport::ThisThreadId();
+            EXPECT_FALSE(WaitForTrafficAllowance(10, &stop));
+            returnedAt = steady_clock::now();
+            ended = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return waiterId != 0 && ThreadSleeps(waiterId); }));
+        const auto stoppedAt = steady_clock::now();
         stop.Set();
-    });
-    EXPECT_FALSE(WaitForTrafficAllowance(10, &stop));
-    const auto returnedAt = steady_clock::now();
-    setter.join();
-    EXPECT_GE(returnedAt, stoppedAt);
-    EXPECT_LT(returnedAt - stoppedAt, 100ms);
+        const bool seen = WaitUntil([&] { return ended.load(); }, 10s);
+        if (!seen) AddTrafficAllowance(10);  // lets a wait that missed its stop go
+        waiter.join();
+        ASSERT_TRUE(seen) << "the stop did not end the wait";
+        quickest = std::min(quickest, returnedAt - stoppedAt);
+    }
+    EXPECT_LT(quickest, 100ms);
 
-    stop.Reset();
-    std::thread refill([] {
-        std::this_thread::sleep_for(50ms);
+    // A refill ends a wait that is under way.
+    platform::Event stop;
+    const pid_t self = testsupport::ThisThreadId();
+    std::thread refill([&] {
+        WaitUntil([&] { return ThreadSleeps(self); });
         AddTrafficAllowance(10);
     });
     EXPECT_TRUE(WaitForTrafficAllowance(10, &stop));

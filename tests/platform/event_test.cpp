@@ -6,6 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/thread_state.h"
+#include "tests/support/wait_until.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -43,20 +46,20 @@ TEST(Event, StateAndDescriptorFollowSetAndReset) {
 
 TEST(Event, SetFromAnotherThreadWakesWaitAndPoll) {
     platform::Event e;
-    std::thread setter([&] {
-        std::this_thread::sleep_for(50ms);
+    // Each setter sets the event once this thread sleeps in the wait.
+    const pid_t self = testsupport::ThisThreadId();
+    const auto setOnceWaiting = [&] {
+        testsupport::WaitUntil([&] { return testsupport::ThreadSleeps(self); });
         e.Set();
-    });
+    };
+    std::thread setter(setOnceWaiting);
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(e.Wait(5000ms));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
     setter.join();
 
     e.Reset();
-    std::thread setter2([&] {
-        std::this_thread::sleep_for(50ms);
-        e.Set();
-    });
+    std::thread setter2(setOnceWaiting);
     pollfd p{e.Fd(), POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 5000), 1);
     setter2.join();

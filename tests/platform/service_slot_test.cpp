@@ -7,6 +7,8 @@
 #include <future>
 #include <thread>
 
+#include "tests/support/wait_until.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -26,11 +28,7 @@ TEST(ServiceSlot, SetWaitsForTheReferencesOfTheOldServiceOnly) {
         set = true;
     });
     // Wait (bounded) until the new service is in force; the setter still waits.
-    for (int i = 0; i < 1000; ++i) {
-        platform::ServiceSlot<int>::Ref probe(slot);
-        if (probe.Get() == &second) break;
-        std::this_thread::sleep_for(1ms);
-    }
+    testsupport::WaitUntil([&] { return platform::ServiceSlot<int>::Ref(slot).Get() == &second; });
     {
         platform::ServiceSlot<int>::Ref now(slot);
         EXPECT_EQ(now.Get(), &second);  // a reference taken meanwhile does not hold the setter up

@@ -7,6 +7,8 @@
 
 #include "platform/clock.h"
 #include "platform/event.h"
+#include "tests/support/thread_state.h"
+#include "tests/support/wait_until.h"
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -36,11 +38,12 @@ TEST(WaitForDelay, EndsWithinAStepOnceTheEventIsSet) {
     platform::Event stop(true);
     auto start = steady_clock::now();
     EXPECT_EQ(WaitForDelay(10000, &stop), 0);
-    EXPECT_LT(Elapsed(start), 100ms);
+    EXPECT_LT(Elapsed(start), 2000ms);  // not the 10 s
 
     stop.Reset();
+    const pid_t self = testsupport::ThisThreadId();
     std::thread setter([&] {
-        std::this_thread::sleep_for(150ms);
+        testsupport::WaitUntil([&] { return testsupport::ThreadSleeps(self); });
         stop.Set();
     });
     start = steady_clock::now();

@@ -23,6 +23,7 @@
 #include "queue/queue_view.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace queuetest {
 
@@ -155,11 +156,7 @@ protected:
 
     // Waits (bounded) until the document has that many active downloads.
     bool WaitActive(int count) {
-        for (int i = 0; i < 500; ++i) {
-            if (doc_->GetActiveCount() == count) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return testsupport::WaitUntil([&] { return doc_->GetActiveCount() == count; });
     }
 
     std::vector<int> States() {

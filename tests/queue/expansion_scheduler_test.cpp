@@ -44,12 +44,13 @@ TEST_F(DocTest, ExpansionAddsChildrenWhileTheSchedulerRuns) {
         }
         return true;
     };
-    for (int tick = 0; tick < 400 && !allDone(); ++tick) {
+    // A tick (a second of the clock) at every look.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        if (allDone()) return true;
         clock_.AdvanceSeconds(1);
         doc_->TimerProcess();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    ASSERT_TRUE(allDone()) << "downloads: " << doc_->GetCount() << " of " << expected;
+        return false;
+    }, std::chrono::seconds(30))) << "downloads: " << doc_->GetCount() << " of " << expected;
 
     for (const auto& [name, bytes] : files) {
         const std::string local = home_ / ("out/" + name);

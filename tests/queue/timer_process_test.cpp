@@ -25,7 +25,12 @@ TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
 
     held_.ReleaseOne();
     ASSERT_TRUE(WaitActive(1));
+    // A worker that has not run yet still shows "Waiting in queue": the tick
+    // must neither start that download again nor count it a second time.
+    CDownload* running = doc_->GetDownload(0)->Record().IsActive() ? doc_->GetDownload(0) : doc_->GetDownload(1);
+    running->SetState(kStateWaitingInQueue);
     doc_->TimerProcess();
+    EXPECT_TRUE(running->Record().IsActive());
     EXPECT_TRUE(doc_->GetDownload(2)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
     EXPECT_EQ(doc_->GetDownload(4)->GetState(), kStateWaitingInQueue);

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "tests/support/test_files.h"
 
@@ -27,15 +26,6 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 }  // namespace
-
-bool WaitUntil(const std::function<bool()>& condition, ms timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(ms(50));
-    }
-}
 
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args, const EnvList& env,
                          ms timeout) {

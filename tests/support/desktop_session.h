@@ -12,7 +12,6 @@
 //   desk.Screenshot("shot.png");
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace testsupport {
 
@@ -35,9 +35,6 @@ struct CommandResult {
 // Runs a program to its end (bounded), with env added to this process's.
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args,
                          const EnvList& env = {}, ms timeout = ms(10000));
-
-// Polls condition every 50 ms until it holds or timeout passes.
-bool WaitUntil(const std::function<bool()>& condition, ms timeout);
 
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -83,8 +80,9 @@ public:
     // Ids of windows whose name (title) matches the regular expression.
     std::vector<std::string> FindWindows(const std::string& nameRegex, bool onlyVisible = true) const;
     // The first such window, waited for; "" when none came.
-    std::string WaitForWindow(const std::string& nameRegex, ms timeout = ms(15000), bool onlyVisible = true) const;
-    bool WaitForNoWindow(const std::string& nameRegex, ms timeout = ms(10000)) const;
+    // A window of a loaded machine, sanitizers on, may take its time to come up.
+    std::string WaitForWindow(const std::string& nameRegex, ms timeout = ms(30000), bool onlyVisible = true) const;
+    bool WaitForNoWindow(const std::string& nameRegex, ms timeout = kWaitTimeout) const;
     std::string WindowName(const std::string& window) const;
     std::optional<WindowGeometry> Geometry(const std::string& window) const;
     // Activates the window, then sends the keys ("alt+n", "Return", "ctrl+End").
@@ -104,7 +102,7 @@ public:
     // written: numbers as decimal text, texts as they are; empty when missing.
     std::optional<std::string> StoreValue(const std::string& key, const std::string& name) const;
     bool WaitForStoreValue(const std::string& key, const std::string& name, const std::string& expected,
-                           ms timeout = ms(10000)) const;
+                           ms timeout = kWaitTimeout) const;
 
     static std::string DefaultStore();
 
