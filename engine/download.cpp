@@ -45,7 +45,7 @@ CDownload::~CDownload() {
 
 int CDownload::Properties() {
     if (!GetUserInterface().EditDownloadProperties(*this)) return 0;
-    if (!IsActive()) {
+    if (!record_->IsActive()) {
         SetUrl();
         if (GetGeneral().AutoStart) Queue();
     }

@@ -30,6 +30,9 @@ public:
     CDownloadRecord& Record() { return *record_; }
     const CDownloadRecord& Record() const { return *record_; }
 
+    // The operations of a download that the queue, its commands, the views
+    // and the scheduler call by name; everything else of the record (its
+    // settings block, address, counters, log) is reached through Record().
     int Init() { return record_->Init(); }
     int SetUrl() { return record_->SetUrl(); }
     int Start() { return record_->Start(); }
@@ -40,8 +43,6 @@ public:
     void SetState(int state) { record_->SetState(state); }
     void UpdateView() { record_->UpdateView(); }
     IsOkPair GetIsOk() const { return record_->GetIsOk(); }
-    // True while a worker runs (the record's worker pointer is set).
-    bool IsActive() const { return record_->IsActive(); }
 
     // The property sheet (through the user interface); 1 on OK.
     int Properties();
@@ -49,17 +50,11 @@ public:
     void OpenFolder();
     void OpenFile();
 
-    std::string GetUrl() const { return record_->GetUrl(); }
-    UrlSettings GetUrlSettings() const { return record_->GetUrlSettings(); }
-    DownloadSettingsBlock GetSettingsBlock() const { return record_->GetSettingsBlock(); }
-    void SetSettingsBlock(const DownloadSettingsBlock& block) { record_->SetSettingsBlock(block); }
     GeneralSettings GetGeneral() const { return record_->GetGeneral(); }
     FtpSettings GetFtp() const { return record_->GetFtp(); }
     ProxySettings GetProxy() const { return record_->GetProxy(); }
     HttpSettings GetHttp() const { return record_->GetHttp(); }
     std::string GetLocalFileName() { return record_->GetLocalFileName(); }
-    CDownloadLog& Log() { return record_->Log(); }
-
 
     std::string ColumnText(int column, const std::string& empty) const { return record_->ColumnText(column, empty); }
     std::string GetStatusText() const { return record_->GetStatusText(); }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 #include "engine/description_file_update.h"
@@ -12,6 +13,7 @@
 #include "engine/download_record.h"
 #include "engine/rollback.h"
 #include "engine/server_file_name.h"
+#include "engine/worker.h"
 #include "text/format.h"
 #include "text/paths.h"
 #include "platform/files.h"
@@ -46,7 +48,7 @@ std::string CDownloadRecord::GetLocalFileName() {
     return url_.StoreIn + name;
 }
 
-void CDownloadRecord::LogDefaultName() {
+void CDownloadRecord::LogDefaultName(CLog& log) {
     bool byDefault;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -54,10 +56,10 @@ void CDownloadRecord::LogDefaultName() {
         byDefault = Trim(url_.SaveAs).empty() && serverName_.empty() && parsed.GetFileName().empty() &&
                     CUrl::IsHttpScheme(parsed.scheme);
     }
-    if (byDefault) LogFormatId(1675, kindInfo, kDefaultPageName);
+    if (byDefault) log.AddFormatId(1675, kindInfo, kDefaultPageName);
 }
 
-int CDownloadRecord::AdoptServerFileName(const std::string& disposition) {
+int CDownloadRecord::AdoptServerFileName(const std::string& disposition, CWorker* by) {
     const std::string name = CleanServerFileName(ContentDispositionFileName(disposition));
     if (name.empty()) return 0;
     {
@@ -68,36 +70,43 @@ int CDownloadRecord::AdoptServerFileName(const std::string& disposition) {
     // may name it differently another time.
     const std::string current = GetLocalFileName();
     if (GetLocalSize() != 0 || current.substr(current.find_last_of('/') + 1) == name) return 0;
-    LocalFileClose(false);  // the empty file goes
+    LocalFileClose(false, by);  // the empty file goes
     {
-        RecordWrite write(*this);
+        RecordWrite write(*this, by);
         if (!write.Allowed()) return 0;
         serverName_ = name;
+        Log().AddFormatId(1674, kindInfo, name.c_str());
     }
-    LogFormatId(1674, kindInfo, name.c_str());
     struct stat st {};
     if (::stat(GetLocalFileName().c_str(), &st) == 0 && st.st_size > 0) return 1;
-    return LocalFileOpen() ? 0 : -1;
+    return LocalFileOpen(by) ? 0 : -1;
 }
 
-int CDownloadRecord::LocalFileOpen() {
-    if (CallerKilled()) return 0;
-    if (IsFileOpen()) LocalFileClose(false);
+int CDownloadRecord::ReportError(CWorker* by, const char* tag) {
+    const int error = errno;
+    if (by) return by->ReportError(0, tag, error);
+    LogOperationError(Log(), tag, error);
+    return 0;
+}
+
+int CDownloadRecord::LocalFileOpen(CWorker* by) {
+    if (by && by->Killed()) return 0;
+    if (IsFileOpen()) LocalFileClose(false, by);
     const std::string path = GetLocalFileName();
     // Failures are left to the open below, which reports the real reason.
     const std::string folder = PathFolder(path);
     if (!folder.empty()) platform::CreateFolders(folder);
     const std::time_t now = Now();
     std::int64_t length = 0;
-    if (!File().Open(path, length)) return ReportError(0, "CreateFile");
+    if (!File().Open(path, length)) return ReportError(by, "CreateFile");
     {
-        RecordWrite write(*this);
+        RecordWrite write(*this, by);
         if (!write.Allowed()) return 0;
         fileTime_ = UtcNow(now);
         localSize_ = length;
         lastActivity_ = now;
     }
-    MarkTransferStart();
+    MarkTransferStart(by);
     lastReopen_ = now;
     return 1;
 }
@@ -109,54 +118,56 @@ bool CDownloadRecord::StampTime(const GeneralSettings& general, SystemTime& time
     return true;
 }
 
-int CDownloadRecord::LocalFileTruncate() { return LocalFileCut(0); }
+// The killed flag that the local file looks at under its own lock.
+static const std::atomic<bool>* KilledFlagOf(const CWorker* by) { return by ? &by->KilledFlag() : nullptr; }
 
-int CDownloadRecord::LocalFileCut(std::int64_t size) {
-    if (CallerKilled() || !IsFileOpen()) return 1;
+int CDownloadRecord::LocalFileCut(std::int64_t size, CWorker* by) {
+    if ((by && by->Killed()) || !IsFileOpen()) return 1;
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
     size = std::clamp<std::int64_t>(size, 0, localSize_.load());
-    if (!File().Cut(size, stamp ? &time : nullptr, RunKilledFlag())) ReportError(0, "LocalFileTruncate");
+    if (!File().Cut(size, stamp ? &time : nullptr, KilledFlagOf(by))) ReportError(by, "LocalFileTruncate");
     {
-        RecordWrite write(*this);
+        RecordWrite write(*this, by);
         if (!write.Allowed()) return 1;
         localSize_ = size;
         lastActivity_ = Now();
     }
-    MarkTransferStart();
+    MarkTransferStart(by);
     lastReopen_ = Now();
     return 1;
 }
 
-int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSettings& general) {
-    if (CallerKilled() || count < 0) return 0;
-    if (!File().Write(data, static_cast<std::size_t>(count), RunKilledFlag()))
+int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSettings& general,
+                                    CWorker* by) {
+    if ((by && by->Killed()) || count < 0) return 0;
+    if (!File().Write(data, static_cast<std::size_t>(count), KilledFlagOf(by)))
         return 0;
     const std::time_t now = Now();
     if (now - lastReopen_.load() > kReopenInterval) {
         // The date is stamped here and at the close, not after every write.
         SystemTime time;
         const bool stamp = StampTime(general, time);
-        if (!File().Reopen(stamp ? &time : nullptr, RunKilledFlag())) return ReportError(0, "LocalFileWrite");
+        if (!File().Reopen(stamp ? &time : nullptr, KilledFlagOf(by))) return ReportError(by, "LocalFileWrite");
         lastReopen_ = now;
     }
     {
-        RecordWrite write(*this);
+        RecordWrite write(*this, by);
         if (!write.Allowed()) return 0;
         localSize_ += count;
         lastActivity_ = now;
     }
-    UpdateView();
+    UpdateView(false, by);
     return 1;
 }
 
-int CDownloadRecord::FlushLocalFile() {
-    if (CallerKilled()) return 0;
+int CDownloadRecord::FlushLocalFile(CWorker* by) {
+    if (by && by->Killed()) return 0;
     return File().Flush() ? 1 : 0;
 }
 
-int CDownloadRecord::LocalFileClose(bool complete) {
-    if (CallerKilled()) return 1;
+int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
+    if (by && by->Killed()) return 1;
     const ProxySettings proxy = GetProxy();
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
@@ -189,7 +200,7 @@ int CDownloadRecord::LocalFileClose(bool complete) {
     bool cutFailed = false;
     const std::int64_t size = File().Close(rule, stamp ? &time : nullptr, cutFailed);
     {
-        RecordWrite write(*this);
+        RecordWrite write(*this, by);
         if (!write.Allowed()) return 1;
         if (size >= 0) {
             if (cut > 0) Log().AddFormatId(1047, kindInfo, static_cast<long long>(cut));
@@ -199,7 +210,7 @@ int CDownloadRecord::LocalFileClose(bool complete) {
         lastReopen_ = Now();
     }
     if (size < 0) return 1;
-    if (cutFailed) ReportError(0, "LocalFileClose");
+    if (cutFailed) ReportError(by, "LocalFileClose");
     if (size == 0) {
         platform::RemoveFile(path);
     } else if (ProgramWideProgram().UpdateDescription) {
@@ -211,19 +222,19 @@ int CDownloadRecord::LocalFileClose(bool complete) {
     return 1;
 }
 
-void CDownloadRecord::MarkTransferStart() {
+void CDownloadRecord::MarkTransferStart(CWorker* by) {
     {
-        RecordWrite write(*this);
+        RecordWrite write(*this, by);
         if (!write.Allowed()) return;
         transferStartSize_ = localSize_.load();
         const std::time_t now = Now();
         transferStartTime_ = now;
         lastActivity_ = now;
     }
-    UpdateView();
+    UpdateView(false, by);
 }
 
-void CDownloadRecord::LogSummary() {
+void CDownloadRecord::LogSummary(CLog& log) {
     const std::time_t start = transferStartTime_.load();
     const std::time_t end = std::max(lastActivity_.load(), start);
     const std::int64_t duration = end - start;
@@ -232,6 +243,6 @@ void CDownloadRecord::LogSummary() {
     const std::string hms = FormatText("%02lld:%02lld:%02lld", static_cast<long long>(day / 3600),
                                        static_cast<long long>(day / 60 % 60),
                                        static_cast<long long>(day % 60));
-    LogFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes),
+    log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes),
                 static_cast<long long>(bytes / (duration + 1)));
 }

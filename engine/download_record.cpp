@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <system_error>
 
 #include "text/text.h"
@@ -13,6 +12,7 @@
 #include "engine/file_url.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
+#include "engine/worker.h"
 #include "net/session.h"
 #include "text/format.h"
 #include "text/paths.h"
@@ -20,8 +20,6 @@
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "settings/log_settings.h"
-
-thread_local WorkerRun* CDownloadRecord::currentRun_ = nullptr;
 
 DownloadId NewDownloadId() {
     static std::atomic<DownloadId> next{1};
@@ -41,14 +39,6 @@ std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) 
     }
     return shared;
 }
-
-namespace {
-std::atomic<int> g_runningWorkers{0};
-}  // namespace
-
-int CDownloadRecord::RunningWorkers() { return g_runningWorkers.load(); }
-
-void CDownloadRecord::CountWorker(int delta) { g_runningWorkers.fetch_add(delta); }
 
 namespace {
 
@@ -71,15 +61,11 @@ CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
     if (TraceLevelOn(CLog::kTraceLevel)) Log();
 }
 
-CDownloadRecord::~CDownloadRecord() {
-    // The last owner may be the worker itself (a killed worker running out).
-    if (thread_.joinable()) {
-        if (thread_.get_id() == std::this_thread::get_id())
-            thread_.detach();
-        else
-            thread_.join();
-    }
-}
+// The last owner may be the worker itself (a killed worker running out); the
+// worker's own end then leaves its thread detached.
+CDownloadRecord::~CDownloadRecord() = default;
+
+bool RecordWrite::Allowed() const { return !by_ || !by_->Killed(); }
 
 CDownloadLog& CDownloadRecord::Log() {
     return log_.Make(mutex_, [this] {
@@ -107,8 +93,6 @@ void CDownloadRecord::LogStateLocked(int state) {
 CLocalFile& CDownloadRecord::File() {
     return file_.Make(mutex_, [] { return new CLocalFile; });
 }
-
-bool CDownloadRecord::CallerKilled() { return currentRun_ && currentRun_->killed.load(); }
 
 std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
 
@@ -290,32 +274,35 @@ int CDownloadRecord::SetUrl() {
 }
 
 int CDownloadRecord::Start() {
-    std::shared_ptr<WorkerRun> run;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (run_) return 0;
+        if (worker_) return 0;
     }
     // A worker that ended by itself may still be returning from its entry.
-    if (thread_.joinable()) thread_.join();
+    if (lastWorker_) {
+        lastWorker_->Join();
+        lastWorker_.reset();
+    }
     // Made before the worker exists: the kill's lock of the log then always
     // waits for the worker's line in progress.
     Log();
     File();
-    run = std::make_shared<WorkerRun>();
+    auto worker = std::make_shared<CWorker>(*this);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        run_ = run;
-        CountWorker(1);
+        worker_ = worker;
+        CWorker::CountRunning(1);
     }
-    try {
-        thread_ = std::thread(&CDownloadRecord::ThreadProc, shared_from_this(), run);
-    } catch (const std::exception&) {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        run_.reset();
-        CountWorker(-1);
-        LogId(2310, kindError);
+    if (!worker->Launch(shared_from_this())) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            worker_.reset();
+            CWorker::CountRunning(-1);
+        }
+        Log().AddTextId(2310, kindError);
         return 0;
     }
+    lastWorker_ = worker;
     UpdateView();
     return 1;
 }
@@ -324,15 +311,15 @@ int CDownloadRecord::Pause() {
     bool stopped = false;
     {
         RecordWrite write(*this);
-        if (run_ && write.Allowed()) {
+        if (worker_) {
             // Stop goes in before the worker can see the event, both under the
             // record lock: a worker that ends at once then leaves its own Pause
-            // (or EndOfWorker settles the Stop), never a Stop with no worker.
+            // (or WorkerEnded settles the Stop), never a Stop with no worker.
             if (state_.load() != kStateStop) {
                 state_ = kStateStop;
                 LogStateLocked(kStateStop);
             }
-            run_->stop.Set();
+            worker_->Stop();
             killDeadline_ = Now() + kKillDelay;
             stopped = true;
         }
@@ -359,40 +346,39 @@ int CDownloadRecord::Queue() {
 }
 
 bool CDownloadRecord::DetachWorker() {
-    std::shared_ptr<WorkerRun> run;
+    std::shared_ptr<CWorker> worker;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        run = run_;
+        worker = worker_;
     }
-    if (!run) return false;
-    {
-        // Outermost, before the record lock: an expansion holds the gate while
-        // it waits for the queue's list, whose holder may wait for this record.
-        std::lock_guard<std::mutex> gate(run->addGate);
-        run->killed = true;
-    }
+    if (!worker) return false;
+    // Outermost, before the record lock: an expansion holds the add gate
+    // while it waits for the queue's list, whose holder may wait for this
+    // record.
+    worker->MarkKilled();
     {
         // Taking the record and log locks waits for a write of the worker that
         // began before the mark; every later one is dropped (RecordWrite, the
         // worker's log, the local file). The stop stays set so its waits end.
         RecordWrite write(*this);
-        run->stop.Set();
-        if (run_ != run) return false;  // it ended by itself meanwhile
-        run_.reset();
-        CountWorker(-1);
+        worker->Stop();
+        if (worker_ != worker) return false;  // it ended by itself meanwhile
+        worker_.reset();
+        CWorker::CountRunning(-1);
     }
-    if (thread_.joinable()) thread_.detach();
+    worker->Detach();
+    if (lastWorker_ == worker) lastWorker_.reset();
     return true;
 }
 
 int CDownloadRecord::Kill() {
     if (killDeadline_.load() >= Now()) return 0;
     if (DetachWorker()) {
-        LogId(2311, kindError);
+        Log().AddTextId(2311, kindError);
         LocalFileClose(false);
         connection_ = nullptr;
         SetState(kStatePause);
-        PlaySound("HalvoDlPause");
+        PlaySoundEventIfEnabled(ProgramWideProgram(), "HalvoDlPause");
         UpdateView();
     }
     killDeadline_ = Now() + kKillDeadlineNone;
@@ -403,14 +389,15 @@ void CDownloadRecord::Abandon() {
     if (DetachWorker()) {
         LocalFileClose(false);
         connection_ = nullptr;
-    } else if (thread_.joinable()) {
-        thread_.join();
+    } else if (lastWorker_) {
+        lastWorker_->Join();
+        lastWorker_.reset();
     }
 }
 
 bool CDownloadRecord::IsActive() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return run_ != nullptr;
+    return worker_ != nullptr;
 }
 
 int CDownloadRecord::GetState() const {
@@ -418,21 +405,20 @@ int CDownloadRecord::GetState() const {
     return state_.load();
 }
 
-void CDownloadRecord::SetState(int state) {
+void CDownloadRecord::SetState(int state, CWorker* by) {
     {
-        RecordWrite write(*this);
+        RecordWrite write(*this, by);
         if (!write.Allowed()) return;
-        if (currentRun_) currentRun_->lastState = state;
         if (state_.load() == state) return;
         state_ = state;
         LogStateLocked(state);
     }
-    UpdateView();
+    UpdateView(false, by);
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::UpdateView(bool pastBudget) {
-    if (CallerKilled() || !owned_.load()) return;
+void CDownloadRecord::UpdateView(bool pastBudget, CWorker* by) {
+    if ((by && by->Killed()) || !owned_.load()) return;
     const std::uint64_t round = NoticeRound();
     // Refused in this round already: the row takes none before the next.
     if (!pastBudget && heldBackIn_.load(std::memory_order_relaxed) == round) return;
@@ -445,40 +431,40 @@ IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 
 
 // ---- counters written by the procedures ------------------------------------
 
-void CDownloadRecord::SetAttempt(int n) {
-    RecordWrite write(*this);
+void CDownloadRecord::SetAttempt(int n, CWorker* by) {
+    RecordWrite write(*this, by);
     if (write.Allowed()) attempt_ = n;
 }
 
-void CDownloadRecord::SetResumeMode(int mode) {
-    RecordWrite write(*this);
+void CDownloadRecord::SetResumeMode(int mode, CWorker* by) {
+    RecordWrite write(*this, by);
     if (write.Allowed()) resumeMode_ = mode;
 }
 
-void CDownloadRecord::SetTotalSize(std::int64_t size) {
-    RecordWrite write(*this);
+void CDownloadRecord::SetTotalSize(std::int64_t size, CWorker* by) {
+    RecordWrite write(*this, by);
     if (write.Allowed()) totalSize_ = size;
 }
 
-void CDownloadRecord::TouchActivity() {
-    RecordWrite write(*this);
+void CDownloadRecord::TouchActivity(CWorker* by) {
+    RecordWrite write(*this, by);
     if (write.Allowed()) lastActivity_ = Now();
 }
 
-void CDownloadRecord::SetFileTime(const SystemTime& t) {
-    RecordWrite write(*this);
+void CDownloadRecord::SetFileTime(const SystemTime& t, CWorker* by) {
+    RecordWrite write(*this, by);
     if (write.Allowed()) fileTime_ = t;
 }
 
-void CDownloadRecord::SetParsedUrl(const CUrl& url) {
-    RecordWrite write(*this);
+void CDownloadRecord::SetParsedUrl(const CUrl& url, CWorker* by) {
+    RecordWrite write(*this, by);
     if (!write.Allowed()) return;
     parsed_ = std::make_unique<CUrl>(url);
     parsedIsUrl_ = false;
 }
 
-void CDownloadRecord::SetConnection(CSession* session) {
-    RecordWrite write(*this);
+void CDownloadRecord::SetConnection(CSession* session, CWorker* by) {
+    RecordWrite write(*this, by);
     if (!write.Allowed()) return;
     connection_ = session;
     if (session) {
@@ -489,6 +475,47 @@ void CDownloadRecord::SetConnection(CSession* session) {
 }
 
 void CDownloadRecord::NoteReceive() { lastReceive_ = Now(); }
+
+int CDownloadRecord::SetLogin(const std::string& user, const std::string& password, CWorker* by) {
+    RecordWrite write(*this, by);
+    if (!write.Allowed()) return 0;
+    url_.UserName = user;
+    url_.Password = password;
+    url_.Login = (!user.empty() || !password.empty()) ? 1 : 0;
+    return 1;
+}
+
+bool CDownloadRecord::BeginRun(CWorker* by) {
+    RecordWrite write(*this, by);
+    if (!write.Allowed()) return false;
+    transferStartTime_ = Now();
+    transferStartSize_ = -1;
+    return true;
+}
+
+void CDownloadRecord::WorkerEnded(const CWorker& worker) {
+    int settle = -1;
+    {
+        RecordWrite write(*this);
+        // A killed worker is no longer the record's: Kill already cleared it.
+        if (worker_.get() != &worker) return;
+        killDeadline_ = Now() + kKillDeadlineNone;
+        connection_ = nullptr;
+        worker_.reset();
+        CWorker::CountRunning(-1);
+        // A pause that came after the worker's last check leaves Stop behind
+        // with no worker to end it: keep the worker's own ending instead.
+        if (state_.load() == kStateStop) {
+            const int last = worker.LastState();
+            settle = (last == kStateOk || last == kStateError) ? last : kStatePause;
+            state_ = settle;
+            LogStateLocked(settle);
+        }
+    }
+    if (settle == -1) return;
+    UpdateView();
+    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+}
 
 void CDownloadRecord::LoginFor(const CUrl& url, std::string& user, std::string& password) const {
     const UrlSettings login = GetUrlSettings();
@@ -509,36 +536,9 @@ void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer, const GeneralSett
     if (buffer.size() != size) buffer.assign(size, 0);
 }
 
-int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count) {
+int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count, CWorker* by) {
     const GeneralSettings general = GetGeneral();
-    if (!LocalFileWrite(buffer.data(), count, general)) return 0;
+    if (!LocalFileWrite(buffer.data(), count, general, by)) return 0;
     FitReadBuffer(buffer, general);
     return 1;
-}
-
-// ---- log and sounds ---------------------------------------------------------
-
-void CDownloadRecord::LogText(const std::string& text, int kind) {
-    if (CallerKilled()) return;
-    Log().AddText(text, kind);
-}
-
-void CDownloadRecord::LogId(unsigned id, int kind) {
-    if (CallerKilled()) return;
-    Log().AddTextId(id, kind);
-}
-
-void CDownloadRecord::LogFormatId(unsigned id, int kind, ...) {
-    if (CallerKilled()) return;
-    const std::string format = LoadText(id);
-    std::va_list args;
-    va_start(args, kind);
-    const std::string text = FormatTextV(format.c_str(), args);
-    va_end(args);
-    Log().AddText(text, kind);
-}
-
-void CDownloadRecord::PlaySound(const char* event) {
-    if (CallerKilled()) return;
-    PlaySoundEventIfEnabled(ProgramWideProgram(), event);
 }

@@ -1,25 +1,25 @@
 #pragma once
 // The body of one queued download: its settings block, parsed address, live
-// counters, state, log and worker. `CDownload` (engine/download.h) is the
-// owning handle the queue holds; this body is shared with the worker thread,
-// so a worker that is killed and left to run out never touches freed memory.
+// counters, state, log and local file. `CDownload` (engine/download.h) is the
+// owning handle the queue holds; this body is shared with the worker thread
+// (engine/worker.h), so a worker that is killed and left to run out never
+// touches freed memory.
 //
 // Threads. The user-interface thread creates, starts, pauses, kills and
 // destroys, and computes the display texts; the worker writes the counters
 // and most states. Each change takes the record lock, then the log's lock.
 // Counters are atomics so the display texts may read them without a lock.
-// A killed worker writes nothing more: every write checks, under the record
-// lock, whether the calling thread is a killed worker.
+// A killed worker writes nothing more: every write a worker makes names it
+// (the by parameter, null on the user-interface thread), and is dropped,
+// under the record lock, once that worker is killed.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,7 +29,6 @@
 #include "log/log.h"
 #include "net/http_date.h"
 #include "net/url.h"
-#include "platform/event.h"
 #include "platform/made_on_first_use.h"
 #include "settings/ftp_settings.h"
 #include "settings/general_settings.h"
@@ -38,8 +37,9 @@
 #include "settings/url_settings.h"
 
 class CDownload;
-class CFtp;
+class CLog;
 class CSession;
+class CWorker;
 
 // The settings that travel with a download.
 struct DownloadSettingsBlock {
@@ -67,21 +67,6 @@ std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups);
 
 // What GetIsOk gives and a queue file gives back: the second member is is-ok.
 using IsOkPair = std::pair<int, int>;
-
-// One run of a worker thread: its own stop event, so a killed worker that
-// still runs keeps seeing its stop even after the next Start.
-struct WorkerRun {
-    platform::Event stop;
-    std::atomic<bool> killed{false};
-    std::atomic<int> lastState{-1};  // the last state this worker set
-    // Held while the worker adds a download to the queue, and by the kill
-    // while it marks the run killed: an addition is before the kill or none.
-    std::mutex addGate;
-    // Touched by the worker alone: the scheme of the address fetched before
-    // (a redirect), and whether the run went through an HTTPS address.
-    int lastScheme = -1;
-    bool secureSeen = false;
-};
 
 // Display columns, in the order of the display cache.
 enum DisplayColumn {
@@ -123,11 +108,12 @@ public:
     // out; the local file is closed incomplete.
     void Abandon();
     int GetState() const;
-    void SetState(int state);
+    // by: the worker that sets it, null on the user-interface thread.
+    void SetState(int state, CWorker* by = nullptr);
     // Tells the user interface that the row of this download changed; with
     // pastBudget even when the row's update budget is used up (the worker's
-    // last notice, after it let go of the download).
-    void UpdateView(bool pastBudget = false);
+    // last notice, after it let go of the download). Nothing from a killed by.
+    void UpdateView(bool pastBudget = false, CWorker* by = nullptr);
     IsOkPair GetIsOk() const;
     bool IsActive() const;
 
@@ -157,51 +143,27 @@ public:
     CDownloadLog& Log();
     CDownloadLog* LogIfMade() const { return log_.Get(); }
 
-    // Workers running in the process (started and not yet ended or killed):
-    // kept as a number, so that asking costs nothing however long the queue.
-    static int RunningWorkers();
-
-    // ---- worker (engine/worker.cpp)
-    static void ThreadProc(std::shared_ptr<CDownloadRecord> record,
-                           std::shared_ptr<WorkerRun> run);
-    void Run(WorkerRun& run);
-    // value when not 0; else logs 1002 with the error number (errno when
-    // error is -1) and its text unless a stop was requested; returns 0.
-    int ReportError(int value, const char* tag, int error = -1);
-
-    // Attempt rules shared by the procedures.
-    // Raises the attempt counter, waits TryDelay before every attempt but the
-    // first (state Waiting), logs 1016. 0 when a stop ended the wait.
-    int BeginAttempt();
-    // After a failed attempt (stop already checked by the caller): 1 when
-    // another attempt follows, within TryCount and with AutoRestart on
-    // ("HalvoDlError"); else logs 1026 and gives 0 (the caller ends with EndFatal).
-    int NextAttemptAllowed();
-    // Each request of an attempt: activity, state Request, "HalvoDlStart".
-    void BeginRequest();
-    // A stop seen: closes the file incomplete, 1024, state Pause, "HalvoDlPause".
-    void EndStopped();
-    // A final failure: closes the file incomplete, state Error, "HalvoDlFatalError".
-    void EndFatal();
-    // The worker's stop: set when a stop was requested of the calling worker.
-    bool StopRequested() const;
-    const platform::Event* StopEvent() const;
-    // Sound unless DisableSounds; nothing from a killed worker.
-    void PlaySound(const char* event);
-    // Log lines; nothing from a killed worker.
-    void LogText(const std::string& text, int kind);
-    void LogId(unsigned id, int kind);
-    void LogFormatId(unsigned id, int kind, ...);
-
-    // Counter writes of the procedures (each under both locks).
-    void SetAttempt(int n);
-    void SetResumeMode(int mode);
-    void SetTotalSize(std::int64_t size);
-    void TouchActivity();
-    void SetFileTime(const SystemTime& t);
-    void SetParsedUrl(const CUrl& url);
-    void SetConnection(CSession* session);
+    // ---- writes of a worker: each names the worker by (null, the default,
+    // on the user-interface thread) and is dropped once by is killed.
+    void SetAttempt(int n, CWorker* by = nullptr);
+    void SetResumeMode(int mode, CWorker* by = nullptr);
+    void SetTotalSize(std::int64_t size, CWorker* by = nullptr);
+    void TouchActivity(CWorker* by = nullptr);
+    void SetFileTime(const SystemTime& t, CWorker* by = nullptr);
+    void SetParsedUrl(const CUrl& url, CWorker* by = nullptr);
+    void SetConnection(CSession* session, CWorker* by = nullptr);
     void NoteReceive();
+    // The login a user gave: stored and turned on (off when both are empty).
+    int SetLogin(const std::string& user, const std::string& password, CWorker* by = nullptr);
+    // The start of a worker's run: transfer start time now, transfer start
+    // size -1. False when by is killed.
+    bool BeginRun(CWorker* by = nullptr);
+    // The worker's end: the record lets go of it (unless a kill did already).
+    void WorkerEnded(const CWorker& worker);
+
+    // The credentials of a request: the download's login when it is on and
+    // names a user, else those of the address.
+    void LoginFor(const CUrl& url, std::string& user, std::string& password) const;
     // Bytes per network read: the effective BlockSize kept to its settings
     // range, since a queue file or the store may carry 0 (a read of nothing
     // looks like the end of the data) or 2^31 (a 2 GB buffer per attempt).
@@ -214,65 +176,41 @@ public:
     // buffer, then the buffer fitted to the BlockSize now in force. Both take
     // the effective general settings of one read, so a block costs one. 0 when
     // the write failed (not reported).
-    int WriteBlock(std::vector<char>& buffer, int count);
+    int WriteBlock(std::vector<char>& buffer, int count, CWorker* by = nullptr);
 
-    // ---- procedures
-    // restart: set to 1 when a redirect replaced url (engine/download_http.cpp).
-    void DownloadHttp(WorkerRun& run, int& restart, std::string& url);
-    // 1 on OK with the new login stored.
-    int AskLogin(const std::string& resource);
-    void DownloadFtp(WorkerRun& run);  // engine/download_ftp.cpp
-    void ExpandFtp(WorkerRun& run);    // engine/expand_ftp.cpp
-    // The credentials of a request: the download's login when it is on and
-    // names a user, else those of the address.
-    void LoginFor(const CUrl& url, std::string& user, std::string& password) const;
-    // Steps of both FTP procedures (engine/ftp_procedure.cpp).
-    enum class FtpOutcome { Retry, Fatal, End };
-    // Resets ftp to the effective settings (mode, anonymous password, proxy)
-    // and logs in to url's server.
-    int ConnectFtp(CFtp& ftp, const CUrl& url, const std::string& user, const std::string& password);
-    // The attempt loop: a Retry is followed by another attempt while the rules
-    // allow it; a stop ends the procedure as stopped, a Fatal as an error.
-    void RunFtpAttempts(const std::function<FtpOutcome()>& attempt);
-
-    // ---- local file (engine/local_file.cpp)
+    // ---- local file (engine/download_local_file.cpp); failures are logged
+    // through by (silent after its stop) or, without one, into the log.
     std::string GetLocalFileName();
     // The name of a Content-Disposition answer, cleaned, becomes the local
     // file's unless SaveAs is set or the file under the current name holds
     // data: 0 go on with the answer, 1 repeat the request (a file of the new
     // name holds data to resume from), -1 the new file could not be opened.
-    int AdoptServerFileName(const std::string& disposition);
+    int AdoptServerFileName(const std::string& disposition, CWorker* by = nullptr);
     // Logs the default name when a page address names no file (and nothing
     // else names the local file).
-    void LogDefaultName();
-    int LocalFileOpen();
-    int LocalFileTruncate();
+    void LogDefaultName(CLog& log);
+    int LocalFileOpen(CWorker* by = nullptr);
+    int LocalFileTruncate(CWorker* by = nullptr) { return LocalFileCut(0, by); }
     // Cuts the open file back to size bytes (not beyond its length) and starts
     // a new transfer count; LocalFileTruncate is the cut to 0.
-    int LocalFileCut(std::int64_t size);
-    int LocalFileWrite(const char* data, int count) { return LocalFileWrite(data, count, GetGeneral()); }
+    int LocalFileCut(std::int64_t size, CWorker* by = nullptr);
+    int LocalFileWrite(const char* data, int count, CWorker* by = nullptr) { return LocalFileWrite(data, count, GetGeneral(), by); }
     // The same with the effective general settings already read.
-    int LocalFileWrite(const char* data, int count, const GeneralSettings& general);
-    int LocalFileClose(bool complete);
+    int LocalFileWrite(const char* data, int count, const GeneralSettings& general, CWorker* by = nullptr);
+    int LocalFileClose(bool complete, CWorker* by = nullptr);
     // Writes out what the local file gathered (the session is about to wait).
-    int FlushLocalFile();
-    void MarkTransferStart();
-    void LogSummary();
+    int FlushLocalFile(CWorker* by = nullptr);
+    void MarkTransferStart(CWorker* by = nullptr);
+    void LogSummary(CLog& log);
 
 private:
     friend class RecordWrite;
-    // The run of the worker thread that is calling, null on other threads.
-    static thread_local WorkerRun* currentRun_;
-    static bool CallerKilled();
-    // The killed flag of the calling worker, null on other threads.
-    static const std::atomic<bool>* RunKilledFlag() { return currentRun_ ? &currentRun_->killed : nullptr; }
     std::time_t Now() const;
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;
     bool StampTime(const GeneralSettings& general, SystemTime& time) const;
-    void EndOfWorker(const std::shared_ptr<WorkerRun>& run);
-    // Changes RunningWorkers (record lock held, as run_ changes).
-    static void CountWorker(int delta);
+    // 0, with the failure of the operation tag logged (errno).
+    int ReportError(CWorker* by, const char* tag);
     // Cuts a running worker loose (marked killed, stop set, thread detached);
     // false when none runs.
     bool DetachWorker();
@@ -328,16 +266,19 @@ private:
     std::atomic<std::time_t> lastReceive_{0};
     std::atomic<CSession*> connection_{nullptr};
 
-    // The worker: run_ is set from Start until the worker ends or is killed
-    // (record lock); thread_ is touched only by the user-interface thread.
-    std::shared_ptr<WorkerRun> run_;
-    std::thread thread_;
+    // The worker: worker_ is set from Start until the worker ends or is
+    // killed (record lock); lastWorker_, the last one started and not killed,
+    // is kept so that its thread is joined (user-interface thread only).
+    std::shared_ptr<CWorker> worker_;
+    std::shared_ptr<CWorker> lastWorker_;
 };
 
 // Locks the record, then its log: the order every change of the counters uses.
 class RecordWrite {
 public:
-    explicit RecordWrite(const CDownloadRecord& r) : r_(const_cast<CDownloadRecord&>(r)) {
+    // by: the worker that writes, null on the user-interface thread.
+    explicit RecordWrite(const CDownloadRecord& r, const CWorker* by = nullptr)
+        : r_(const_cast<CDownloadRecord&>(r)), by_(by) {
         r_.mutex_.lock();
         // A log not made yet has no worker writing to it: Start makes it.
         log_ = r_.log_.Get();
@@ -349,10 +290,11 @@ public:
     }
     RecordWrite(const RecordWrite&) = delete;
     RecordWrite& operator=(const RecordWrite&) = delete;
-    // False when the caller is a killed worker: it must write nothing.
-    bool Allowed() const { return !CDownloadRecord::CallerKilled(); }
+    // False when the writer is a killed worker: it must write nothing.
+    bool Allowed() const;
 
 private:
     CDownloadRecord& r_;
+    const CWorker* by_;
     CDownloadLog* log_ = nullptr;
 };

@@ -1,36 +1,119 @@
-// Steps that the FTP download and the FTP expansion share: the login and the
-// attempt loop.
-#include "engine/download_record.h"
-#include "net/ftp.h"
+#include "engine/ftp_procedure.h"
 
-int CDownloadRecord::ConnectFtp(CFtp& ftp, const CUrl& url, const std::string& user,
-                                const std::string& password) {
-    const FtpSettings settings = GetFtp();
-    const ProxySettings proxy = GetProxy();
-    ftp.Reset();
-    ftp.SetPassive(settings.PasvMode);
-    ftp.SetAnonymousPassword(settings.AnonymousPassword);
-    if (proxy.UseFtpProxy)
-        ftp.SetProxy(proxy.FtpProxyType, proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
-    return ftp.Connect(url.host, url.port, user, password);
+#include "engine/download_record.h"
+#include "engine/worker.h"
+
+CFtpProcedure::CFtpProcedure(CWorker& run)
+    : CFtpSteps(run), fileName_(url_.GetFileName()), directory_(url_.GetDirectory(0)) {
+    ftp_.beforeBlockingWait = [this] { record_.FlushLocalFile(&run_); };
 }
 
-void CDownloadRecord::RunFtpAttempts(const std::function<FtpOutcome()>& attempt) {
-    for (;;) {
-        if (!BeginAttempt()) {
-            EndStopped();
-            return;
+void CFtpProcedure::DownloadFtp() {
+    RunAttempts([this] { return Attempt(); });
+    record_.LocalFileClose(false, &run_);
+}
+
+CFtpProcedure::Outcome CFtpProcedure::Attempt() {
+    run_.BeginRequest();
+    if (!record_.LocalFileOpen(&run_)) return Outcome::Fatal;  // reported by LocalFileOpen
+    const FtpSettings ftpSettings = record_.GetFtp();
+    if (!Connect()) return Outcome::Retry;
+
+    // A new download learns early whether the server resumes.
+    if (record_.GetResumeMode() == kResumeUnknown && record_.GetLocalSize() == 0)
+        record_.SetResumeMode(ftp_.ProbeRest() ? kResumeYes : kResumeNo, &run_);
+    if (!directory_.empty() && !ftp_.Cwd(directory_)) return Outcome::Retry;
+
+    if (record_.GetTotalSize() == 0) {
+        FtpListEntry entry;
+        if (ftp_.FindFile(fileName_, entry)) {
+            record_.SetTotalSize(entry.size, &run_);
+            record_.SetFileTime(entry.time, &run_);
+            entryFlags_ = entry.flags;
         }
-        const FtpOutcome outcome = attempt();
-        if (outcome == FtpOutcome::End) return;
-        if (outcome == FtpOutcome::Retry) {
-            if (StopRequested()) {
-                EndStopped();
-                return;
-            }
-            if (NextAttemptAllowed()) continue;
-        }
-        EndFatal();
-        return;
     }
+    if (record_.GetTotalSize() == record_.GetLocalSize() && record_.GetTotalSize() != 0) {
+        run_.End(CWorker::Ending::Ok, 1015);
+        return Outcome::End;
+    }
+
+    std::int64_t announced = -1;
+    int restartAccepted = 1;
+    const std::int64_t local = record_.GetLocalSize();
+    if (!ftp_.Retr(fileName_, restartIgnored_ ? 0 : local, ftpSettings.AsciiMode, announced, restartAccepted))
+        return Outcome::Retry;
+    if (restartIgnored_ && local > 0) restartAccepted = 0;
+    // A link is listed with the size of the link, not of its target.
+    if ((record_.GetTotalSize() == 0 || (entryFlags_ & kFtpEntryLink)) && announced != -1)
+        record_.SetTotalSize(announced, &run_);
+
+    if (record_.GetResumeMode() == kResumeUnknown && local > 0)
+        record_.SetResumeMode(restartAccepted ? kResumeYes : kResumeNo, &run_);
+    if (local == 0) {
+        run_.SetState(kStateDownload);
+    } else if (restartAccepted) {
+        run_.SetState(kStateHalvo);
+    } else {
+        if (record_.GetGeneral().NoOverWrite) {
+            log_.AddTextId(1019, kindError);
+            return Outcome::Fatal;
+        }
+        record_.LocalFileTruncate(&run_);
+        run_.SetState(kStateDownload);
+    }
+    return Receive(ftpSettings.AsciiMode);
+}
+
+CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
+    record_.MarkTransferStart(&run_);
+    record_.FitReadBuffer(buffer_);
+    // To the end of the data, also past the size known: only then does a
+    // server that sends more than it announced show.
+    for (;;) {
+        int count = static_cast<int>(buffer_.size());
+        if (!ftp_.ReadData(buffer_.data(), count)) {
+            log_.AddTextId(1028, kindError);
+            return Outcome::Retry;
+        }
+        if (count <= 0) break;
+        record_.NoteReceive();
+        if (!record_.WriteBlock(buffer_, count, &run_)) {
+            run_.ReportError(0, "LocalFileWrite");
+            return Outcome::Fatal;
+        }
+    }
+    buffer_.clear();
+    record_.LogSummary(log_);
+
+    const bool sendQuit = !record_.GetFtp().NotSendQuit;
+    if (run_.StopRequested()) {
+        if (sendQuit) {
+            ftp_.Abort();
+            ftp_.SendCommand("QUIT\r\n");
+        }
+        run_.End(CWorker::Ending::Stopped);
+        return Outcome::End;
+    }
+    const int transfer = ftp_.ReadReply();
+    // Ok only with the size that the listing or the RETR reply announced,
+    // when one is known (ASCII mode changes line ends, and so the size).
+    const std::int64_t expected = asciiMode ? 0 : record_.GetTotalSize();
+    const std::int64_t received = record_.GetLocalSize();
+    const bool sizeFits = expected <= 0 || received == expected;
+    log_.AddTextId(transfer == 226 && sizeFits ? 1025 : 1029, kindInfo);
+    if (sendQuit) ftp_.SendCommand("QUIT\r\n");
+    if (!sizeFits) {
+        log_.AddFormatId(received > expected ? 1096 : 1097, kindError, static_cast<long long>(received),
+                         static_cast<long long>(expected));
+        if (received > expected) {
+            // None of this transfer's bytes can be trusted to be in place.
+            record_.LocalFileCut(record_.GetTransferStartSize(), &run_);
+            restartIgnored_ = true;
+            record_.SetTotalSize(0, &run_);  // listed again by the next attempt
+        }
+        return Outcome::Retry;
+    }
+    if (transfer != 226) return Outcome::Retry;
+    run_.End(CWorker::Ending::Ok);
+    return Outcome::End;
 }

@@ -3,22 +3,23 @@
 // for as long as the worker is not killed. The kill marks the run killed under
 // the download log's lock, so a line is either in before the kill or dropped.
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
-#include "engine/download_record.h"
 #include "log/log.h"
 
 class CWorkerLog : public CLog {
 public:
-    CWorkerLog(CDownloadLog& target, const WorkerRun& run) : target_(target), run_(run) {}
+    CWorkerLog(CDownloadLog& target, const std::atomic<bool>& killed) : target_(target), killed_(killed) {}
 
     void AddText(const std::string& text, int kind = kindError) override {
         std::lock_guard<CLog> lock(target_);
-        if (run_.killed.load()) return;
+        if (killed_.load()) return;
         target_.AddText(text, kind);
     }
 
 private:
     CDownloadLog& target_;
-    const WorkerRun& run_;
+    const std::atomic<bool>& killed_;
 };

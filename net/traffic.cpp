@@ -84,20 +84,26 @@ std::int64_t GetTotalBytesSent() { return TheTotals().sent.load(); }
 std::time_t GetLastReceiveTime() { return TheTotals().lastReceive.load(); }
 std::time_t GetLastSendTime() { return TheTotals().lastSend.load(); }
 
+namespace {
+
+// Adds n bytes to one direction's total and dates it now.
+std::time_t CountBytes(std::atomic<std::int64_t>& total, std::atomic<std::time_t>& last, std::int64_t n) {
+    const std::time_t now = platform::GetClock().Now();
+    total.fetch_add(n);
+    last.store(now);
+    return now;
+}
+
+}  // namespace
+
 std::time_t CountReceivedBytes(std::int64_t n) {
     Totals& t = TheTotals();
-    const std::time_t now = platform::GetClock().Now();
-    t.received.fetch_add(n);
-    t.lastReceive.store(now);
-    return now;
+    return CountBytes(t.received, t.lastReceive, n);
 }
 
 std::time_t CountSentBytes(std::int64_t n) {
     Totals& t = TheTotals();
-    const std::time_t now = platform::GetClock().Now();
-    t.sent.fetch_add(n);
-    t.lastSend.store(now);
-    return now;
+    return CountBytes(t.sent, t.lastSend, n);
 }
 
 void ResetTrafficTotals() {

@@ -27,7 +27,7 @@ int CHalvoDoc::Paste(int add, int checkExtensions) {
     auto download = std::make_unique<CDownload>(text.c_str());
     // The same address written another way ("www..." for "http://www...") is
     // already queued too.
-    if (FindUrl(download->GetUrl()) >= 0) return trace.Result(0);
+    if (FindUrl(download->Record().GetUrl()) >= 0) return trace.Result(0);
     if (m_MonitorSettings.PasteConfirm) {
         if (!GetUserInterface().EditDownloadProperties(*download)) return trace.Result(1);
         download->SetUrl();

@@ -7,6 +7,7 @@
 #include "engine/download.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
+#include "engine/worker.h"
 #include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
@@ -67,7 +68,7 @@ void CHalvoDoc::StopWorkers() {
     // reads the document; stopped here, most end at once (every wait watches
     // the stop event) and are gone before the document is.
     for (int i = 0, n = GetCount(); i < n; ++i)
-        if (CDownload* d = GetDownload(i); d && d->IsActive()) d->Pause();
+        if (CDownload* d = GetDownload(i); d && d->Record().IsActive()) d->Pause();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (GetActiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -140,7 +141,7 @@ int CHalvoDoc::IndexOf(DownloadId id, int hint) const {
 }
 
 void CHalvoDoc::IndexUrl(CDownload* download) {
-    const std::size_t hash = std::hash<std::string>{}(download->GetUrl());
+    const std::size_t hash = std::hash<std::string>{}(download->Record().GetUrl());
     byId_[download->GetId()] = {download, hash};
     byUrl_.emplace(hash, download->GetId());
 }
@@ -167,7 +168,7 @@ int CHalvoDoc::FindUrl(std::string_view url) const {
     int found = -1;
     for (; first != last; ++first) {
         const Indexed& entry = byId_.at(first->second);
-        if (entry.download->GetUrl() != url) continue;
+        if (entry.download->Record().GetUrl() != url) continue;
         const int index = IndexOf(first->second);
         if (index >= 0 && (found < 0 || index < found)) found = index;
     }
@@ -192,7 +193,7 @@ int CHalvoDoc::NewDownload(CDownload* download) {
     if (download->GetState() != kStateOk && download->GetGeneral().AutoStart) download->Queue();
     download->UpdateView();
     SetModifiedFlag();
-    TraceFormat(1, kDocTraceTag, "New download %s", kindInfo, download->GetUrl().c_str());
+    TraceFormat(1, kDocTraceTag, "New download %s", kindInfo, download->Record().GetUrl().c_str());
     return trace.Result(1);
 }
 
@@ -240,7 +241,7 @@ bool CHalvoDoc::SwapDownloads(int index, int other) {
 
 int CHalvoDoc::GetActiveCount() const {
     DocTraceScope trace(9, "CHalvoDoc::GetActiveCount");
-    return trace.Result(CDownloadRecord::RunningWorkers());
+    return trace.Result(CWorker::Running());
 }
 
 bool CHalvoDoc::CanStart() const {
@@ -276,7 +277,7 @@ int CHalvoDoc::Start(int flag, bool controlHeld) {
         CDownload* d = GetDownload(i);
         if (!d || !rows_.IsSelected(d->GetId())) continue;
         const int state = d->GetState();
-        const bool active = d->IsActive();
+        const bool active = d->Record().IsActive();
         if (!((!active && state != kStateWaitingInQueue) ||
               (controlHeld && state == kStateWaitingInQueue)))
             continue;
@@ -300,7 +301,7 @@ int CHalvoDoc::Pause(int flag) {
     for (int i = 0, n = GetCount(); i < n; ++i) {
         CDownload* d = GetDownload(i);
         if (!d || !rows_.IsSelected(d->GetId())) continue;
-        if (!d->IsActive() && d->GetState() != kStateWaitingInQueue) continue;
+        if (!d->Record().IsActive() && d->GetState() != kStateWaitingInQueue) continue;
         if (flag) d->Pause();
         ++count;
     }

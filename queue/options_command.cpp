@@ -16,33 +16,31 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
     traceSettings.Load();
 
     OptionsPages pages;
-    pages.program.Fill(m_ProgramSettings);
-    pages.monitor.Fill(m_MonitorSettings);
-    pages.limits.Fill(m_LimitSettings);
+    // Each page that edits one settings record, with that record: filled
+    // from it before the dialog and stored back into it on OK.
+    const auto eachPage = [&](auto&& visit) {
+        visit(pages.program, m_ProgramSettings);
+        visit(pages.monitor, m_MonitorSettings);
+        visit(pages.limits, m_LimitSettings);
+        visit(pages.url, m_UrlSettings);
+        visit(pages.general, m_GeneralSettings);
+        visit(pages.proxy, m_ProxySettings);
+        visit(pages.ftp, m_FtpSettings);
+        visit(pages.http, m_HttpSettings);
+        visit(pages.columns, m_ColumnSettings);
+    };
+    eachPage([](auto& page, const auto& record) { page.Fill(record); });
+    // The log page edits the log settings and the trace switches together.
     LogPageValues logPage;
     logPage.Fill(m_LogSettings, traceSettings);
     pages.log.Fill(logPage);
-    pages.url.Fill(m_UrlSettings);
-    pages.general.Fill(m_GeneralSettings);
-    pages.proxy.Fill(m_ProxySettings);
-    pages.ftp.Fill(m_FtpSettings);
-    pages.http.Fill(m_HttpSettings);
-    pages.columns.Fill(m_ColumnSettings);
 
     if (!sheet.ShowModal(pages)) return trace.Result(0);
 
     TraceSettings newTrace = traceSettings;
     ChangeSettings([&] {
-        pages.program.Store(m_ProgramSettings);
-        pages.monitor.Store(m_MonitorSettings);
-        pages.limits.Store(m_LimitSettings);
+        eachPage([](auto& page, auto& record) { page.Store(record); });
         pages.log.Values().Store(m_LogSettings, newTrace);
-        pages.url.Store(m_UrlSettings);
-        pages.general.Store(m_GeneralSettings);
-        pages.proxy.Store(m_ProxySettings);
-        pages.ftp.Store(m_FtpSettings);
-        pages.http.Store(m_HttpSettings);
-        pages.columns.Store(m_ColumnSettings);
     });
     if (view_ && !(m_ColumnSettings == columnsBefore)) view_->RebuildColumns();
     SaveAllSettings();

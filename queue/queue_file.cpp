@@ -56,7 +56,7 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
     for (int i = 0, n = GetCount(); i < n && written; ++i) {
         CDownload* d = GetDownload(i);
         if (!d) break;
-        WriteQueueEntry(text, d->GetUrl(), d->GetSettingsBlock(), d->GetIsOk().second != 0);
+        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0);
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();

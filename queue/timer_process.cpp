@@ -89,7 +89,7 @@ int CHalvoDoc::TimerProcess() {
         CDownload* d = GetDownload(i);
         if (!d) continue;
         const int state = d->GetState();
-        if (state == kStateOk && d->GetGeneral().DeleteAfterDownload && !d->IsActive())
+        if (state == kStateOk && d->GetGeneral().DeleteAfterDownload && !d->Record().IsActive())
             DeleteDownload(i);
         else if (state == kStateError)
             error = true;

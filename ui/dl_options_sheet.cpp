@@ -39,7 +39,7 @@ CDlOptionsSheet::CDlOptionsSheet(wxWindow* owner) {
 }
 
 void CDlOptionsSheet::FillFromDownload(CDownload& download) {
-    pages_.FillFromDownload(download.GetSettingsBlock());
+    pages_.FillFromDownload(download.Record().GetSettingsBlock());
     url_->TransferDataToWindow();
     for (auto* page : groups_) page->TransferDataToWindow();
     const bool advanced = pages_.AdvancedPagesShown();
@@ -50,9 +50,9 @@ void CDlOptionsSheet::FillFromDownload(CDownload& download) {
 }
 
 void CDlOptionsSheet::StoreToDownload(CDownload& download) {
-    DownloadSettingsBlock block = download.GetSettingsBlock();
+    DownloadSettingsBlock block = download.Record().GetSettingsBlock();
     pages_.StoreToDownload(block);
-    download.SetSettingsBlock(block);
+    download.Record().SetSettingsBlock(block);
 }
 
 void CDlOptionsSheet::SetAdvancedPages(bool on) {

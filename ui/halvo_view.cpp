@@ -149,7 +149,7 @@ void CHalvoView::Tick() {
     for (int i = 0, n = doc_.GetCount(); i < n; ++i) {
         CDownload* d = doc_.GetDownload(i);
         if (!d) continue;
-        states = states * 1099511628211ULL + static_cast<std::uint64_t>(d->GetState() * 2 + (d->IsActive() ? 1 : 0));
+        states = states * 1099511628211ULL + static_cast<std::uint64_t>(d->GetState() * 2 + (d->Record().IsActive() ? 1 : 0));
     }
     if (states != stateSummary_) {
         stateSummary_ = states;

@@ -118,11 +118,11 @@ void CLogWindow::CloseOrphans() {
 }
 
 CLogWindow::CLogWindow(wxWindow* parent, CDownload& download)
-    : wxFrame(parent, wxID_ANY, Wx(download.GetUrl()), wxDefaultPosition, wxDefaultSize,
+    : wxFrame(parent, wxID_ANY, Wx(download.Record().GetUrl()), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT),
       id_(download.GetId()),
       record_(download.Record().shared_from_this()),
-      log_(download.Log()) {
+      log_(download.Record().Log()) {
     SetIcons(LoadIconBundle(res::kLogWindowIcon));
     Windows()[id_] = this;
 

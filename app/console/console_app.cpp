@@ -113,12 +113,12 @@ std::vector<ProgressRow> Rows(const CHalvoDoc& doc) {
         const std::string file = d->GetLocalFileName();
         const std::size_t slash = file.find_last_of('/');
         r.name = slash == std::string::npos ? file : file.substr(slash + 1);
-        if (r.name.empty()) r.name = d->GetUrl();
+        if (r.name.empty()) r.name = d->Record().GetUrl();
         r.state = d->GetState();
-        r.active = d->IsActive();
+        r.active = d->Record().IsActive();
         r.local = d->Record().GetLocalSize();
         r.total = d->Record().GetTotalSize();
-        if (r.state == kStateError) r.reason = FailureReason(d->Log());
+        if (r.state == kStateError) r.reason = FailureReason(d->Record().Log());
         rows.push_back(std::move(r));
     }
     return rows;
@@ -130,7 +130,7 @@ void GiveUpdateBudgets(CHalvoDoc& doc) {
     constexpr int kUpdatesPerTick = 10;
     for (int i = 0, n = doc.GetCount(); i < n; ++i) {
         CDownload* d = doc.GetDownload(i);
-        if (d && d->IsActive()) doc.Rows().SetBudget(d->GetId(), kUpdatesPerTick);
+        if (d && d->Record().IsActive()) doc.Rows().SetBudget(d->GetId(), kUpdatesPerTick);
     }
 }
 
@@ -321,7 +321,7 @@ private:
     void Interrupt(CHalvoDoc& doc, ConsoleView& view) {
         for (int i = 0, n = doc.GetCount(); i < n; ++i) {
             CDownload* d = doc.GetDownload(i);
-            if (d && (d->IsActive() || d->GetState() == kStateWaitingInQueue)) d->Pause();
+            if (d && (d->Record().IsActive() || d->GetState() == kStateWaitingInQueue)) d->Pause();
         }
         auto& clock = platform::GetClock();
         const std::int64_t deadline = clock.MonotonicMs() + 35000;

@@ -37,7 +37,7 @@ std::string LogEcho::Collect(CHalvoDoc& doc) {
     for (int i = 0, n = doc.GetCount(); i < n; ++i) {
         CDownload* d = doc.GetDownload(i);
         if (!d) break;
-        CDownloadLog& log = d->Log();
+        CDownloadLog& log = d->Record().Log();
         int printed = 0;
         bool bind = false;
         {
@@ -47,7 +47,7 @@ std::string LogEcho::Collect(CHalvoDoc& doc) {
             bind = added;
         }
         if (bind) log.Bind(this);
-        const std::string name = d->GetUrl();
+        const std::string name = d->Record().GetUrl();
         {
             std::lock_guard<CLog> lock(log);
             for (int l = 0, count = log.GetCount(); l < count; ++l) {

@@ -247,7 +247,7 @@ TEST_F(HttpTest, TheRequestCarriesTheSettingsOfItsMoment) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(Reply(Head("404 Not Found")));
         CDownload d(("http://" + std::string(c.userInUrl) + server.HostPort() + "/f.bin").c_str());
-        UrlSettings url = d.GetUrlSettings();
+        UrlSettings url = d.Record().GetUrlSettings();
         url.Login = c.login;
         url.UserName = c.userName;
         url.Password = "pw";
@@ -366,7 +366,7 @@ TEST_F(HttpTest, TryCountZeroNeverRunsOut) {
     CDownload d(server.Url("f.bin").c_str());
     ASSERT_TRUE(d.Start());
     ASSERT_TRUE(server.WaitForConnections(120, std::chrono::seconds(20)));
-    EXPECT_TRUE(d.IsActive());
+    EXPECT_TRUE(d.Record().IsActive());
     d.Pause();
     ASSERT_TRUE(WaitEnded(d));
     EXPECT_EQ(d.GetState(), kStatePause);
@@ -388,7 +388,7 @@ TEST_F(HttpTest, RedirectsRestartTheLoopAndKeepTheUrl) {
     CDownload d(url.c_str());
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
-    EXPECT_EQ(d.GetUrl(), url);
+    EXPECT_EQ(d.Record().GetUrl(), url);
     EXPECT_EQ(d.Record().GetAttempt(), 1);
     const std::string log = LogOf(d);
     EXPECT_EQ(CountOf(log, "Request redirected to"), 3);
@@ -466,7 +466,7 @@ TEST_F(HttpTest, RedirectToFtpIsHandedOnInTheSameWorker) {
     EXPECT_EQ(ftp.Received(0).rfind("USER ", 0), 0u) << ftp.Received(0);
     EXPECT_EQ(d.Record().GetParsedUrl().scheme, CUrl::kFtp);
     EXPECT_EQ(d.GetLocalFileName(), PathOf("other.bin"));
-    EXPECT_EQ(d.GetUrl(), server.Url("f.bin"));
+    EXPECT_EQ(d.Record().GetUrl(), server.Url("f.bin"));
     EXPECT_NE(LogOf(d).find("Request redirected to " + location), std::string::npos);
 }
 
@@ -486,8 +486,8 @@ TEST_F(HttpTest, AccessDeniedAsksForALogin) {
             EXPECT_NE(server.Received(1).find("Authorization: Basic " + EncodeBase64("alice:pw 1")),
                       std::string::npos)
                 << server.Received(1);
-            EXPECT_EQ(d.GetUrlSettings().Login, 1);
-            EXPECT_EQ(d.GetUrlSettings().UserName, "alice");
+            EXPECT_EQ(d.Record().GetUrlSettings().Login, 1);
+            EXPECT_EQ(d.Record().GetUrlSettings().UserName, "alice");
         } else {
             EXPECT_EQ(d.GetState(), kStateError);
             EXPECT_EQ(server.ConnectionCount(), 1);
@@ -865,10 +865,10 @@ TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {
     EXPECT_TRUE(d.Record().IsFileOpen());
     d.Pause();
     EXPECT_EQ(d.Kill(), 0);  // the deadline has not passed
-    EXPECT_TRUE(d.IsActive());
+    EXPECT_TRUE(d.Record().IsActive());
     clock.AdvanceSeconds(31);
     EXPECT_EQ(d.Kill(), 1);
-    EXPECT_FALSE(d.IsActive());
+    EXPECT_FALSE(d.Record().IsActive());
     EXPECT_EQ(d.GetState(), kStatePause);
     EXPECT_FALSE(d.Record().IsFileOpen());
     const std::string atKill = LogOf(d);

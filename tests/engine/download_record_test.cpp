@@ -41,14 +41,14 @@ TEST_F(RecordTest, SetUrlNormalisesTheAddress) {
     };
     for (const Case& c : cases) {
         CDownload d(c.in);
-        EXPECT_EQ(d.GetUrl(), c.out) << c.in;
+        EXPECT_EQ(d.Record().GetUrl(), c.out) << c.in;
     }
 }
 
 TEST_F(RecordTest, StoreInGetsAFinalSeparator) {
     doc.url.StoreIn = root_ + "/files";
     CDownload d("http://h/a.bin");
-    EXPECT_EQ(d.GetUrlSettings().StoreIn, root_ + "/files/");
+    EXPECT_EQ(d.Record().GetUrlSettings().StoreIn, root_ + "/files/");
     EXPECT_EQ(d.GetLocalFileName(), root_ + "/files/a.bin");
 }
 
@@ -71,7 +71,7 @@ TEST_F(RecordTest, AnAddressThatDoesNotParseKeepsSizesAndText) {
     d.Record().SetUrlText("http:///a.bin");
     EXPECT_EQ(d.SetUrl(), 0);
     EXPECT_EQ(d.Record().GetLocalSize(), 3);
-    EXPECT_EQ(d.GetUrl(), "http:///a.bin");
+    EXPECT_EQ(d.Record().GetUrl(), "http:///a.bin");
 }
 
 TEST_F(RecordTest, CreationStatesFollowTheLoadedPair) {
@@ -85,7 +85,7 @@ TEST_F(RecordTest, CreationStatesFollowTheLoadedPair) {
     EXPECT_EQ(done.GetState(), kStateOk);  // even though its file is missing
     EXPECT_EQ(done.GetIsOk().second, 1);
     EXPECT_EQ(waiting.GetState(), kStateWaitingInQueue);
-    EXPECT_FALSE(waiting.IsActive());
+    EXPECT_FALSE(waiting.Record().IsActive());
 }
 
 TEST_F(RecordTest, ChildCopiesTheParentBlockWithItsOwnUrlAndFolder) {
@@ -93,10 +93,10 @@ TEST_F(RecordTest, ChildCopiesTheParentBlockWithItsOwnUrlAndFolder) {
     doc.general.TryCount = 7;
     CDownload parent("ftp://h/dir/*.*");
     CDownload child(parent, "ftp://h/dir/sub/*.*", (root_ + "/sub").c_str());
-    EXPECT_EQ(child.GetUrl(), "ftp://h/dir/sub/*.*");
-    EXPECT_EQ(child.GetUrlSettings().StoreIn, root_ + "/sub/");
-    EXPECT_EQ(child.GetUrlSettings().Info, "parent info");
-    EXPECT_EQ(child.GetSettingsBlock().general.TryCount, 7);
+    EXPECT_EQ(child.Record().GetUrl(), "ftp://h/dir/sub/*.*");
+    EXPECT_EQ(child.Record().GetUrlSettings().StoreIn, root_ + "/sub/");
+    EXPECT_EQ(child.Record().GetUrlSettings().Info, "parent info");
+    EXPECT_EQ(child.Record().GetSettingsBlock().general.TryCount, 7);
 }
 
 TEST_F(RecordTest, PauseAndQueueWithoutAWorker) {
@@ -106,7 +106,7 @@ TEST_F(RecordTest, PauseAndQueueWithoutAWorker) {
     EXPECT_EQ(d.GetState(), kStateWaitingInQueue);
     EXPECT_EQ(d.Pause(), 1);
     EXPECT_EQ(d.GetState(), kStatePause);
-    EXPECT_FALSE(d.IsActive());
+    EXPECT_FALSE(d.Record().IsActive());
     const std::string before = LogOf(d);
     EXPECT_EQ(d.Pause(), 1);  // on Pause: nothing but an update
     d.SetState(kStatePause);  // the same state: no line
@@ -140,7 +140,7 @@ TEST_F(RecordTest, ALogMadeOnFirstUseHoldsItsLinesDatedWhenTheyHappened) {
     };
     const auto lines = [](CDownload& of) {
         std::vector<Line> out;
-        CDownloadLog& log = of.Log();
+        CDownloadLog& log = of.Record().Log();
         std::lock_guard<CLog> lock(log);
         for (int i = 0; i < log.GetCount(); ++i)
             out.push_back({log.GetLine(i)->time, log.GetLine(i)->text, log.GetLine(i)->serial});

@@ -155,7 +155,7 @@ protected:
         return WaitEnded(d, limit);
     }
     static bool WaitEnded(CDownload& d, std::chrono::milliseconds limit = testsupport::kWaitTimeout) {
-        return testsupport::WaitUntil([&] { return !d.IsActive(); }, limit);
+        return testsupport::WaitUntil([&] { return !d.Record().IsActive(); }, limit);
     }
     template <class Pred>
     static bool WaitFor(Pred pred, std::chrono::milliseconds limit = testsupport::kWaitTimeout) {
@@ -182,7 +182,7 @@ protected:
 
     // Every line of the download's log, one per line.
     static std::string LogOf(CDownload& d) {
-        CDownloadLog& log = d.Log();
+        CDownloadLog& log = d.Record().Log();
         std::lock_guard<CLog> lock(log);
         std::string out;
         for (int i = 0; i < log.GetCount(); ++i) out += log.GetLine(i)->text + "\n";

@@ -269,12 +269,12 @@ TEST_F(FtpDownloadTest, ExpansionKeepsChildrenInsideTheListedFolder) {
 
     std::lock_guard<std::mutex> lock(doc.mutex);
     ASSERT_EQ(doc.added.size(), 3u);
-    EXPECT_EQ(doc.added[0]->GetUrl(), base + "sub/*.txt");
-    EXPECT_EQ(doc.added[0]->GetUrlSettings().StoreIn, Folder() + "sub/");
-    EXPECT_EQ(doc.added[1]->GetUrl(), base + "100%25 %231.txt");
+    EXPECT_EQ(doc.added[0]->Record().GetUrl(), base + "sub/*.txt");
+    EXPECT_EQ(doc.added[0]->Record().GetUrlSettings().StoreIn, Folder() + "sub/");
+    EXPECT_EQ(doc.added[1]->Record().GetUrl(), base + "100%25 %231.txt");
     EXPECT_EQ(doc.added[1]->GetLocalFileName(), Folder() + "100% #1.txt");
     EXPECT_EQ(doc.added[1]->Record().GetTotalSize(), 11);
-    EXPECT_EQ(doc.added[2]->GetUrl(), base + "link.txt -> target.txt");
+    EXPECT_EQ(doc.added[2]->Record().GetUrl(), base + "link.txt -> target.txt");
     for (const auto& child : doc.added) EXPECT_EQ(child->GetState(), kStatePause);
 }
 
@@ -333,7 +333,7 @@ TEST_F(FtpDownloadTest, AWorkerKilledInsideAnExpansionWritesNothingMore) {
     d.Pause();
     clock.AdvanceSeconds(31);
     ASSERT_EQ(d.Kill(), 1);
-    EXPECT_FALSE(d.IsActive());
+    EXPECT_FALSE(d.Record().IsActive());
     const std::string atKill = LogOf(d);
     const auto soundsAtKill = player.Events();
     EXPECT_NE(atKill.find("Kill download thread"), std::string::npos) << atKill;

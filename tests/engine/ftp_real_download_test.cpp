@@ -30,7 +30,7 @@ public:
     int FindUrl(std::string_view url) const override {
         std::lock_guard<std::mutex> lock(mutex);
         for (std::size_t i = 0; i < added.size(); ++i)
-            if (added[i]->GetUrl() == url) return static_cast<int>(i);
+            if (added[i]->Record().GetUrl() == url) return static_cast<int>(i);
         return -1;
     }
     // Like the queue document: a child starts (or waits) as soon as it is added.
@@ -90,7 +90,7 @@ protected:
             ASSERT_TRUE(WaitEnded(*d));
             if (d->GetState() == kStateOk) continue;
             ASSERT_TRUE(RunToEnd(*d));
-            EXPECT_EQ(d->GetState(), kStateOk) << d->GetUrl() << "\n" << LogOf(*d);
+            EXPECT_EQ(d->GetState(), kStateOk) << d->Record().GetUrl() << "\n" << LogOf(*d);
         }
     }
 
@@ -151,7 +151,7 @@ TEST_F(FtpRealDownloadTest, FolderExpansionMirrorsTheTree) {
     listing_.ftp.PasvMode = 1;
 
     CDownload root(server_.Url("/tree/").c_str());
-    EXPECT_EQ(root.GetUrl(), server_.Url("/tree/*.*"));
+    EXPECT_EQ(root.Record().GetUrl(), server_.Url("/tree/*.*"));
     ASSERT_TRUE(RunToEnd(root));
     EXPECT_EQ(root.GetState(), kStateOk) << LogOf(root);
     std::size_t next = 0;
@@ -161,7 +161,7 @@ TEST_F(FtpRealDownloadTest, FolderExpansionMirrorsTheTree) {
     EXPECT_TRUE(ReadFile(PathOf("sub/b.bin")) == b);
     EXPECT_TRUE(ReadFile(PathOf("sub/deeper/c.bin")) == c);
     std::set<std::string> urls;
-    for (std::size_t i = 0; i < listing_.Count(); ++i) urls.insert(listing_.At(i)->GetUrl());
+    for (std::size_t i = 0; i < listing_.Count(); ++i) urls.insert(listing_.At(i)->Record().GetUrl());
     EXPECT_EQ(urls, (std::set<std::string>{server_.Url("/tree/a.txt"), server_.Url("/tree/sub/*.*"),
                                            server_.Url("/tree/sub/b.bin"), server_.Url("/tree/sub/deeper/*.*"),
                                            server_.Url("/tree/sub/deeper/c.bin")}));
@@ -191,10 +191,10 @@ TEST_F(FtpRealDownloadTest, ChildrenAddedWhileTheQueueIsRead) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string text;
     for (bool busy = true; busy && std::chrono::steady_clock::now() < deadline;) {
-        busy = root.IsActive();
+        busy = root.Record().IsActive();
         for (std::size_t i = 0; i < listing_.Count(); ++i) {
             CDownload* d = listing_.At(i);
-            busy = busy || d->IsActive();
+            busy = busy || d->Record().IsActive();
             text = d->ColumnText(kColPercent, " ") + d->ColumnText(kColLocalFileSize, " ");
             d->Kill();
         }
@@ -205,8 +205,8 @@ TEST_F(FtpRealDownloadTest, ChildrenAddedWhileTheQueueIsRead) {
     ASSERT_EQ(listing_.Count(), files.size() + 1);  // and one child for the subfolder
     for (std::size_t i = 0; i < listing_.Count(); ++i) {
         CDownload* d = listing_.At(i);
-        ASSERT_FALSE(d->IsActive());
-        EXPECT_EQ(d->GetState(), kStateOk) << d->GetUrl() << "\n" << LogOf(*d);
+        ASSERT_FALSE(d->Record().IsActive());
+        EXPECT_EQ(d->GetState(), kStateOk) << d->Record().GetUrl() << "\n" << LogOf(*d);
     }
     for (const std::string& f : files)
         EXPECT_TRUE(ReadFile(PathOf(f)) == ReadFile(server_.Root() + "/many/" + f)) << f;
@@ -236,7 +236,7 @@ TEST_F(FtpRealDownloadTest, ExpansionOptions) {
         ASSERT_TRUE(RunToEnd(root));
         EXPECT_EQ(root.GetState(), kStateOk);
         std::set<std::string> got;
-        for (std::size_t i = 0; i < listing_.Count(); ++i) got.insert(listing_.At(i)->GetUrl());
+        for (std::size_t i = 0; i < listing_.Count(); ++i) got.insert(listing_.At(i)->Record().GetUrl());
         std::set<std::string> want;
         for (const std::string& p : c.children) want.insert(server_.Url(p));
         EXPECT_EQ(got, want);
@@ -253,8 +253,8 @@ TEST_F(FtpRealDownloadTest, ExpansionOptions) {
     ASSERT_EQ(listing_.Count(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         CDownload* child = listing_.At(i);
-        EXPECT_EQ(child->GetUrlSettings().StoreIn, Folder());
-        if (child->GetUrl() == server_.Url("/opts/x.txt")) {
+        EXPECT_EQ(child->Record().GetUrlSettings().StoreIn, Folder());
+        if (child->Record().GetUrl() == server_.Url("/opts/x.txt")) {
             EXPECT_EQ(child->Record().GetTotalSize(), 1);
         }
     }

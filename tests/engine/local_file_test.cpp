@@ -20,7 +20,7 @@ TEST_F(LocalFileTest, PathFromSaveAsOrTheUrlAndFoldersCreated) {
     doc.url.SaveAs = "  named.bin \t";
     CDownload d("http://h/dir/from-url.bin");
     EXPECT_EQ(d.GetLocalFileName(), root_ + "/a/b/c/named.bin");
-    EXPECT_EQ(d.GetUrlSettings().SaveAs, "named.bin");
+    EXPECT_EQ(d.Record().GetUrlSettings().SaveAs, "named.bin");
     ASSERT_EQ(d.Record().LocalFileOpen(), 1);
     EXPECT_TRUE(platform::IsDirectory(root_ + "/a/b/c"));
     d.Record().LocalFileClose(false);
@@ -90,7 +90,7 @@ TEST_F(LocalFileTest, StampsTheServerTimeAndLogsTheSummary) {
     const std::string block(2000, 'z');
     clock.AdvanceSeconds(10);
     ASSERT_EQ(r.LocalFileWrite(block.data(), 2000), 1);
-    r.LogSummary();
+    r.LogSummary(r.Log());
     r.LocalFileClose(true);
     std::tm tm{};
     tm.tm_year = 101, tm.tm_mon = 1, tm.tm_mday = 3, tm.tm_hour = 4, tm.tm_min = 5, tm.tm_sec = 6;

@@ -40,7 +40,7 @@ TEST_F(DocTest, ExpansionAddsChildrenWhileTheSchedulerRuns) {
         if (doc_->GetCount() != expected) return false;
         for (int i = 0; i < doc_->GetCount(); ++i) {
             CDownload* d = doc_->GetDownload(i);
-            if (d->IsActive() || d->GetState() == kStateWaitingInQueue) return false;
+            if (d->Record().IsActive() || d->GetState() == kStateWaitingInQueue) return false;
         }
         return true;
     };

@@ -57,7 +57,7 @@ TEST_F(DocTest, IdsNameDownloadsAcrossMovesAndAreNeverReused) {
     EXPECT_EQ(doc_->IndexOf(c), 1);
     EXPECT_EQ(doc_->IndexOf(c, 2), 1);  // a stale hint still finds it
     EXPECT_EQ(doc_->IndexOf(c, 1), 1);
-    EXPECT_EQ(doc_->FindById(c)->GetUrl(), "http://h/c");
+    EXPECT_EQ(doc_->FindById(c)->Record().GetUrl(), "http://h/c");
     doc_->DeleteDownload(0);
     EXPECT_EQ(doc_->FindById(a), nullptr);
     EXPECT_EQ(doc_->IndexOf(a, 0), -1);
@@ -76,7 +76,7 @@ TEST_F(DocTest, StartQueuesBeyondMaxActiveAndControlStartsEverySelected) {
     EXPECT_EQ(doc_->Start(0, false), 3);
     EXPECT_EQ(doc_->GetActiveCount(), 1);  // flag 0 only counts
     EXPECT_EQ(doc_->Start(1, false), 3);
-    EXPECT_TRUE(doc_->GetDownload(1)->IsActive());
+    EXPECT_TRUE(doc_->GetDownload(1)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
     EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
     // Without Control the waiting ones are left alone; active ones never count.

@@ -53,7 +53,7 @@ protected:
     }
     std::vector<std::string> Urls() {
         std::vector<std::string> urls;
-        for (int i = 0; i < doc_->GetCount(); ++i) urls.push_back(doc_->GetDownload(i)->GetUrl());
+        for (int i = 0; i < doc_->GetCount(); ++i) urls.push_back(doc_->GetDownload(i)->Record().GetUrl());
         return urls;
     }
     ClipboardUi clip_;

@@ -22,7 +22,7 @@ protected:
     }
     std::vector<std::string> Urls() {
         std::vector<std::string> urls;
-        for (int i = 0; i < doc_->GetCount(); ++i) urls.push_back(doc_->GetDownload(i)->GetUrl());
+        for (int i = 0; i < doc_->GetCount(); ++i) urls.push_back(doc_->GetDownload(i)->Record().GetUrl());
         return urls;
     }
 };
@@ -47,12 +47,12 @@ TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
     ASSERT_EQ(doc_->NewDownload("http://a.example/done.zip"), 1);
     ASSERT_EQ(doc_->NewDownload("http://a.example/own.zip"), 1);
     doc_->GetDownload(0)->SetState(kStateOk);
-    DownloadSettingsBlock own = doc_->GetDownload(1)->GetSettingsBlock();
+    DownloadSettingsBlock own = doc_->GetDownload(1)->Record().GetSettingsBlock();
     own.url.Advanced = 1;
     own.url.Password = "secret";
     own.url.UserName = "me";
     own.general.BlockSize = 650000;
-    doc_->GetDownload(1)->SetSettingsBlock(own);
+    doc_->GetDownload(1)->Record().SetSettingsBlock(own);
 
     const std::string path = home_ / "q.dlq";
     ASSERT_TRUE(doc_->OnSaveDocument(path));
@@ -67,7 +67,7 @@ TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/done.zip",
                                                 "http://a.example/own.zip"}));
     EXPECT_EQ(States(), (std::vector<int>{kStateOk, kStateWaitingInQueue}));
-    const DownloadSettingsBlock back = doc_->GetDownload(1)->GetSettingsBlock();
+    const DownloadSettingsBlock back = doc_->GetDownload(1)->Record().GetSettingsBlock();
     EXPECT_EQ(back.general.BlockSize, 650000);
     EXPECT_EQ(back.url.Password, "secret");
     EXPECT_EQ(back.url.Login, 1);  // a user name switches the login on
@@ -184,7 +184,7 @@ TEST_F(QueueFileTest, MergeAddsAfterTheQueueAndSkipsKnownAddresses) {
     ASSERT_TRUE(doc_->MergeFile(other));
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/1", "http://a.example/2"}));
     // The block of the known address was dropped with it.
-    EXPECT_NE(doc_->GetDownload(1)->GetUrlSettings().StoreIn, "/merged/");
+    EXPECT_NE(doc_->GetDownload(1)->Record().GetUrlSettings().StoreIn, "/merged/");
 }
 
 }  // namespace

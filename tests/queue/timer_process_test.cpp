@@ -17,8 +17,8 @@ TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
 
     doc_->m_LimitSettings.MaxActive = 2;
     doc_->TimerProcess();
-    EXPECT_TRUE(doc_->GetDownload(0)->IsActive());
-    EXPECT_TRUE(doc_->GetDownload(1)->IsActive());
+    EXPECT_TRUE(doc_->GetDownload(0)->Record().IsActive());
+    EXPECT_TRUE(doc_->GetDownload(1)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
     doc_->TimerProcess();
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
@@ -27,11 +27,11 @@ TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
     ASSERT_TRUE(WaitActive(1));
     // A worker that has not run yet still shows "Waiting in queue": the tick
     // must neither start that download again nor count it a second time.
-    CDownload* running = doc_->GetDownload(0)->IsActive() ? doc_->GetDownload(0) : doc_->GetDownload(1);
+    CDownload* running = doc_->GetDownload(0)->Record().IsActive() ? doc_->GetDownload(0) : doc_->GetDownload(1);
     running->SetState(kStateWaitingInQueue);
     doc_->TimerProcess();
-    EXPECT_TRUE(running->IsActive());
-    EXPECT_TRUE(doc_->GetDownload(2)->IsActive());
+    EXPECT_TRUE(running->Record().IsActive());
+    EXPECT_TRUE(doc_->GetDownload(2)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
     EXPECT_EQ(doc_->GetDownload(4)->GetState(), kStateWaitingInQueue);
 }
@@ -94,10 +94,10 @@ TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
     CDownload* keep = AddIdle("http://h.example/keep");
     keep->SetState(kStateOk);
     CDownload* leave = AddIdle("http://h.example/leave");
-    DownloadSettingsBlock own = leave->GetSettingsBlock();
+    DownloadSettingsBlock own = leave->Record().GetSettingsBlock();
     own.url.Advanced = 1;
     own.general.DeleteAfterDownload = 1;
-    leave->SetSettingsBlock(own);
+    leave->Record().SetSettingsBlock(own);
     leave->SetState(kStateOk);
 
     doc_->TimerProcess();

@@ -1,0 +1,31 @@
+#pragma once
+// The FTP download procedure of one worker run: attempts, login, the size and
+// date from the listing, the restart from the local size, the data into the
+// local file.
+
+#include <string>
+#include <vector>
+
+#include "engine/ftp_steps.h"
+
+class CFtpProcedure : private CFtpSteps {
+public:
+    explicit CFtpProcedure(CWorker& run);
+
+    // Fetches the run's address; the outcome is the download's state.
+    void DownloadFtp();
+
+private:
+    Outcome Attempt();
+    // The data connection's bytes into the local file, to the end of the
+    // data, and the transfer's reply.
+    Outcome Receive(bool asciiMode);
+
+    std::string fileName_;
+    std::string directory_;
+    int entryFlags_ = 0;
+    std::vector<char> buffer_;
+    // Set when a transfer brought more bytes than announced: the server did not
+    // send from the restart offset, so later attempts start from the beginning.
+    bool restartIgnored_ = false;
+};

@@ -1,0 +1,52 @@
+#include "engine/ftp_steps.h"
+
+#include <algorithm>
+
+#include "engine/download_record.h"
+#include "engine/worker.h"
+
+CFtpSteps::CFtpSteps(CWorker& run)
+    : run_(run),
+      record_(run.Record()),
+      log_(run.Log()),
+      ftp_(&run.Log(), &run.StopEvent(), static_cast<unsigned>(std::max(0, run.Record().GetFtp().FtpTimeOut))),
+      url_(run.Record().GetParsedUrl()) {
+    record_.SetConnection(&ftp_, &run_);
+    record_.LoginFor(url_, user_, password_);
+}
+
+CFtpSteps::~CFtpSteps() {
+    record_.UpdateView(false, &run_);
+    record_.SetConnection(nullptr, &run_);
+}
+
+int CFtpSteps::Connect() {
+    const FtpSettings settings = record_.GetFtp();
+    const ProxySettings proxy = record_.GetProxy();
+    ftp_.Reset();
+    ftp_.SetPassive(settings.PasvMode);
+    ftp_.SetAnonymousPassword(settings.AnonymousPassword);
+    if (proxy.UseFtpProxy)
+        ftp_.SetProxy(proxy.FtpProxyType, proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
+    return ftp_.Connect(url_.host, url_.port, user_, password_);
+}
+
+void CFtpSteps::RunAttempts(const std::function<Outcome()>& attempt) {
+    for (;;) {
+        if (!run_.BeginAttempt()) {
+            run_.End(CWorker::Ending::Stopped);
+            return;
+        }
+        const Outcome outcome = attempt();
+        if (outcome == Outcome::End) return;
+        if (outcome == Outcome::Retry) {
+            if (run_.StopRequested()) {
+                run_.End(CWorker::Ending::Stopped);
+                return;
+            }
+            if (run_.NextAttemptAllowed()) continue;
+        }
+        run_.End(CWorker::Ending::Fatal);
+        return;
+    }
+}

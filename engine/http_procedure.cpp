@@ -1,0 +1,366 @@
+#include "engine/http_procedure.h"
+
+#include <algorithm>
+
+#include "engine/download_record.h"
+#include "engine/redirect_location.h"
+#include "engine/user_interface.h"
+#include "engine/worker.h"
+#include "net/http_chunked.h"
+#include "net/http_date.h"
+#include "net/session.h"
+#include "text/text.h"
+
+namespace {
+
+// The browser's cookies for url. Linux browsers keep no store that a program
+// may read, so the text is empty; an answer with Set-Cookie is then asked
+// once more without cookies before its redirect is followed.
+std::string GetBrowserCookies(const std::string&) { return {}; }
+
+// The boundary line before a part's head.
+constexpr std::size_t kMaxPartLine = 1024;
+
+// The text of a header value, without blanks around it, is word (letter case aside).
+bool ValueIs(const std::string& value, const char* word) { return EqualsNoCase(Trim(value), word); }
+
+// The text of the reason a proxy refused to tunnel or to serve the request.
+unsigned ProxyRefusal(const std::string& replyText) {
+    return replyText.find("Basic") == std::string::npos ? 2313 : 2312;
+}
+
+}  // namespace
+
+CHttpProcedure::CHttpProcedure(CWorker& run)
+    : run_(run),
+      record_(run.Record()),
+      log_(run.Log()),
+      http_(&run.Log(), &run.StopEvent(), static_cast<unsigned>(std::max(0, run.Record().GetHttp().HttpTimeout))) {
+    record_.SetConnection(&http_, &run_);
+    http_.beforeBlockingWait = [this] { record_.FlushLocalFile(&run_); };
+}
+
+CHttpProcedure::~CHttpProcedure() { record_.SetConnection(nullptr, &run_); }
+
+int CHttpProcedure::AskLogin(const std::string& resource) {
+    const UrlSettings url = record_.GetUrlSettings();
+    auto question = std::make_shared<LoginQuestion>(url.Url, resource, url.UserName, url.Password);
+    {
+        // Let go before the wait: the interface may be replaced meanwhile.
+        UserInterfaceRef ui;
+        ui->AskLogin(question);
+    }
+    std::string user;
+    std::string password;
+    if (!question->Wait(&run_.StopEvent(), user, password)) return 0;
+    return record_.SetLogin(user, password, &run_);
+}
+
+void CHttpProcedure::ChooseProxy(const std::string& url) {
+    const CUrl parsed = record_.GetParsedUrl();
+    const ProxySettings proxy = record_.GetProxy();
+    const HttpSettings httpStart = record_.GetHttp();
+    http_.SetTlsTrust(TlsTrust{httpStart.CaFile, httpStart.CaFolder});
+    // The Referer is never sent from a secure address to a plain one.
+    if (parsed.scheme == CUrl::kHttp) {
+        if (run_.lastScheme == CUrl::kHttps) log_.AddFormatId(1671, kindInfo, url.c_str());
+        if (run_.secureSeen) http_.referer.clear();
+    }
+    run_.lastScheme = parsed.scheme;
+    run_.secureSeen = run_.secureSeen || parsed.scheme == CUrl::kHttps;
+    if (CUrl::IsHttpScheme(parsed.scheme) && proxy.UseHttpProxy) {
+        log_.AddFormatId(1007, kindInfo, proxy.HttpProxyAddress.c_str());
+        http_.SetProxy(proxy.HttpProxyAddress, proxy.HttpUserName, proxy.HttpPassword);
+    } else if (parsed.scheme == CUrl::kFtp) {
+        log_.AddFormatId(1007, kindInfo, proxy.FtpProxyAddress.c_str());
+        http_.SetProxy(proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
+    } else {
+        log_.AddTextId(1005, kindInfo);
+    }
+}
+
+void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
+    run_.SetState(kStateRequest);
+    restart = 0;
+    ChooseProxy(url);
+    record_.LogDefaultName(log_);
+    for (;;) {
+        if (run_.StopRequested() || !run_.BeginAttempt()) {
+            run_.End(CWorker::Ending::Stopped);
+            break;
+        }
+        Outcome outcome = Attempt(url, restart);
+        if (outcome == Outcome::NextAttempt) continue;
+        if (outcome == Outcome::Retry) {
+            if (run_.StopRequested()) {
+                outcome = Outcome::Stopped;
+            } else {
+                record_.LocalFileClose(false, &run_);
+                if (run_.NextAttemptAllowed()) continue;
+                outcome = Outcome::Fatal;
+            }
+        }
+        if (outcome == Outcome::Stopped) run_.End(CWorker::Ending::Stopped);
+        if (outcome == Outcome::Fatal) run_.End(CWorker::Ending::Fatal);
+        break;
+    }
+    record_.UpdateView(false, &run_);
+}
+
+CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal) {
+    std::int64_t local = record_.GetLocalSize();
+    std::int64_t total = record_.GetTotalSize();  // Content-Length, -1 unknown
+    const std::string coding = headers_.Get("Transfer-Encoding");
+    const bool chunked = ValueIs(coding, "chunked");
+    if (!coding.empty() && !chunked && !ValueIs(coding, "identity")) {
+        log_.AddFormatId(1094, kindError, coding.c_str());
+        return Outcome::Retry;
+    }
+    if (chunked) record_.SetTotalSize(total = -1, &run_);  // the framing tells the length
+    // A 206 of no bytes from the local size on says that nothing is missing.
+    const std::int64_t full = (status == 200 || total == -1) ? total : total + local;
+    if (full == local) {
+        run_.End(CWorker::Ending::Ok, 1015);
+        return Outcome::End;
+    }
+    bool whole = status == 200;
+    std::int64_t bodyEnd = total;  // the local size at which this body ends, -1 unknown
+    if (status == 206) {
+        // The range comes from the answer, or from the head of its one part.
+        const bool multipart = StartsWithNoCase(headers_.Get("Content-Type"), "multipart/");
+        CHttpHeaders part;
+        if (multipart) {
+            log_.AddTextId(1023, kindInfo);
+            std::string boundary;
+            std::string block;
+            if (!run_.ReportError(http_.ReadStrUntil("\n", boundary, kMaxPartLine), "Session.Read") ||
+                !run_.ReportError(http_.ReadStrUntil2LF(block, CHttp::kMaxResponseHead), "Session.Read"))
+                return Outcome::Retry;
+            log_.AddText(block, kindIn);
+            part.Parse("\r\n" + block);  // a part has no status line
+        }
+        const CHttpHeaders& rangeHeaders = multipart ? part : headers_;
+        ContentRange range;
+        // Appended only when it is the range asked for: anything else
+        // would put its bytes at the wrong place of the file.
+        const bool fits =
+            rangeHeaders.GetContentRange(range) &&
+            (range.first == local || (multipart && range.first == 0)) &&
+            (multipart || chunked || total == -1 || total == range.last - range.first + 1) &&
+            (knownTotal <= 0 || range.complete == -1 || range.complete == knownTotal);
+        if (!fits) {
+            const std::string received = rangeHeaders.Get("Content-Range");
+            log_.AddFormatId(1093, kindError, static_cast<long long>(local),
+                             received.empty() ? "none" : received.c_str());
+            withoutRange_ = true;
+            record_.SetResumeMode(kResumeNo, &run_);
+            return Outcome::Retry;
+        }
+        if (local != 0 && range.first == local)
+            log_.AddFormatId(1021, kindInfo, static_cast<long long>(local));
+        // A part from the first byte is the whole file.
+        if (multipart && range.first == 0) whole = true;
+        bodyEnd = range.last + 1;
+        record_.SetTotalSize(total = range.complete != -1 ? range.complete : bodyEnd, &run_);
+        if (!whole) run_.SetState(local != 0 ? kStateHalvo : kStateDownload);
+    }
+    if (whole) {
+        if (local != 0) {
+            if (record_.GetGeneral().NoOverWrite) {
+                log_.AddTextId(1019, kindError);
+                return Outcome::Fatal;
+            }
+            log_.AddTextId(1020, kindInfo);
+            record_.LocalFileTruncate(&run_);
+            local = 0;
+        }
+        run_.SetState(kStateDownload);
+    }
+    record_.FitReadBuffer(buffer_);
+    SystemTime modified;
+    if (headers_.GetSystemTime("Last-Modified", modified)) record_.SetFileTime(modified, &run_);
+    record_.MarkTransferStart(&run_);
+    if (run_.StopRequested()) return Outcome::Stopped;
+
+    const std::int64_t expectedTotal = record_.GetTotalSize();
+    http_.dataLeft = expectedTotal == -1 ? -1 : std::max<std::int64_t>(expectedTotal - record_.GetLocalSize(), 0);
+    bool failed = false;
+    bool badFraming = false;
+    bool lastChunk = false;
+    std::int64_t chunkLeft = 0;  // data bytes left in the current chunk
+    for (;;) {
+        local = record_.GetLocalSize();
+        if (bodyEnd != -1 && local >= bodyEnd) break;
+        if (chunked && chunkLeft == 0) {
+            if (!ReadChunkSize(http_, chunkLeft, badFraming)) {
+                failed = !badFraming;
+                break;
+            }
+            if (chunkLeft == 0) {  // the last chunk; its trailer is not needed
+                lastChunk = true;
+                break;
+            }
+        }
+        std::int64_t want = static_cast<std::int64_t>(buffer_.size());
+        if (bodyEnd != -1) want = std::min(want, bodyEnd - local);
+        if (chunked) want = std::min(want, chunkLeft);
+        int got = 0;
+        if (!http_.ReadData(buffer_.data(), static_cast<int>(want), got)) {
+            failed = true;
+            break;
+        }
+        if (got <= 0) break;
+        record_.NoteReceive();
+        if (run_.StopRequested()) {
+            record_.LogSummary(log_);
+            return Outcome::Stopped;
+        }
+        if (!record_.WriteBlock(buffer_, got, &run_)) {
+            run_.ReportError(0, "LocalFileWrite");
+            return Outcome::Fatal;
+        }
+        if (chunked && (chunkLeft -= got) == 0 && !ReadChunkEnd(http_, badFraming)) {
+            failed = !badFraming;
+            break;
+        }
+    }
+    record_.LogSummary(log_);
+    if (failed) {
+        run_.ReportError(0, "Session.Read", GetLastSocketError());
+        return Outcome::Retry;
+    }
+    if (badFraming) {
+        log_.AddTextId(1095, kindError);
+        return Outcome::Retry;
+    }
+    total = record_.GetTotalSize();
+    if ((total != -1 && total != record_.GetLocalSize()) || (chunked && total == -1 && !lastChunk)) {
+        run_.ReportError(0, "Invalid EOF", 0);
+        return Outcome::Retry;
+    }
+    run_.End(CWorker::Ending::Ok, 1025);
+    return Outcome::End;
+}
+
+CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) {
+    bool repeated416 = false;
+    for (;;) {
+        run_.BeginRequest();
+        if (!record_.LocalFileOpen(&run_)) {
+            run_.ReportError(0, "LocalFileOpen");
+            return Outcome::Fatal;
+        }
+        http_.SetRange(-1, -1);
+        http_.SetCookie(cookie_.empty() ? nullptr : cookie_.c_str());
+        const HttpSettings httpSettings = record_.GetHttp();
+        http_.SetUserAgent(httpSettings.UserAgent, httpSettings.UserAgentStr);
+        http_.SetPragma(record_.GetProxy().ForceReload ? "no-cache" : nullptr);
+        std::string user, password;
+        record_.LoginFor(record_.GetParsedUrl(), user, password);
+        if (!user.empty()) {
+            log_.AddTextId(1009, kindInfo);
+            http_.SetAuthorization(user, password);
+        } else {
+            http_.authorization.clear();
+        }
+        const std::int64_t local = record_.GetLocalSize();
+        if (withoutRange_) {
+        } else if (local > 0) {
+            log_.AddFormatId(1017, kindInfo, static_cast<long long>(local));
+            http_.SetRange(local, -1);
+        } else if (record_.GetResumeMode() == kResumeUnknown) {
+            http_.SetRange(0, -1);
+        }
+        if (run_.StopRequested()) return Outcome::Stopped;
+        headers_.RemoveAll();
+        const int status = http_.SendRequest(url, "GET", headers_);
+        if (!status) {
+            if (run_.StopRequested()) return Outcome::Stopped;
+            // A refused certificate or a refused tunnel is final; its
+            // reason is in the log already.
+            if (http_.tlsRefused) return Outcome::Fatal;
+            if (http_.tunnelStatus == 407) {
+                log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
+                return Outcome::Fatal;
+            }
+            if (http_.tunnelStatus >= 400 && http_.tunnelStatus < 500) return Outcome::Fatal;
+            run_.ReportError(0, "SendRequest(GET)", GetLastSocketError());
+            return Outcome::Retry;
+        }
+        if (run_.StopRequested()) return Outcome::Stopped;
+        if (status == 401) {
+            log_.AddTextId(1011, kindError);
+            if (AskLogin("")) return Outcome::NextAttempt;
+            return run_.StopRequested() ? Outcome::Stopped : Outcome::Fatal;
+        }
+        const std::int64_t knownTotal = record_.GetTotalSize();
+        std::int64_t length = -1;
+        const int lengthValid = headers_.GetContentLength(length);
+        record_.SetTotalSize(length, &run_);
+        if (!lengthValid && (status == 200 || status == 206)) {
+            log_.AddFormatId(1092, kindError, headers_.Get("Content-Length").c_str());
+            return Outcome::Retry;
+        }
+        switch (status) {
+        case 200:
+        case 206:
+            if (const int adopted = record_.AdoptServerFileName(headers_.Get("Content-Disposition"), &run_)) {
+                if (adopted > 0) continue;  // ask the new file's rest instead
+                run_.ReportError(0, "LocalFileOpen");
+                return Outcome::Fatal;
+            }
+            if (status == 206) {
+                record_.SetResumeMode(kResumeYes, &run_);
+                return Body(206, knownTotal);
+            }
+            if (local != 0) record_.SetResumeMode(kResumeNo, &run_);
+            return Body(200, knownTotal);
+        case 300:
+        case 301:
+        case 302:
+        case 303:
+            if (!headers_.Get("Set-Cookie").empty() && cookie_.empty() && !cookieFetched_) {
+                cookieFetched_ = true;
+                cookie_ = GetBrowserCookies(url);
+                continue;
+            }
+            url = ResolveRedirectLocation(url, headers_.Get("Location"));
+            log_.AddFormatId(1012, kindInfo, url.c_str());
+            restart = 1;
+            record_.SetResumeMode(kResumeUnknown, &run_);
+            record_.SetTotalSize(0, &run_);
+            record_.LocalFileClose(false, &run_);
+            return Outcome::End;
+        case 404:
+            log_.AddFormatId(1091, kindError, status, headers_.statusText.c_str());
+            return Outcome::Fatal;
+        case 407:
+            log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
+            return Outcome::Fatal;
+        case 416: {
+            // Range not satisfiable. An empty file is asked again at once
+            // without a range (once). A non-empty one is complete when the
+            // answer's "bytes */N" names its length; otherwise the attempt
+            // failed, so the retry rules bound what would else be an
+            // endless repeat of the same request.
+            record_.SetResumeMode(kResumeYes, &run_);
+            if (local == 0) {
+                if (repeated416) return Outcome::Retry;
+                repeated416 = true;
+                continue;
+            }
+            const std::int64_t complete = headers_.GetNumber("Content-Range", 1);
+            if (complete == local && headers_.Get("Content-Range").find('*') != std::string::npos) {
+                run_.End(CWorker::Ending::Ok, 1015);
+                return Outcome::End;
+            }
+            log_.AddTextId(1013, kindError);
+            return Outcome::Retry;
+        }
+        default:
+            log_.AddTextId(1013, kindError);
+            log_.AddFormatId(1091, kindError, status, headers_.statusText.c_str());
+            return Outcome::Retry;
+        }
+    }
+}

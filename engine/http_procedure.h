@@ -1,0 +1,56 @@
+#pragma once
+// The HTTP download procedure of one worker run: attempts, the request with
+// the resume range, the status rules, the body into the local file, and the
+// login question. Also fetches FTP addresses through an HTTP proxy.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/http.h"
+#include "net/http_headers.h"
+
+class CDownloadRecord;
+class CLog;
+class CWorker;
+
+class CHttpProcedure {
+public:
+    // The run's record, stop event and gated log are the procedure's; its
+    // connection is the record's current one for the life of the procedure.
+    explicit CHttpProcedure(CWorker& run);
+    ~CHttpProcedure();
+    CHttpProcedure(const CHttpProcedure&) = delete;
+    CHttpProcedure& operator=(const CHttpProcedure&) = delete;
+
+    // Runs the attempts on url; restart is set to 1 when a redirect replaced
+    // url (the worker then starts over with it), else 0.
+    void DownloadHttp(int& restart, std::string& url);
+
+private:
+    // How one attempt (or the body it read) ended.
+    enum class Outcome { NextAttempt, Retry, Stopped, Fatal, End };
+
+    // The requests of one attempt (repeated for a cookie or a 416).
+    Outcome Attempt(std::string& url, int& restart);
+    // The answer's body into the local file; status is 200 or 206.
+    // knownTotal: the full length as an earlier answer of this call gave it
+    // (<= 0 unknown).
+    Outcome Body(int status, std::int64_t knownTotal);
+    // Asks the user for a login; 1 on OK with the new login stored.
+    int AskLogin(const std::string& resource);
+    // Sets the connection's proxy from the settings (or logs that none is used).
+    void ChooseProxy(const std::string& url);
+
+    CWorker& run_;
+    CDownloadRecord& record_;
+    CLog& log_;
+    CHttp http_;
+    CHttpHeaders headers_;
+    std::vector<char> buffer_;
+    std::string cookie_;
+    bool cookieFetched_ = false;  // the cookie text is filled at most once per call
+    // Set once a 206 answer was not the range asked for: the server's ranges
+    // cannot be trusted, so the rest of the call asks for the whole file.
+    bool withoutRange_ = false;
+};

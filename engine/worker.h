@@ -1,0 +1,111 @@
+#pragma once
+// One run of a download's worker thread: the thread itself, its stop event
+// and killed flag, the body that picks the procedure and follows redirects,
+// the attempt rules that the procedures share and the one ending they all
+// come to. A worker is the explicit context of everything it does: the
+// procedures and sessions get it (its stop event, its gated log), and every
+// write into the record names it, so that the record can drop the writes of a
+// worker that was killed.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/worker_log.h"
+#include "platform/event.h"
+
+class CDownload;
+class CDownloadRecord;
+class CSession;
+class IDownloadDocument;
+
+// Logs text 1002 with error (an errno value), its text and tag into log.
+void LogOperationError(CLog& log, const char* tag, int error);
+
+class CWorker : public std::enable_shared_from_this<CWorker> {
+public:
+    // How a procedure ends: complete, stopped by the user, failed for good.
+    enum class Ending { Ok, Stopped, Fatal };
+
+    explicit CWorker(CDownloadRecord& record);
+    // Waits for a thread that is still returning, unless the caller is that
+    // thread (the last owner of a worker left to run out).
+    ~CWorker();
+    CWorker(const CWorker&) = delete;
+    CWorker& operator=(const CWorker&) = delete;
+
+    // ---- the thread (user-interface thread)
+    // Starts the thread; it holds record until it ends. False when no thread
+    // could be made.
+    bool Launch(std::shared_ptr<CDownloadRecord> record);
+    // Waits for a thread that ended by itself.
+    void Join();
+    // Sets the stop event that every wait of the run watches.
+    void Stop() { stop_.Set(); }
+    // From now on the run writes nothing: not into the record, the queue, the
+    // log, the file nor the sounds. Taken under the add gate, so a child is
+    // added before the kill or not at all.
+    void MarkKilled();
+    // Leaves a killed run's thread to run out on its own.
+    void Detach();
+    bool Killed() const { return killed_.load(); }
+    const std::atomic<bool>& KilledFlag() const { return killed_; }
+    // Workers started and not yet ended or killed in the process: kept as a
+    // number, so that asking costs nothing however long the queue.
+    static int Running();
+    // Changes Running (the record does it as its worker comes and goes).
+    static void CountRunning(int delta);
+    // The state this run set last (a Stop that came after its last check
+    // settles to it).
+    int LastState() const { return lastState_.load(); }
+
+    // ---- the run (worker thread)
+    CDownloadRecord& Record() const { return record_; }
+    // The download's log for as long as the run is not killed.
+    CLog& Log() { return log_; }
+    bool StopRequested() const { return stop_.IsSet(); }
+    platform::Event& StopEvent() { return stop_; }
+
+    // value when not 0; else logs 1002 with the error number (errno when
+    // error is -1) and its text unless a stop was requested; returns 0.
+    int ReportError(int value, const char* tag, int error = -1);
+    // Raises the attempt counter, waits TryDelay before every attempt but the
+    // first (state Waiting), logs 1016. 0 when a stop ended the wait.
+    int BeginAttempt();
+    // After a failed attempt (stop already checked by the caller): 1 when
+    // another attempt follows, within TryCount and with AutoRestart on
+    // ("HalvoDlError"); else logs 1026 and gives 0 (the caller ends Fatal).
+    int NextAttemptAllowed();
+    // Each request of an attempt: activity, state Request, "HalvoDlStart".
+    void BeginRequest();
+    // The ending of every procedure: the local file closed (complete when
+    // Ok), message logged when given (a stop always logs 1024), the ending's
+    // sound, then its state (Ok, Pause, Error).
+    void End(Ending ending, unsigned message = 0);
+
+    // The record's state, set as this run's (nothing once killed).
+    void SetState(int state);
+    // Sound unless DisableSounds; nothing once killed.
+    void PlaySound(const char* event);
+    // Adds a download to doc's queue unless the run is killed; false when not added.
+    bool AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download);
+
+    // Touched by the run alone: the scheme of the address fetched before (a
+    // redirect), and whether the run went through an HTTPS address.
+    int lastScheme = -1;
+    bool secureSeen = false;
+
+private:
+    static void ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_ptr<CWorker> self);
+    void Run();
+
+    CDownloadRecord& record_;
+    platform::Event stop_;
+    std::atomic<bool> killed_{false};
+    std::atomic<int> lastState_{-1};
+    std::mutex addGate_;
+    CWorkerLog log_;
+    std::thread thread_;
+};
