@@ -154,7 +154,12 @@ std::vector<std::string> DesktopSession::FindWindows(const std::string& nameRege
     std::vector<std::string> args{"search"};
     if (onlyVisible) args.push_back("--onlyvisible");
     args.insert(args.end(), {"--name", nameRegex});
-    return Lines(Xdotool(args).output);
+    // Only the ids: a window that goes away during the search makes xdotool
+    // print an X error among them.
+    std::vector<std::string> ids;
+    for (const std::string& line : Lines(Xdotool(args).output))
+        if (line.find_first_not_of("0123456789") == std::string::npos) ids.push_back(line);
+    return ids;
 }
 
 std::string DesktopSession::WaitForWindow(const std::string& nameRegex, ms timeout, bool onlyVisible) const {
