@@ -13,10 +13,9 @@ run_suite() {
   cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@" >/dev/null
   cmake --build "$root/build/$dir" -j "$jobs"
   echo "=== test suite: $dir"
-  # A suite that fails is run once more before the run counts as failed: a few
-  # tests of real servers and windows still miss their time under heavy load
-  # (the failure is printed either way, so it is seen and mended).
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --repeat until-pass:2 ${filter:+-R "$filter"}
+  # One run: the tests wait for their conditions with bounded waits, so a
+  # failure is a fault to mend, not a slow machine.
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" ${filter:+-R "$filter"}
 }
 
 suites="${HALVO_SUITES:-normal asan tsan}"
