@@ -5,6 +5,9 @@
 #include <csignal>
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "tests/support/peer_launch.h"
@@ -84,11 +87,21 @@ TEST(ProcessRunner, PortWaitsSeeOnlyListeners)
 {
     ScriptedServer server;
     EXPECT_TRUE(WaitForPort(server.Port(), 1s));
-    int closed = FreePort();
-    ASSERT_GT(closed, 0);
+    // A port held bound but not listening: no other program can take it
+    // meanwhile, as one might a port that was only found free.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int closed = ntohs(address.sin_port);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(WaitForPort(closed, 300ms));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    close(holder);
 
     // A stranger on the port is not the child listening there.
     TempDir dir;
