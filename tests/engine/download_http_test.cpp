@@ -638,8 +638,11 @@ TEST_F(HttpTest, PauseDuringTheBodyKeepsThePartialFile) {
     ASSERT_TRUE(d.Start());
     ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() == 3000; }));
     d.Pause();
-    EXPECT_EQ(d.GetState(), kStateStop);
-    ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(2)));
+    // Stop while the worker ends; a worker that saw its stop at once may
+    // already have left Pause.
+    const int stopping = d.GetState();
+    EXPECT_TRUE(stopping == kStateStop || stopping == kStatePause) << stopping;
+    ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(4)));  // before the server's 5 s pause ends
     EXPECT_EQ(d.GetState(), kStatePause);
     EXPECT_TRUE(Local() == source.substr(0, 3000));
     EXPECT_FALSE(d.Record().IsFileOpen());
