@@ -639,7 +639,7 @@ TEST_F(HttpTest, PauseDuringTheBodyKeepsThePartialFile) {
     ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() == 3000; }));
     d.Pause();
     // Stop while the worker ends; a worker that saw its stop at once may
-    // already have left Pause.
+    // already have settled in Pause.
     const int stopping = d.GetState();
     EXPECT_TRUE(stopping == kStateStop || stopping == kStatePause) << stopping;
     ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(4)));  // before the server's 5 s pause ends
