@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "resources/strings.h"
 #include "ui/art.h"
 #include "ui/menus.h"
 
@@ -43,7 +44,17 @@ bool CWxTrayHost::Notify(Action action, unsigned id, int icon, const std::string
     if (!IsAvailable()) return false;
     if (action == kModify && !IsIconInstalled()) return false;
     const wxString tip = (flags & kTipFlag) ? wxString::FromUTF8(tooltip) : wxString();
-    return SetIcon(wxBitmapBundle(TrayIconBitmap(icon)), tip);
+    return SetIcon(IconBitmap(icon), tip);
+}
+
+const wxBitmapBundle& CWxTrayHost::IconBitmap(int icon) {
+    const void* source = LoadIcon(static_cast<unsigned>(icon));
+    if (icon != bitmapIcon_ || source != bitmapSource_) {
+        bitmap_ = wxBitmapBundle(TrayIconBitmap(icon));
+        bitmapIcon_ = icon;
+        bitmapSource_ = source;
+    }
+    return bitmap_;
 }
 
 bool CWxTrayHost::IsAvailable() const {

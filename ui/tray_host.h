@@ -3,6 +3,7 @@
 // icon docked into the XEmbed notification area), and the main window's side
 // of the icon's events.
 
+#include <wx/bmpbndl.h>
 #include <wx/taskbar.h>
 
 #include <functional>
@@ -32,6 +33,8 @@ protected:
 
 private:
     wxMenu* BuildMenu(unsigned menuId);
+    // The picture of icon, decoded once: the tick sets the icon every second.
+    const wxBitmapBundle& IconBitmap(int icon);
 
     CTrayClickTracker clicks_;
     bool choosingMenu_ = false;
@@ -39,4 +42,9 @@ private:
     wxWindow* window_;
     std::function<void(unsigned, unsigned)> notify_;
     unsigned id_ = 0;
+    // The last icon decoded, with the resource it came from (a language
+    // switch may bring another).
+    int bitmapIcon_ = -1;
+    const void* bitmapSource_ = nullptr;
+    wxBitmapBundle bitmap_;
 };
