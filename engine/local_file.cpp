@@ -102,9 +102,12 @@ std::string CLocalFile::Path() const {
 bool CLocalFile::Write(const char* data, std::size_t count, const std::atomic<bool>* killed) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ < 0 || failed_ || (killed && killed->load())) return false;
-    if (pendingSize_ == 0 && count >= kGatherSize / 2) return WriteAll(fd_, data, count);
+    if (count >= kGatherSize / 2) {
+        // Whatever waits came before this block, so it goes first.
+        if (pendingSize_ > 0 && !FlushLocked()) return false;
+        return WriteAll(fd_, data, count);
+    }
     if (pendingSize_ + count > kGatherSize && !FlushLocked()) return false;
-    if (count >= kGatherSize / 2) return WriteAll(fd_, data, count);
     if (!pending_) pending_.reset(new char[kGatherSize]);
     std::memcpy(pending_.get() + pendingSize_, data, count);
     pendingSize_ += count;
