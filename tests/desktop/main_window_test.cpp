@@ -166,6 +166,44 @@ TEST_F(DesktopTest, SigtermSavesTheQueueAndExitsZero) {
     EXPECT_NE(saved.find("Url=http://127.0.0.1:9/added.bin"), std::string::npos) << saved;
 }
 
+// Rows handed over by a second copy and typed into the sheet are in the queue
+// file within a tick or two, so a kill -9 right after loses none of them.
+TEST_F(DesktopTest, AddedRowsAreInTheQueueFileBeforeAKill) {
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"AutoStart\"=dword:00000000\n"));
+    const std::string queue = desk_.Home() + "/crash.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({"http://127.0.0.1:9/old.bin"}, desk_.Home() + "/", 1)));
+    const std::string window = StartHalvo({queue});
+    ASSERT_FALSE(window.empty());
+    std::string list;
+    for (int i = 0; i < 500; ++i) list += "http://127.0.0.1:9/handed-" + std::to_string(i) + ".bin\n";
+    const std::string lst = desk_.Home() + "/more.lst";
+    ASSERT_TRUE(testsupport::WriteFile(lst, list));
+    EXPECT_EQ(testsupport::RunCommand(HALVO_PROGRAM, {lst}, desk_.Env(), ms(15000)).exitCode, 0);
+    desk_.Key(window, "alt+n");
+    const std::string sheet = desk_.WaitForWindow("^Download settings$");
+    ASSERT_FALSE(sheet.empty());
+    desk_.Type(sheet, "http://127.0.0.1:9/typed.bin");
+    desk_.Key(sheet, "Return");
+    ASSERT_TRUE(desk_.WaitForNoWindow("^Download settings$"));
+
+    const auto rows = [](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = text.find("\r\nUrl="); at != std::string::npos; at = text.find("\r\nUrl=", at + 1)) ++n;
+        return n;
+    };
+    std::string saved;
+    EXPECT_TRUE(WaitUntil([&] {
+        saved = testsupport::ReadFile(queue);
+        return rows(saved) == 502 && saved.find("Url=http://127.0.0.1:9/typed.bin\r\n") != std::string::npos;
+    })) << rows(saved) << " rows saved";
+    ASSERT_EQ(::kill(desk_.Program().Pid(), SIGKILL), 0);
+    EXPECT_TRUE(desk_.Program().WaitExit(ms(5000)));
+    saved = testsupport::ReadFile(queue);
+    EXPECT_EQ(rows(saved), 502);
+    EXPECT_NE(saved.find("_IsOk=1\r\nUrl=http://127.0.0.1:9/old.bin\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Url=http://127.0.0.1:9/handed-499.bin\r\n"), std::string::npos);
+}
+
 TEST_F(DesktopTest, OwnAdvancedSettingsAreCheckedAndKeptWithTheDownload) {
     StartDesktop();
     const std::string queue = desk_.Home() + "/own.dlq";
