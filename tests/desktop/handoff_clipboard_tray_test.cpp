@@ -127,7 +127,9 @@ TEST_F(ReachTest, TheMonitorAddsCopiedLinksButNotWhatWasThereAtStart) {
     Copy("http://127.0.0.1:9/at-start.zip");
     const std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(ms(1000));  // let a notice of the start arrive, if one comes
+    // A notice for what the clipboard held at the start, if one comes, is
+    // handled before the hand-off that follows it.
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/marker.zip"));
 
     // The program reads the clipboard when its notice is handled, not when
     // the clipboard changed: each link that is added is waited for before the
@@ -149,6 +151,7 @@ TEST_F(ReachTest, TheMonitorAddsCopiedLinksButNotWhatWasThereAtStart) {
     Copy("http://127.0.0.1:9/third.zip");
     ASSERT_TRUE(waitQueued("third.zip")) << queue;
     EXPECT_EQ(Count(queue, "Url=http://127.0.0.1:9/first.zip"), 1) << queue;
+    EXPECT_EQ(Count(queue, "Url=http://127.0.0.1:9/marker.zip"), 1) << queue;
     EXPECT_EQ(Count(queue, "at-start.zip"), 0) << queue;
     EXPECT_EQ(Count(queue, "page.HTML"), 0) << queue;
     EXPECT_EQ(Count(queue, "second line"), 0) << queue;
@@ -184,7 +187,9 @@ TEST_F(ReachTest, TheTrayIconHidesAndShowsTheWindow) {
                xdotool({"click", "--repeat", std::to_string(times), "--delay", "80", "1"});
     };
     EXPECT_TRUE(click(1));
-    EXPECT_TRUE(desk_.WaitForNoWindow(kMainWindow, ms(1000)));
+    // Handled before the hand-off that follows it: no window by then.
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/marker.zip"));
+    EXPECT_TRUE(desk_.FindWindows(kMainWindow).empty());
     // Under Xvfb a press now and then does not reach the icon: a few tries.
     // Presses that arrive singly never show the window, only two within the
     // double-click time do.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -27,6 +28,16 @@ std::int64_t Growth(const std::string& path, ms period) {
     const std::int64_t before = SizeOf(path);
     std::this_thread::sleep_for(period);
     return SizeOf(path) - before;
+}
+
+// True while process pid has path open.
+bool HoldsOpen(pid_t pid, const std::string& path) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(fd.path(), linkError) == path) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -79,11 +90,14 @@ TEST_F(DesktopTest, PauseAndStartFromTheKeyboardActOnTheSelectedRow) {
     const std::string window = StartHalvo({queue});
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }));
+    ASSERT_TRUE(HoldsOpen(desk_.Program().Pid(), file));
     desk_.Key(window, "Home");  // selects the row
     desk_.Key(window, "alt+p");
-    // Stopped: the partial file stays and stops growing.
-    ASSERT_TRUE(WaitUntil([&] { return Growth(file, ms(700)) == 0; }));
-    EXPECT_EQ(Growth(file, ms(1200)), 0);
+    // Stopped: the program has closed the partial file and the server has
+    // ended the request, so the file cannot grow any more.
+    ASSERT_TRUE(WaitUntil([&] {
+        return !HoldsOpen(desk_.Program().Pid(), file) && web.AccessLog().find("GET /slow.bin") != std::string::npos;
+    })) << web.AccessLog();
     const std::int64_t paused = SizeOf(file);
     EXPECT_GT(paused, 0);
     desk_.Key(window, "alt+s");
