@@ -1,6 +1,7 @@
 #include "engine/http_procedure.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/download_record.h"
 #include "engine/redirect_location.h"
@@ -118,7 +119,9 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     }
     if (chunked) record_.SetTotalSize(total = -1, &run_);  // the framing tells the length
     // A 206 of no bytes from the local size on says that nothing is missing.
-    const std::int64_t full = (status == 200 || total == -1) ? total : total + local;
+    // (A length that no file has cannot overflow here: it is kept as it is.)
+    const std::int64_t full =
+        (status == 200 || total == -1 || total > INT64_MAX - local) ? total : total + local;
     if (full == local) {
         run_.End(CWorker::Ending::Ok, 1015);
         return Outcome::End;

@@ -138,6 +138,18 @@ TEST_F(HttpTest, AnswersThatDoNotFitAreNeverWrittenAsData) {
          "Download succeed"},
         {"two equal Content-Length lines", 0, {Head("200 OK", Length(20000) + Length(20000)) + source},
          kStateOk, source, "Download succeed"},
+        // A body shorter than its length fails, however large the number.
+        {"Content-Length of the largest number", 0,
+         {Head("200 OK", "Content-Length: 9223372036854775807\r\n") + source}, kStateError, source,
+         "Invalid EOF"},
+        {"Content-Length past the largest number", 0,
+         {Head("200 OK", "Content-Length: 99999999999999999999\r\n") + source}, kStateError, source,
+         "Invalid EOF"},
+        {"206 with the largest Content-Length", 6000,
+         {Head("206 Partial Content", "Content-Length: 9223372036854775807\r\n" + Range(6000, 19999, 20000)) +
+              rest,
+          whole},
+         kStateOk, source, "not the range asked for"},
         {"two different Content-Length lines", 0,
          {Head("200 OK", Length(20000) + Length(100)) + source, whole}, kStateOk, source,
          "Content-Length values differ [20000,100]"},
