@@ -72,7 +72,8 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
     for (;;) {
         int count = static_cast<int>(buffer_.size());
         if (!ftp_.ReadData(buffer_.data(), count)) {
-            log_.AddTextId(1028, kindError);
+            // After a time-out the session's own line is the reason.
+            if (ftp_.stopReason != 1) log_.AddTextId(1028, kindError);
             return Outcome::Retry;
         }
         if (count <= 0) break;

@@ -229,7 +229,9 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     }
     record_.LogSummary(log_);
     if (failed) {
-        run_.ReportError(0, "Session.Read", GetLastSocketError());
+        // After a time-out the session's own line says why; an error line
+        // without a reason would only hide it.
+        if (http_.stopReason != 1) run_.ReportError(0, "Session.Read", GetLastSocketError());
         return Outcome::Retry;
     }
     if (badFraming) {

@@ -235,6 +235,20 @@ TEST_F(HttpTest, TheReplyHeadIsBoundedInSizeAndTime) {
     }
 }
 
+// A server that stops sending in the middle of the body: the reason given
+// last is the time-out, not an error line without one.
+TEST_F(HttpTest, ATimeOutInsideTheBodyIsTheReasonGiven) {
+    doc.general.TryCount = 1;
+    doc.http.HttpTimeout = 1;
+    ScriptedServer server(
+        Script().Expect("\r\n\r\n").Send(Head("200 OK", Length(20000)) + source.substr(0, 5000)).Delay(5000).Close());
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_EQ(LastError(d), "Timeout while reading from socket") << LogOf(d);
+    EXPECT_TRUE(Local() == source.substr(0, 5000));
+}
+
 TEST_F(HttpTest, TheRequestCarriesTheSettingsOfItsMoment) {
     struct Case {
         const char* name;

@@ -218,6 +218,22 @@ TEST_F(FtpDownloadTest, SizeFromTheRetrReply) {
     }
 }
 
+TEST_F(FtpDownloadTest, ATimeOutInsideTheDataIsTheReasonGiven) {
+    doc.general.TryCount = 1;
+    doc.ftp.FtpTimeOut = 1;
+    Script s;
+    ProbeRest(Login(s));
+    Listing(s, ListLine(3000));
+    Retr(s, "", "", "150 go\r\n");
+    s.OnData().Send(kContent.substr(0, 1000)).Delay(5000).Close();
+    ScriptedServer server(s);
+    CDownload d(UrlOf(server).c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_EQ(LastError(d), "Timeout while reading from socket") << LogOf(d);
+    EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent.substr(0, 1000));
+}
+
 TEST_F(FtpDownloadTest, NotSendQuitSendsNeitherQuitNorAbort) {
     for (const int notSendQuit : {0, 1}) {
         SCOPED_TRACE(notSendQuit);
