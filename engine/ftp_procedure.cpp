@@ -27,9 +27,9 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
     if (record_.GetTotalSize() == 0) {
         FtpListEntry entry;
         if (ftp_.FindFile(fileName_, entry)) {
-            record_.SetTotalSize(entry.size, &run_);
+            // A link is listed with its own size, not its target's: no size.
+            if (!(entry.flags & kFtpEntryLink)) record_.SetTotalSize(entry.size, &run_);
             record_.SetFileTime(entry.time, &run_);
-            entryFlags_ = entry.flags;
         }
     }
     if (record_.GetTotalSize() == record_.GetLocalSize() && record_.GetTotalSize() != 0) {
@@ -43,8 +43,7 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
     if (!ftp_.Retr(fileName_, restartIgnored_ ? 0 : local, ftpSettings.AsciiMode, announced, restartAccepted))
         return Outcome::Retry;
     if (restartIgnored_ && local > 0) restartAccepted = 0;
-    // A link is listed with the size of the link, not of its target.
-    if ((record_.GetTotalSize() == 0 || (entryFlags_ & kFtpEntryLink)) && announced != -1)
+    if (record_.GetTotalSize() == 0 && announced != -1)
         record_.SetTotalSize(announced, &run_);
 
     if (record_.GetResumeMode() == kResumeUnknown && local > 0)

@@ -234,6 +234,38 @@ TEST_F(FtpDownloadTest, ATimeOutInsideTheDataIsTheReasonGiven) {
     EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent.substr(0, 1000));
 }
 
+// Digits in brackets in the name are no size: with no size listed and none in
+// the RETR reply, the transfer's end decides, in one attempt.
+TEST_F(FtpDownloadTest, DigitsOfTheNameAreNoSize) {
+    doc.general.TryCount = 2;
+    const std::string name = "report (1).pdf";
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "listing refused" : "a link listed");
+        ::unlink(PathOf(name).c_str());
+        Script s;
+        ProbeRest(Login(s));
+        s.ExpectLine("PASV").Pasv().ExpectLine("TYPE A").Send("200 ok\r\n").ExpectLine("LIST -la " + name);
+        if (refused) {
+            s.Send("550 no\r\n").ExpectLine("PASV").Pasv().ExpectLine("TYPE A").Send("200 ok\r\n");
+            s.ExpectLine("LIST " + name).Send("550 no\r\n");
+        } else {
+            s.Send("150 here\r\n").OnData();
+            s.Send("lrwxrwxrwx   1 o g 13 Jan  5  1998 " + name + " -> target.pdf\r\n").Close().OnControl();
+            s.Send("226 ok\r\n");
+        }
+        s.ExpectLine("PASV").Pasv().ExpectLine("TYPE I").Send("200 ok\r\n").ExpectLine("RETR " + name);
+        s.Send("150 Opening BINARY mode data connection for " + name + ".\r\n");
+        s.OnData().Send(kContent).Close().OnControl().Send("226 ok\r\n").ExpectLine("QUIT");
+        ScriptedServer server(s);
+        CDownload d(("ftp://" + server.HostPort() + "/report%20(1).pdf").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+        EXPECT_EQ(d.Record().GetAttempt(), 1);
+        EXPECT_TRUE(testsupport::ReadFile(PathOf(name)) == kContent);
+        ExpectScriptsClean(server);
+    }
+}
+
 TEST_F(FtpDownloadTest, NotSendQuitSendsNeitherQuitNorAbort) {
     for (const int notSendQuit : {0, 1}) {
         SCOPED_TRACE(notSendQuit);
