@@ -95,6 +95,12 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
         return Outcome::End;
     }
     const int transfer = ftp_.ReadReply();
+    // Gathered bytes that cannot reach the disk must not end as Ok.
+    if (!record_.FlushLocalFile(&run_)) {
+        run_.ReportError(0, "LocalFileWrite");
+        if (sendQuit) ftp_.SendCommand("QUIT\r\n");
+        return Outcome::Fatal;
+    }
     // Ok only with the size that the listing or the RETR reply announced,
     // when one is known (ASCII mode changes line ends, and so the size).
     const std::int64_t expected = asciiMode ? 0 : record_.GetTotalSize();

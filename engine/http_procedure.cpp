@@ -228,6 +228,11 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         }
     }
     record_.LogSummary(log_);
+    // Gathered bytes that cannot reach the disk must not end as Ok.
+    if (!record_.FlushLocalFile(&run_)) {
+        run_.ReportError(0, "LocalFileWrite");
+        return Outcome::Fatal;
+    }
     if (failed) {
         // After a time-out the session's own line says why; an error line
         // without a reason would only hide it.
