@@ -288,6 +288,9 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             return Outcome::Retry;
         }
         if (run_.StopRequested()) return Outcome::Stopped;
+        // An existing file not known to be this download's is left as it is
+        // unless the answer shows it to be this address's partial file.
+        if (record_.SettleLocalFile(status, headers_, &run_)) continue;
         if (status == 401) {
             log_.AddTextId(1011, kindError);
             if (AskLogin("")) return Outcome::NextAttempt;

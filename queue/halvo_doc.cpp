@@ -59,6 +59,7 @@ CHalvoDoc::~CHalvoDoc() {
     PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoExit");
     StopWorkers();
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
+    SetPathName({});
     SetDownloadDocument(nullptr);
     g_doc.store(nullptr);
 }
@@ -409,7 +410,7 @@ void CHalvoDoc::SetTitle(const std::string& title) {
 bool CHalvoDoc::OnNewDocument() {
     DocTraceScope trace(8, "CHalvoDoc::OnNewDocument");
     DeleteContents();
-    pathName_.clear();
+    SetPathName({});
     SetModifiedFlag(0);
     return trace.Result(1) != 0;
 }

@@ -130,6 +130,7 @@ TEST_P(FtpModes, StoppedDownloadResumesWithRest) {
 TEST_P(FtpModes, CompleteFileEndsAfterTheListing) {
     testsupport::WriteFile(PathOf("data.bin"), content_);
     CDownload d(FileUrl().c_str());
+    Own(d, "data.bin");
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     EXPECT_NE(LogOf(d).find("File already downloaded!"), std::string::npos);
