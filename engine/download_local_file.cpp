@@ -12,6 +12,7 @@
 #include "engine/description_file_update.h"
 #include "text/text.h"
 #include "engine/download_document.h"
+#include "engine/download_local_file_names.h"
 #include "engine/download_record.h"
 #include "engine/local_path_claims.h"
 #include "engine/rollback.h"
@@ -41,41 +42,12 @@ SystemTime UtcNow(std::time_t now) {
 
 std::string NameOf(const std::string& path) { return path.substr(PathFolder(path).size()); }
 
-// The stem and the extension where a number goes in between ("report",
-// ".pdf"); a name without a dot past its first character has no extension.
-std::size_t ExtensionAt(const std::string& name) {
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name.size() : dot;
-}
-
-// "report.pdf" -> "report (n).pdf", as browsers name a second copy.
-std::string NumberedName(const std::string& name, int n) {
-    const std::size_t at = ExtensionAt(name);
-    return name.substr(0, at) + " (" + std::to_string(n) + ")" + name.substr(at);
-}
-
-// name is base or one of its numbered names.
-bool NameOfFamily(const std::string& name, const std::string& base) {
-    if (name == base) return true;
-    const std::size_t at = ExtensionAt(base);
-    const std::size_t tail = base.size() - at;
-    if (name.size() < base.size() + 4 || name.compare(0, at, base, 0, at) != 0 ||
-        name.compare(name.size() - tail, tail, base, at, tail) != 0)
-        return false;
-    const std::string mid = name.substr(at, name.size() - tail - at);  // " (n)"
-    if (mid.size() < 4 || mid.size() > 7 || mid.compare(0, 2, " (") != 0 || mid.back() != ')' || mid[2] == '0')
-        return false;
-    return std::all_of(mid.begin() + 2, mid.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // path (canonical) is in folder (canonical, with its "/") under base's family.
 bool InFamily(const std::string& path, const std::string& folder, const std::string& base) {
-    return !path.empty() && PathFolder(path) == folder && NameOfFamily(NameOf(path), base);
+    return !path.empty() && PathFolder(path) == folder && IsNumberedFileNameOf(NameOf(path), base);
 }
 
-// The file's date is t to the second, as this program stamps it: a file
-// changed by anyone since has the time of that change, in nanoseconds.
-bool DatedAs(const std::string& path, const SystemTime& t) {
+std::time_t TimeOf(const SystemTime& t) {
     std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
@@ -83,10 +55,28 @@ bool DatedAs(const std::string& path, const SystemTime& t) {
     tm.tm_hour = t.hour;
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
-    const std::time_t when = timegm(&tm);
+    return timegm(&tm);
+}
+
+bool IsTime(const timespec& at, std::time_t when) { return at.tv_sec == when && at.tv_nsec == 0; }
+
+// The file is dated t to the second, as this program stamps the files it
+// writes: its modification time at each close, its access time (which
+// writes leave alone) from the first byte on, so that a partial file left by
+// a crash is known too. A change or a read by anyone else sets the time of
+// that moment, in nanoseconds.
+bool DatedAs(const std::string& path, const SystemTime& t) {
+    const std::time_t when = TimeOf(t);
     struct stat st {};
     return when != static_cast<std::time_t>(-1) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_mtim.tv_sec == when && st.st_mtim.tv_nsec == 0;
+           (IsTime(st.st_mtim, when) || IsTime(st.st_atim, when));
+}
+
+void StampAccessTime(const std::string& path, const SystemTime& t) {
+    const std::time_t when = TimeOf(t);
+    if (when == static_cast<std::time_t>(-1)) return;
+    const timespec times[2] = {{when, 0}, {0, UTIME_OMIT}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 }  // namespace
@@ -104,7 +94,7 @@ std::string CDownloadRecord::GetLocalFileName() {
 
 std::string CDownloadRecord::ChosenNameLocked(const std::string& ruleName) const {
     for (const std::string* path : {&openPath_, &ownFile_})
-        if (!path->empty() && NameOfFamily(NameOf(*path), ruleName)) return NameOf(*path);
+        if (!path->empty() && IsNumberedFileNameOf(NameOf(*path), ruleName)) return NameOf(*path);
     return ruleName;
 }
 
@@ -175,7 +165,7 @@ std::string CDownloadRecord::ChooseLocalPath(const std::string& rule, bool mayBe
     }
     for (int n = 0; n <= kMaxNumberedName; ++n) {
         if (by && by->Killed()) return {};
-        const std::string path = folder + (n == 0 ? base : NumberedName(base, n));
+        const std::string path = folder + (n == 0 ? base : NumberedFileName(base, n));
         if (LocalPathTaken(id_, path)) continue;
         if (::lstat(path.c_str(), &st) == 0) {
             bool notOwn = false;
@@ -209,6 +199,7 @@ void CDownloadRecord::TakeOpenFileAsOwn(CWorker* by) {
         RecordWrite write(*this, by);
         if (!write.Allowed() || openPath_.empty()) return;
         openIsOwn_ = true;
+        StampAccessTime(openPath_, fileTime_);
         if (ownFile_ == openPath_) return;
         if (!ownFile_.empty()) ReleaseLocalPath(id_, ownFile_);
         ownFile_ = openPath_;
