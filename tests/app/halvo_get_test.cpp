@@ -154,6 +154,23 @@ TEST_F(HalvoGet, KilledRunResumesFromItsQueueWithRanges) {
     EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), 20) << saved;
 }
 
+// The server names the file as the queue of -q: the data goes to a free
+// name, the queue stays a queue and records whose file that is.
+TEST_F(HalvoGet, TheServerCannotNameTheQueueFile) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("dl/get", 50000, 3);
+    web.AddServerConfig("location /dl/ { add_header Content-Disposition 'attachment; filename=\"Q.dlq\"'; }");
+    ASSERT_TRUE(web.Start());
+    const std::string queue = out_ + "/Q.dlq";
+    const std::string url = web.Url("/dl/get");
+    EXPECT_EQ(RunToEnd({"-q", queue, url}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/Q (1).dlq") == body);
+    const std::string saved = ReadFile(queue);
+    EXPECT_EQ(saved.rfind("; Created by ", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\r\n_LocalFile=Q (1).dlq\r\n_IsOk=1\r\nUrl=" + url + "\r\n"), std::string::npos)
+        << saved;
+}
+
 TEST_F(HalvoGet, CtrlCPausesSavesTheQueueAndTheNextRunResumes) {
     NginxServer web;
     web.AddServerConfig("location /slow/ { limit_rate 100k; }");
