@@ -217,7 +217,10 @@ void CDownloadRecord::LetGoOpenPath() {
 }
 
 void CDownloadRecord::SetOwnLocalFile(const std::string& relative) {
-    if (relative.empty() || relative.front() == '/' || relative.find("..") != std::string::npos) return;
+    // Inside the download folder only.
+    if (relative.empty() || relative.front() == '/' || relative == ".." || relative.rfind("../", 0) == 0 ||
+        relative.find("/../") != std::string::npos || relative.ends_with("/.."))
+        return;
     std::string path;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
