@@ -247,6 +247,13 @@ std::string CDownloadRecord::OwnLocalFileForQueue() const {
     return ownFile_.substr(folder.size());
 }
 
+std::int64_t CDownloadRecord::RangeStart() const {
+    const std::int64_t local = GetLocalSize();
+    // A file whose owner the answer is to show asks its last byte again: the
+    // answer then has data, dated, and a range, also when the file is whole.
+    return unverified_.load() && local > 0 ? local - 1 : local;
+}
+
 void CDownloadRecord::MeasureLocalFile() {
     std::string path;
     {
@@ -270,7 +277,10 @@ int CDownloadRecord::SettleLocalFile(int status, const CHttpHeaders& headers, CW
     const std::string path = File().Path();
     if (status == 206) {
         SystemTime modified;
-        if (headers.GetSystemTime("Last-Modified", modified) && DatedAs(path, modified)) {
+        ContentRange range;
+        const std::int64_t local = GetLocalSize();
+        if (headers.GetSystemTime("Last-Modified", modified) && DatedAs(path, modified) &&
+            headers.GetContentRange(range) && range.first == local - 1) {
             {
                 RecordWrite write(*this, by);
                 if (!write.Allowed()) return 0;
@@ -278,6 +288,8 @@ int CDownloadRecord::SettleLocalFile(int status, const CHttpHeaders& headers, CW
                 Log().AddFormatId(1691, kindInfo, NameOf(path).c_str());
             }
             TakeOpenFileAsOwn(by);
+            // The byte asked again comes anew, so the answer goes on at its place.
+            LocalFileCut(local - 1, by);
             return 0;
         }
     } else if (status != 200 && status != 416) {

@@ -216,10 +216,14 @@ public:
     // the queue keeps it; "" when there is none.
     std::string OwnLocalFileForQueue() const;
     // The answer to a request for the rest of an existing file that is not
-    // known to be this download's: a 206 dated as the file makes it this
-    // download's; any other answer with data leaves it as it is and closes it
-    // (1: ask again, for a file of a free name). 0 for every other case.
+    // known to be this download's (asked from RangeStart): a 206 of that
+    // range dated as the file makes it this download's; any other answer with
+    // data leaves it as it is and closes it (1: ask again, for a file of a
+    // free name). 0 for every other case.
     int SettleLocalFile(int status, const CHttpHeaders& headers, CWorker* by = nullptr);
+    // The first byte a request asks for: the local size, or the byte before
+    // it for an existing file that the answer is to show as this download's.
+    std::int64_t RangeStart() const;
 
 private:
     friend class RecordWrite;

@@ -267,7 +267,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         if (withoutRange_) {
         } else if (local > 0) {
             log_.AddFormatId(1017, kindInfo, static_cast<long long>(local));
-            http_.SetRange(local, -1);
+            http_.SetRange(record_.RangeStart(), -1);
         } else if (record_.GetResumeMode() == kResumeUnknown) {
             http_.SetRange(0, -1);
         }

@@ -201,12 +201,23 @@ TEST_F(NamesTest, APartialFileOfALostQueueResumesByItsDate) {
 
     ASSERT_TRUE(testsupport::WriteFile(PathOf("f.bin"), source.substr(0, 30000)));
     ASSERT_TRUE(SetTimes(PathOf("f.bin"), kLongAgo));
-    CDownload resumed(web.Url("/f.bin").c_str());
-    ASSERT_TRUE(RunToEnd(resumed));
-    EXPECT_EQ(resumed.GetState(), kStateOk) << LogOf(resumed);
+    {  // gone before the next download of the address
+        CDownload resumed(web.Url("/f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(resumed));
+        EXPECT_EQ(resumed.GetState(), kStateOk) << LogOf(resumed);
+        EXPECT_TRUE(Local("f.bin") == source);
+        // Its last byte is asked again, to see the answer's date and range.
+        const std::string range = "\"GET /f.bin HTTP/1.0\" 206 70001 range=\"bytes=29999-\"";
+        EXPECT_NE(web.AccessLogWith(range).find(range), std::string::npos) << web.AccessLog();
+        EXPECT_NE(LogOf(resumed).find("Resuming \"f.bin\""), std::string::npos) << LogOf(resumed);
+    }
+
+    // The whole file, dated at its close, is found complete, not fetched again.
+    CDownload again(web.Url("/f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(again));
+    EXPECT_EQ(again.GetState(), kStateOk) << LogOf(again);
     EXPECT_TRUE(Local("f.bin") == source);
-    const std::string range = "\"GET /f.bin HTTP/1.0\" 206 70000 range=\"bytes=30000-\"";
-    EXPECT_NE(web.AccessLogWith(range).find(range), std::string::npos) << web.AccessLog();
+    EXPECT_FALSE(platform::FileExists(PathOf("f (1).bin")));
 
     const std::string other = source.substr(0, 30000);
     ASSERT_TRUE(testsupport::WriteFile(PathOf("g.bin"), other));
