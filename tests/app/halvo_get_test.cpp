@@ -143,9 +143,11 @@ TEST_F(HalvoGet, KilledRunResumesFromItsQueueWithRanges) {
     for (int i = 0; i < 20; ++i)
         EXPECT_TRUE(ReadFile(out_ + "/f" + std::to_string(i) + ".bin") == bodies[i]) << "file " << i;
 
+    // From its length when the queue was saved after its first byte; else it
+    // is known by its date, and its last byte is asked again.
     const std::string log = web.AccessLog();
-    EXPECT_GE(CountMatches(log, "GET /slow/f0\\.bin HTTP/1\\.[01]\" 206 [0-9]+ range=\"bytes=" +
-                                    std::to_string(partial) + "-\""),
+    EXPECT_GE(CountMatches(log, "GET /slow/f0\\.bin HTTP/1\\.[01]\" 206 [0-9]+ range=\"bytes=(" +
+                                    std::to_string(partial) + "|" + std::to_string(partial - 1) + ")-\""),
               1)
         << log;
     // Every partial file of the first run was resumed, not fetched again whole.
