@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/event.h"
-#include "tests/support/silent_name_server.h"
+#include "tests/support/test_name_server.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(NameLookup, LiteralsStandAndWhatCannotBeANameIsNotLookedUp) {
 }
 
 TEST(NameLookup, HostsFileNamesNeedNoNameServer) {
-    testsupport::SilentNameServer dns;
+    testsupport::TestNameServer dns;
     std::vector<LookedUpAddress> found;
     ASSERT_EQ(LookUpHost("localhost", nullptr, 5000, found), LookupEnd::Found);
     bool loopback = false;
@@ -46,7 +46,7 @@ TEST(NameLookup, HostsFileNamesNeedNoNameServer) {
 }
 
 TEST(NameLookup, ASilentServerEndsAtTheTimeOutOrAtOnceOnAStop) {
-    testsupport::SilentNameServer dns;
+    testsupport::TestNameServer dns;
     std::vector<LookedUpAddress> found;
     EXPECT_EQ(LookUpHost("silent.test", nullptr, 300, found), LookupEnd::NotFound);
 
