@@ -2,8 +2,10 @@
 #include <cerrno>
 
 #include "engine/download.h"
+#include "engine/local_path_claims.h"
 #include "engine/user_interface.h"
 #include "text/format.h"
+#include "text/message_text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/doc_trace.h"
@@ -23,14 +25,18 @@ public:
     explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {}
     void OnQueueDownload(const std::string& url, int isOk,
                          const DownloadSettingsBlock& settings) override {
+        OnQueueEntry(url, isOk, settings, {});
+    }
+    void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                      const std::string& localFile) override {
         if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
-        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
+        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings, localFile.c_str()));
     }
     bool OnInvalidQueueLine(const std::string& line) override {
         leftOut = true;
         return AskYesNo(FormatRuntime("Invalid string [%s] - ignored.\nContinue load this file?",
-                                      line.c_str()));
+                                      ClipText(line).c_str()));
     }
     void OnUnfinishedBlock() override { leftOut = true; }
 
@@ -41,6 +47,11 @@ private:
 };
 
 }  // namespace
+
+void CHalvoDoc::SetPathName(const std::string& path) {
+    pathName_ = path;
+    SetQueueFilePath(path);
+}
 
 bool CHalvoDoc::LoadQueue(std::string_view text) {
     DocumentSink sink(*this);
@@ -56,7 +67,8 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
     for (int i = 0, n = GetCount(); i < n && written; ++i) {
         CDownload* d = GetDownload(i);
         if (!d) break;
-        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0);
+        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
+                        d->Record().OwnLocalFileForQueue());
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();
@@ -71,7 +83,7 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     DeleteContents();
     // Until the open succeeds nothing may be saved over the file: an old or
     // half-read queue would be lost.
-    pathName_.clear();
+    SetPathName({});
     std::string text;
     if (!platform::ReadWholeFile(path, text)) return false;
     if (IsOldQueueFormat(text)) {
@@ -82,7 +94,7 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     if (!LoadQueue(text)) return false;
     // A file read only in part keeps no name: a save over it would lose the
     // part left out.
-    if (!loadLeftOut_) pathName_ = path;
+    if (!loadLeftOut_) SetPathName(path);
     return true;
 }
 
