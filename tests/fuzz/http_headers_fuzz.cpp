@@ -131,16 +131,18 @@ void CheckWritten(FuzzInput& input) {
         for (int i = 0; i < 8; ++i) bits = bits << 8 | input.Byte();
         v = static_cast<std::int64_t>(bits % 1000000000000000000ULL);  // at most 18 digits
     }
+    // The file's size around the range's end: below, at, or just past it.
+    const std::int64_t complete = n[2] + input.Byte() % 3 - 1;
     CHttpHeaders headers;
     headers.Parse("HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(n[0]) +
                   "\r\nContent-Range: bytes " + std::to_string(n[1]) + "-" + std::to_string(n[2]) + "/" +
-                  std::to_string(n[2] + 1) + "\r\n\r\n");
+                  std::to_string(complete) + "\r\n\r\n");
     std::int64_t length = -7;
     FUZZ_CHECK(headers.GetContentLength(length) == 1 && length == n[0]);
     ContentRange range;
-    FUZZ_CHECK(headers.GetContentRange(range) == (n[1] <= n[2] && n[2] + 1 < 1000000000000000000LL));
-    if (n[1] <= n[2] && n[2] + 1 < 1000000000000000000LL)
-        FUZZ_CHECK(range.first == n[1] && range.last == n[2] && range.complete == n[2] + 1);
+    const bool valid = n[1] <= n[2] && n[2] < complete && complete < 1000000000000000000LL && complete >= 0;
+    FUZZ_CHECK(headers.GetContentRange(range) == valid);
+    if (valid) FUZZ_CHECK(range.first == n[1] && range.last == n[2] && range.complete == complete);
     FUZZ_CHECK(headers.GetNumber("Content-Range", 2) == n[2]);
 }
 
