@@ -56,8 +56,7 @@ void CheckNumber(const CHttpHeaders& headers, const std::string& value, const st
 }
 
 // Content-Length: blank-trimmed decimal pieces between the commas of joined
-// headers. Pieces past 18 digits may be taken as their number or as none,
-// never as another number.
+// headers, a number past 64 bits as the largest (no body reaches it).
 void CheckContentLength(const CHttpHeaders& headers) {
     const std::string value = headers.Get("Content-Length");
     std::int64_t length = -7;
@@ -67,21 +66,15 @@ void CheckContentLength(const CHttpHeaders& headers) {
         return;
     }
     std::vector<std::int64_t> numbers;
-    bool plain = true, beyond = false;
+    bool plain = true;
     for (std::size_t from = 0;;) {
         const std::size_t comma = value.find(',', from);
         const std::string_view piece =
             Blankless(std::string_view(value).substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        const std::optional<std::int64_t> n = AllDigits(piece) ? Decimal(piece) : std::nullopt;
-        if (!n) plain = false;
-        else numbers.push_back(*n);
-        if (piece.size() > 18) beyond = true;
+        if (AllDigits(piece)) numbers.push_back(Decimal(piece).value_or(INT64_MAX));
+        else plain = false;
         if (comma == std::string::npos) break;
         from = comma + 1;
-    }
-    if (beyond) {
-        FUZZ_CHECK(ok == 0 || length == -1 || (plain && length == numbers.front()));
-        return;
     }
     if (!plain) {
         FUZZ_CHECK(ok == 1 && length == -1);
@@ -94,7 +87,7 @@ void CheckContentLength(const CHttpHeaders& headers) {
 }
 
 // "bytes first-last/complete" with blanks around each part, complete "*" or
-// above last; numbers of at most 18 digits.
+// above last; numbers within 64 bits.
 void CheckContentRange(const CHttpHeaders& headers) {
     const std::string value = headers.Get("Content-Range");
     ContentRange range;
@@ -110,7 +103,7 @@ void CheckContentRange(const CHttpHeaders& headers) {
             const std::string_view b = Blankless(v.substr(dash + 1, slash - dash - 1));
             const std::string_view c = Blankless(v.substr(slash + 1));
             auto number = [](std::string_view t) {
-                return AllDigits(t) && t.size() <= 18 ? Decimal(t) : std::nullopt;
+                return AllDigits(t) ? Decimal(t) : std::nullopt;
             };
             const auto first = number(a), last = number(b);
             const auto complete = c == "*" ? std::optional<std::int64_t>(-1) : number(c);
@@ -129,7 +122,7 @@ void CheckWritten(FuzzInput& input) {
     for (std::int64_t& v : n) {
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) bits = bits << 8 | input.Byte();
-        v = static_cast<std::int64_t>(bits % 1000000000000000000ULL);  // at most 18 digits
+        v = static_cast<std::int64_t>(bits >> 2);  // up to 19 digits, room for one more
     }
     // The file's size around the range's end: below, at, or just past it.
     const std::int64_t complete = n[2] + input.Byte() % 3 - 1;
@@ -140,7 +133,7 @@ void CheckWritten(FuzzInput& input) {
     std::int64_t length = -7;
     FUZZ_CHECK(headers.GetContentLength(length) == 1 && length == n[0]);
     ContentRange range;
-    const bool valid = n[1] <= n[2] && n[2] < complete && complete < 1000000000000000000LL && complete >= 0;
+    const bool valid = n[1] <= n[2] && n[2] < complete;
     FUZZ_CHECK(headers.GetContentRange(range) == valid);
     if (valid) FUZZ_CHECK(range.first == n[1] && range.last == n[2] && range.complete == complete);
     FUZZ_CHECK(headers.GetNumber("Content-Range", 2) == n[2]);
