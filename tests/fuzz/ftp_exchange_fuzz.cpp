@@ -143,7 +143,8 @@ private:
             std::snprintf(numbers, sizeof numbers, "127,0,0,1,%d,%d", x_.dataPort >> 8, x_.dataPort & 0xff);
             static constexpr const char* kForms[] = {"227 Entering Passive Mode (%s).\r\n",
                                                      "227 Entering Passive Mode %s\r\n",
-                                                     "227-Passive\r\n227 =%s\r\n"};
+                                                     "227-Passive\r\n227 =%s\r\n",
+                                                     "227 Mode 2 of 3 (%s) for 60 s\r\n"};
             char reply[160];
             std::snprintf(reply, sizeof reply, kForms[s.pasvForm], numbers);
             return Queue(reply);
@@ -205,8 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server.listing = kinds / 5 % 5;
     server.restOk = !(kinds & 0x80);
     const std::uint8_t forms = input.Byte();
-    server.pasvForm = forms % 3;
-    server.sizeForm = forms / 3 % 3;
+    server.pasvForm = forms % 4;
+    server.sizeForm = forms / 4 % 3;
     for (std::uint8_t& cut : server.cutAt) cut = input.Byte();
     const std::string file = FuzzFileBytes(fileSize, sizes * 7919u + static_cast<std::uint32_t>(fileSize));
 
