@@ -2,12 +2,12 @@
 // the procedure and the local file as a download does. The server is
 // truthful (every byte it sends is the file's byte at the offset it names)
 // but its answers vary as the input says: 200 or 206 (of the range asked for
-// or of another), 416, an error; Content-Length, chunked or to the close;
-// Content-Range or none; cut short anywhere; head and body in pieces of the
-// input's sizes, each its own receive. A partial file of the file's start may
-// be there to resume, the BlockSize is one around the gather buffer. Checked
-// (fuzz_download.h): the local file is always the file's start, and equals
-// the file when the run ends Ok.
+// or of another), 416 for a range past the end, an error; Content-Length,
+// chunked or to the close; Content-Range or none; cut short anywhere; head
+// and body in pieces of the input's sizes, each its own receive. A partial
+// file of the file's start may be there to resume, the BlockSize is one
+// around the gather buffer. Checked (fuzz_download.h): the local file is
+// always the file's start, and equals the file when the run ends Ok.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,8 +94,13 @@ std::string Reply(const Answer& a, const std::string& request, const std::string
         break;
     }
     case Answer::kNotSatisfiable:
-        return "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(size) +
-               "\r\nContent-Length: 0\r\n\r\n";
+        // Only a range from the end on cannot be satisfied; else the whole file.
+        if (AskedFrom(request) >= size)
+            return "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(size) +
+                   "\r\nContent-Length: 0\r\n\r\n";
+        head = "HTTP/1.1 200 OK\r\n";
+        body = file;
+        break;
     default:
         return "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5\r\n\r\nbusy.";
     }
