@@ -145,7 +145,7 @@ std::string DesktopExecArgument(const std::string& programPath) {
 std::string DesktopEntryText(const std::string& programPath) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Version=1.5\n"
+           "Version=1.4\n"
            "Name=" + DesktopString(LoadText(57344)) + "\n"
            "GenericName=" + DesktopString(LoadText(2210)) + "\n"
            "Comment=" + DesktopString(LoadText(2211)) + "\n"
