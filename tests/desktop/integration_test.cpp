@@ -1,7 +1,8 @@
 // The program's integration with the desktop and the browser, with the real
 // program: "/Setup" and "/UnSetup" run the setup module and show no window,
 // also while a copy runs; a link chosen in the browser is downloaded by the
-// program, which the browser's host starts when it does not run.
+// program, which the browser's host starts when it does not run; from Firefox
+// the links reach the copy that runs.
 #include <dirent.h>
 #include <signal.h>
 
@@ -14,6 +15,7 @@
 
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/support/browser_session.h"
+#include "tests/support/firefox_session.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_files.h"
 
@@ -45,6 +47,7 @@ class IntegrationTest : public DesktopTest {
 protected:
     void TearDown() override {
         browser_.Stop();
+        firefox_.Stop();
         for (pid_t pid : ProgramsOf(HALVO_PROGRAM, desk_.DataDir())) kill(pid, SIGTERM);
         testsupport::WaitUntil([&] { return ProgramsOf(HALVO_PROGRAM, desk_.DataDir()).empty(); }, ms(10000));
         DesktopTest::TearDown();
@@ -61,6 +64,7 @@ protected:
     std::string DesktopEntry() const { return desk_.Home() + "/data/applications/halvo.desktop"; }
 
     testsupport::BrowserSession browser_;
+    testsupport::FirefoxSession firefox_;
 };
 
 TEST_F(IntegrationTest, SetupSwitchesRunTheModuleWithoutAWindow) {
@@ -121,6 +125,52 @@ TEST_F(IntegrationTest, BrowserLinksAreDownloadedByTheProgramItStarts) {
     // The program was started for the first hand-off and took the second itself.
     EXPECT_EQ(ProgramsOf(HALVO_PROGRAM, desk_.DataDir()).size(), 1u);
     EXPECT_FALSE(desk_.WaitForWindow(kMainWindow).empty());
+
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(folder + "/" + name) == content; }, ms(60000)))
+            << web.AccessLog();
+    }
+}
+
+TEST_F(IntegrationTest, FirefoxLinksAreDownloadedByTheRunningProgram) {
+    if (testsupport::FindProgram("firefox-esr").empty()) GTEST_SKIP() << "Debian's firefox-esr is not installed";
+    testsupport::NginxServer web;
+    web.PutFile("links.html", testsupport::kMenuTestPage);
+    web.AddServerConfig("location = /report { return 204; }");
+    std::map<std::string, std::string> files;
+    std::uint32_t seed = 11;
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"}) files[name] = web.PutRandomFile(name, 200000, seed++);
+    ASSERT_TRUE(web.Start());
+
+    const std::string folder = desk_.Home() + "/downloads";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    StartDesktop("Halvo Settings Store 1\n\n[Software\\Korvel\\Halvo]\n\"Build\"=dword:0000009d\n\"ExePath\"=\"" +
+                 std::string(HALVO_PROGRAM) + "\"\n\n[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" + folder +
+                 "/\"\n\n; end\n");
+    StartHalvo();
+    // The host's manifest for Firefox in the test's home (~/.mozilla).
+    ASSERT_EQ(testsupport::RunCommand(IHALVO, {"--register"}, desk_.Env()).exitCode, 0);
+
+    const std::string extension = desk_.Home() + "/extension-firefox";
+    ASSERT_TRUE(testsupport::PrepareMenuTestExtension(std::string(HALVO_BUILD_APP_DIR) + "/extension-firefox",
+                                                      extension, web.Url("/links.html"), web.Url("/report"),
+                                                      web.Url("/d.bin"), {"all", "link"}));
+    std::string why;
+    ASSERT_TRUE(firefox_.Start(extension, desk_.Home() + "/firefox-profile", desk_.LogDir() + "/firefox.log",
+                               desk_.Env(), &why)) << why;
+
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::string log = web.AccessLog();
+        return testsupport::Reported(log, "link ") || testsupport::Reported(log, "error ") ||
+               !firefox_.Process().Running();
+    }, ms(90000))) << web.AccessLog();
+    const std::string log = web.AccessLog();
+    EXPECT_TRUE(testsupport::Reported(log, "all true")) << log << firefox_.Process().LogText().substr(0, 4000);
+    EXPECT_TRUE(testsupport::Reported(log, "link true")) << log;
+    // The copy that runs took both hand-offs.
+    EXPECT_EQ(ProgramsOf(HALVO_PROGRAM, desk_.DataDir()).size(), 1u);
+    EXPECT_TRUE(desk_.Program().Running());
 
     for (const auto& [name, content] : files) {
         SCOPED_TRACE(name);
