@@ -24,9 +24,11 @@ done
 
 if [ -z "$build" ]; then
   build="$root/build/release"
-  # CFLAGS, CXXFLAGS, LDFLAGS as Debian builds its packages (no effect on a
-  # tree configured before).
-  eval "$(dpkg-buildflags --export=sh)"
+  # The flags Debian builds its packages with, all hardening on (CMake reads
+  # no CPPFLAGS, so they join the compiler's; no effect on a tree configured
+  # before).
+  eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+  export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_BUILD_UI=ON -DHALVO_BUILD_TESTS=OFF
   cmake --build "$build" -j "${HALVO_JOBS:-$(nproc)}"
 fi
