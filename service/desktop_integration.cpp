@@ -149,7 +149,7 @@ std::string DesktopEntryText(const std::string& programPath) {
            "Name=" + DesktopString(LoadText(57344)) + "\n"
            "GenericName=" + DesktopString(LoadText(2210)) + "\n"
            "Comment=" + DesktopString(LoadText(2211)) + "\n"
-           "Exec=" + DesktopString(DesktopExecArgument(programPath)) + " %f\n"
+           "Exec=" + DesktopString(DesktopExecArgument(programPath)) + " %U\n"
            "Icon=halvo\n"
            "Terminal=false\n"
            "Categories=Network;FileTransfer;\n"

@@ -31,3 +31,4 @@ for s in $suites; do
     *) echo "unknown suite $s" >&2; exit 2 ;;
   esac
 done
+case " $suites " in *" normal "*) "$root/tools/check-install.sh" ;; esac  # the README's install, as written

@@ -62,19 +62,14 @@ bool CHalvoApp::OnInit() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     programPath_ = platform::ExePath();
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
+    for (int i = 1; i < argc; ++i) args.push_back(ArgumentPath(std::string(argv[i].utf8_str())));
     const std::string argument = CommandLineText(args);
 
     // The toolkit's own texts (stock buttons, file dialogs) in the language
     // of the module that step 13 will choose, before any thread runs.
     ApplyToolkitLanguage(StartupLocale());
 
-    // 4-5: setup work only.
-    switch (FindSetupSwitch(argument)) {
-    case SetupSwitch::UnSetup: RunSetupModule("UnSetup"); return false;
-    case SetupSwitch::Setup: RunSetupModule("Setup"); return false;
-    case SetupSwitch::None: break;
-    }
+    // 4-5 (setup work only) ran before the toolkit, in main.
     // 6: a running copy takes a URL or a list; with OneInstance a second copy quits.
     // Either way this copy's work is done: it ends with status 0 and no window.
     const std::string handed = HandoffText(argument);

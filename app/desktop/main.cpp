@@ -7,10 +7,25 @@
 #include "app/crash/crash_handler.h"
 #include "app/crash/crash_test.h"
 #include "app/desktop/halvo_app.h"
+#include "app/startup/startup_plan.h"
+#include "platform/library_export.h"
 #include "platform/user_dirs.h"
+#include "resources/strings.h"
 #include "ui/crash_notice.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CHalvoApp);
+
+namespace {
+
+// "/Setup" and "/UnSetup" need no window: they run before the toolkit, so
+// that they work without a display too (a terminal over SSH, a package script).
+int RunSetupExport(const char* exportName) {
+    if (CallLibraryExport("Service.dll", exportName)) return 0;
+    std::fprintf(stderr, "halvo: %s\n", LoadText(1066).c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The message box of a crash report, shown by a copy of its own.
@@ -28,6 +43,11 @@ int main(int argc, char** argv) {
     if (!crashTest.empty() && !crash::RunCrashTest(crashTest)) {
         std::fprintf(stderr, "halvo: unknown crash test %s\n", crashTest.c_str());
         return 2;
+    }
+    switch (FindSetupSwitch(CommandLineText(args))) {
+    case SetupSwitch::UnSetup: return RunSetupExport("UnSetup");
+    case SetupSwitch::Setup: return RunSetupExport("Setup");
+    case SetupSwitch::None: break;
     }
     return wxEntry(argc, argv);
 }

@@ -12,6 +12,32 @@ std::string CommandLineText(const std::vector<std::string>& args) {
     return text;
 }
 
+std::string ArgumentPath(const std::string& argument) {
+    static constexpr char kScheme[] = "file://";
+    if (argument.compare(0, sizeof kScheme - 1, kScheme) != 0) return argument;
+    // "file:///path" or "file://localhost/path": the path begins at the third slash.
+    const std::size_t slash = argument.find('/', sizeof kScheme - 1);
+    if (slash == std::string::npos) return argument;
+    const std::string host = argument.substr(sizeof kScheme - 1, slash - (sizeof kScheme - 1));
+    if (!host.empty() && host != "localhost") return argument;
+    const auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string path;
+    for (std::size_t i = slash; i < argument.size(); ++i) {
+        if (argument[i] == '%' && i + 2 < argument.size() && hex(argument[i + 1]) >= 0 && hex(argument[i + 2]) >= 0) {
+            path += static_cast<char>(hex(argument[i + 1]) * 16 + hex(argument[i + 2]));
+            i += 2;
+        } else {
+            path += argument[i];
+        }
+    }
+    return path;
+}
+
 SetupSwitch FindSetupSwitch(const std::string& commandLine) {
     const auto has = [&](const char* s) { return commandLine.find(s) != std::string::npos; };
     if (has("-UnSetup") || has("/UnSetup")) return SetupSwitch::UnSetup;

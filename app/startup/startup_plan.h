@@ -9,6 +9,10 @@
 // by one blank, as a shell gave them).
 std::string CommandLineText(const std::vector<std::string>& args);
 
+// A desktop launcher's "file://" URI made the local path it names (its
+// "%XX" escapes decoded); any other argument as it is.
+std::string ArgumentPath(const std::string& argument);
+
 enum class SetupSwitch { None, Setup, UnSetup };
 // "-UnSetup"/"/UnSetup" anywhere wins over "-Setup"/"/Setup" anywhere
 // (case-sensitive substrings).

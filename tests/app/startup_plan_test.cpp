@@ -53,6 +53,18 @@ TEST(StartupPlanTest, EachKindOfArgument) {
     }
 }
 
+TEST(StartupPlanTest, LaunchersFileUrisBecomePaths) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"file:///home/u/My%20Queue.dlq", "/home/u/My Queue.dlq"},
+        {"file://localhost/q/a.lst", "/q/a.lst"},
+        {"file:///q/100%", "/q/100%"},                        // a bare "%" stays
+        {"file://otherhost/q/a.dlq", "file://otherhost/q/a.dlq"},  // not a local file
+        {"http://example.test/a%20b.zip", "http://example.test/a%20b.zip"},
+        {"queue.dlq", "queue.dlq"},
+    };
+    for (const auto& [argument, path] : cases) EXPECT_EQ(ArgumentPath(argument), path) << argument;
+}
+
 TEST(StartupPlanTest, HandoffTextsAndCommandLine) {
     EXPECT_EQ(HandoffText("http://example.test/a.zip"), "http://example.test/a.zip");
     EXPECT_EQ(HandoffText("/abs/list.lst"), "/abs/list.lst");

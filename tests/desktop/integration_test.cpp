@@ -71,8 +71,9 @@ TEST_F(IntegrationTest, SetupSwitchesRunTheModuleWithoutAWindow) {
     StartDesktop();
     ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {"/Setup"}));
     ASSERT_TRUE(desk_.Program().WaitExit(ms(30000))) << desk_.ProgramLog();
+    EXPECT_EQ(desk_.Program().ExitCode(), 0) << desk_.ProgramLog();
     EXPECT_TRUE(desk_.FindWindows("Halvo", false).empty());
-    EXPECT_NE(testsupport::ReadFile(DesktopEntry()).find(std::string("Exec=") + HALVO_PROGRAM + " %f"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(DesktopEntry()).find(std::string("Exec=") + HALVO_PROGRAM + " %U"), std::string::npos);
     const auto manifest = nlohmann::json::parse(testsupport::ReadFile(Manifest()), nullptr, false);
     ASSERT_TRUE(manifest.is_object());
     EXPECT_EQ(manifest["path"], std::string(HALVO_BUILD_APP_DIR) + "/ihalvo");
@@ -86,6 +87,26 @@ TEST_F(IntegrationTest, SetupSwitchesRunTheModuleWithoutAWindow) {
     EXPECT_FALSE(std::ifstream(Manifest()).good());
     EXPECT_EQ(desk_.StoreText().find("Queue Completed"), std::string::npos);
     EXPECT_TRUE(desk_.Program().Running());
+}
+
+TEST_F(IntegrationTest, SetupSwitchesNeedNoDisplay) {
+    StartDesktop();
+    testsupport::EnvList noDisplay = desk_.Env();
+    for (auto& [name, value] : noDisplay)
+        if (name == "DISPLAY") value.clear();
+    const auto setup = testsupport::RunCommand(HALVO_PROGRAM, {"/Setup"}, noDisplay, ms(30000));
+    EXPECT_EQ(setup.exitCode, 0) << setup.output;
+    EXPECT_NE(testsupport::ReadFile(DesktopEntry()).find(" %U\n"), std::string::npos);
+    const auto unsetup = testsupport::RunCommand(HALVO_PROGRAM, {"/UnSetup"}, noDisplay, ms(30000));
+    EXPECT_EQ(unsetup.exitCode, 0) << unsetup.output;
+    EXPECT_FALSE(std::ifstream(DesktopEntry()).good());
+
+    // A program copied away from its setup module says so and fails.
+    const std::string alone = desk_.Home() + "/halvo";
+    ASSERT_EQ(testsupport::RunCommand("cp", {HALVO_PROGRAM, alone}).exitCode, 0);
+    const auto orphan = testsupport::RunCommand(alone, {"/Setup"}, noDisplay, ms(30000));
+    EXPECT_EQ(orphan.exitCode, 1) << orphan.output;
+    EXPECT_NE(orphan.output.find("Service.dll not found"), std::string::npos) << orphan.output;
 }
 
 TEST_F(IntegrationTest, BrowserLinksAreDownloadedByTheProgramItStarts) {

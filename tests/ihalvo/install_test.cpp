@@ -45,7 +45,7 @@ TEST_F(InstallTest, InstalledLayoutAndSetupFromIt) {
     ASSERT_TRUE(platform::ReadWholeFile(root_ + "/config/chromium/NativeMessagingHosts/com.korvel.halvo.json", text));
     EXPECT_EQ(nlohmann::json::parse(text)["path"], prefix + "/bin/ihalvo");
     ASSERT_TRUE(platform::ReadWholeFile(root_ + "/data/applications/halvo.desktop", text));
-    EXPECT_NE(text.find("Exec=" + prefix + "/bin/halvo %f"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exec=" + prefix + "/bin/halvo %U"), std::string::npos) << text;
     EXPECT_TRUE(platform::FileExists(root_ + "/data/icons/hicolor/scalable/mimetypes/application-x-halvo-queue.svg"));
 }
 

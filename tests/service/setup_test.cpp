@@ -95,7 +95,7 @@ TEST_F(SetupTest, SetupWritesTheIntegration) {
     }
 
     const std::string entry = Read(Data("applications/halvo.desktop"));
-    EXPECT_NE(entry.find("\nExec=" + prog_ + "/halvo %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=" + prog_ + "/halvo %U\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=application/x-halvo-queue;\n"), std::string::npos);
     EXPECT_NE(entry.find("\nIcon=halvo\n"), std::string::npos);
     EXPECT_NE(Read(Data("mime/packages/halvo.xml")).find("<glob pattern=\"*.dlq\"/>"), std::string::npos);
@@ -193,7 +193,7 @@ TEST_F(SetupTest, ExportsRunThroughTheModuleNameFromTheProgramsFolder) {
         ASSERT_TRUE(driver.WaitExit(std::chrono::seconds(30)));
         EXPECT_EQ(driver.ExitCode(), std::string(exported) == "NoSuchExport" ? 1 : 0) << exported;
         if (std::string(exported) == "Setup") {
-            EXPECT_NE(Read(Data("applications/halvo.desktop")).find("Exec=" + prog_ + "/halvo %f"),
+            EXPECT_NE(Read(Data("applications/halvo.desktop")).find("Exec=" + prog_ + "/halvo %U"),
                       std::string::npos);
             EXPECT_EQ(nlohmann::json::parse(Read(ManifestPaths()[0]), nullptr, false)["path"], prog_ + "/ihalvo");
         }
@@ -251,7 +251,7 @@ TEST(DesktopExecArgumentTest, QuotesWhatTheExecKeyReserves) {
     };
     for (const Case& c : cases) EXPECT_EQ(DesktopExecArgument(c.path), c.argument) << c.path;
     // In the file a backslash is written twice more (string escapes come first when read).
-    EXPECT_NE(DesktopEntryText("/a b\\c/halvo").find("Exec=\"/a b\\\\\\\\c/halvo\" %f\n"), std::string::npos);
+    EXPECT_NE(DesktopEntryText("/a b\\c/halvo").find("Exec=\"/a b\\\\\\\\c/halvo\" %U\n"), std::string::npos);
 }
 
 }  // namespace
