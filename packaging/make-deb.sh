@@ -6,7 +6,7 @@
 # are what dpkg-shlibdeps finds the binaries need.
 #
 # Usage: packaging/make-deb.sh [-B BUILD-DIR] [-o OUT-DIR]
-#   Without -B it configures and builds build/release (Release, the desktop
+#   Without -B it configures and builds build/deb (Release, the desktop
 #   program, no tests) with Debian's hardening flags; with -B it packages that
 #   build tree as it stands (the tests package their own). The package goes
 #   to OUT-DIR (default build/), and its path is printed last.
@@ -23,7 +23,7 @@ done
 "$root/tools/install-deps.sh" package
 
 if [ -z "$build" ]; then
-  build="$root/build/release"
+  build="$root/build/deb"
   # The flags Debian builds its packages with, all hardening on (CMake reads
   # no CPPFLAGS, so they join the compiler's; no effect on a tree configured
   # before).
