@@ -20,12 +20,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
+from checks import check, report
 
 
 def run(args):
@@ -87,10 +82,7 @@ def main():
         size = (int(image.get("width", 0)), int(image.get("height", 0)))
         check(size == png_size(picture), f"{picture.name} is {png_size(picture)}, the metadata says {size}")
 
-    for failure in failures:
-        print("FAIL:", failure)
-    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

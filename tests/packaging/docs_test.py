@@ -15,12 +15,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
+from checks import check, report
 
 
 def help_options(program):
@@ -109,10 +104,7 @@ def main():
     check(completions(completion, ["halvo-get", "--mode", ""]) == modes, f"completion of --mode is not {modes}")
     check(completions(completion, ["halvo-get", "--mode", "co"]) == {"cooperative"}, "completion of --mode co")
 
-    for failure in failures:
-        print("FAIL:", failure)
-    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":
