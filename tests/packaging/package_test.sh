@@ -104,6 +104,21 @@ for f in /etc/chromium/native-messaging-hosts/com.korvel.halvo.json \
   check "$f names /usr/bin/ihalvo" grep -q '"path": "/usr/bin/ihalvo"' "$(installed_file "$f")"
 done
 check "the man pages are installed" test -f "$prefix/usr/share/man/man1/halvo-get.1.gz"
+missing_icons=()
+for art in "$root"/resources/art/icon-128-*.png "$root"/resources/art/icon-129-*.png; do
+  name="$(basename "$art" .png)"
+  size="${name##*-}" folder=""
+  [[ "$size" == *@2x ]] && size="${size%@2x}" folder="@2"
+  context=apps icon=halvo
+  [[ "$name" == icon-129-* ]] && context=mimetypes icon=application-x-halvo-queue
+  f="/usr/share/icons/hicolor/${size}x${size}$folder/$context/$icon.png"
+  [ -f "$prefix$f" ] || missing_icons+=("$f")
+done
+for f in apps/halvo.svg mimetypes/application-x-halvo-queue.svg; do
+  [ -f "$prefix/usr/share/icons/hicolor/scalable/$f" ] || missing_icons+=("$f")
+done
+check "an icon of every size the art has, and the drawings${missing_icons:+ (missing ${missing_icons[*]})}" \
+  test "${#missing_icons[@]}" -eq 0
 
 # The first start registers only what is the user's: the sound events. The
 # desktop entry, MIME type, icons and browsers' host are the system's.
