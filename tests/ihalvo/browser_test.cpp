@@ -129,12 +129,12 @@ TEST_F(BrowserTest, APageOfTenThousandLinksArrivesWholeAndTheUserIsTold) {
                                                       {"all"}));
     ASSERT_TRUE(ReportNotices(extension));
     std::string why;
-    ASSERT_TRUE(browser_.Start(extension, root_ + "/config/chromium", root_ + "/chromium.log", {}, &why)) << why;
+    ASSERT_TRUE(chromium_.Start(extension, root_ + "/config/chromium", root_ + "/chromium.log", {}, &why)) << why;
 
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         const std::string log = web.AccessLog();
-        return Reported(log, "all ") || Reported(log, "error ") || !browser_.Process().Running();
-    }, 90s)) << web.AccessLog().substr(0, 4000) << browser_.Process().LogText().substr(0, 4000);
+        return Reported(log, "all ") || Reported(log, "error ") || !chromium_.Process().Running();
+    }, 90s)) << web.AccessLog().substr(0, 4000) << chromium_.Process().LogText().substr(0, 4000);
     const std::string log = web.AccessLog();
     EXPECT_TRUE(Reported(log, "all true")) << log.substr(0, 4000);
     // "Links handed to Halvo: 10000." as the page's fetch encodes it.
