@@ -13,6 +13,7 @@
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
+#include "engine/worker_reaper.h"
 #include "net/session.h"
 #include "text/format.h"
 #include "text/paths.h"
@@ -366,8 +367,8 @@ bool CDownloadRecord::DetachWorker() {
         worker_.reset();
         CWorker::CountRunning(-1);
     }
-    worker->Detach();
     if (lastWorker_ == worker) lastWorker_.reset();
+    worker_reaper::Adopt(std::move(worker));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/download.h"
 #include "engine/user_interface.h"
 #include "text/format.h"
+#include "text/message_text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/doc_trace.h"
@@ -30,7 +31,7 @@ public:
     bool OnInvalidQueueLine(const std::string& line) override {
         leftOut = true;
         return AskYesNo(FormatRuntime("Invalid string [%s] - ignored.\nContinue load this file?",
-                                      line.c_str()));
+                                      ClipText(line).c_str()));
     }
     void OnUnfinishedBlock() override { leftOut = true; }
 

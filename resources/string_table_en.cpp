@@ -144,6 +144,7 @@ constexpr StringEntry kEnglish[] = {
            "and output, handing the links it gets to Halvo (starting Halvo when it is not running).\n"
            "  --register    write the host's manifests for Chromium, Chrome and Firefox\n"
            "  --unregister  remove them"},
+    {2208, "Halvo is busy with an open dialog and did not take:\n%s\nClose the dialog and try again."},
     {2210, "Download Manager"},
     {2211, "Download files over HTTP and FTP, resuming interrupted transfers"},
     {2212, "Halvo download queue"},

@@ -127,6 +127,13 @@ TEST_F(QueueFileTest, InvalidLineAnsweredNoFailsTheOpenAndKeepsWhatWasRead) {
     // Read, but not whole: the skipped line would be lost by a save.
     EXPECT_TRUE(doc_->LastLoadLeftSomethingOut());
     EXPECT_EQ(doc_->GetPathName(), "");
+
+    // A line of any length is quoted by its first 200 characters.
+    ui_.questions.clear();
+    EXPECT_TRUE(doc_->LoadQueue(std::string(100000, 'y') + "\nhttp://a.example/3\n"));
+    ASSERT_EQ(ui_.questions.size(), 1u);
+    EXPECT_EQ(ui_.questions[0],
+              "Invalid string [" + std::string(200, 'y') + "\xE2\x80\xA6] - ignored.\nContinue load this file?");
 }
 
 TEST_F(QueueFileTest, AQueueCutOffInsideABlockKeepsNoName) {
