@@ -39,8 +39,9 @@ void FillTime(std::int64_t year, int month, std::int64_t day, std::int64_t hour,
               SystemTime& out) {
     // Out-of-range fields are clamped before timegm so that its int fields cannot
     // overflow; timegm then rolls over what is left (31 Feb is 3 March). The
-    // fields are the server's clock: no local zone rule has a say, and the
-    // zone file, which mktime reads again at every call, is not needed.
+    // fields are a calendar date, not an instant: no time zone takes part, so
+    // no daylight-saving hour is added and workers never share the C
+    // library's zone state (mktime re-reads it at every call).
     auto clamp = [](std::int64_t v, std::int64_t hi) { return static_cast<int>(v > hi ? hi : v); };
     auto fill = [&](std::tm& t) {
         t.tm_year = clamp(year, 100000) - 1900;
