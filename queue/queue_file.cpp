@@ -4,9 +4,11 @@
 #include "engine/download.h"
 #include "engine/user_interface.h"
 #include "text/format.h"
+#include "text/paths.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/doc_trace.h"
+#include "queue/download_folder.h"
 #include "queue/halvo_doc.h"
 #include "resources/strings.h"
 
@@ -20,12 +22,20 @@ constexpr mode_t kQueueFileMode = 0600;
 // of addresses, so reading a large queue stays linear.
 class DocumentSink : public QueueTextSink {
 public:
-    explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {}
+    DocumentSink(CHalvoDoc& doc, const std::string& folder) : doc_(doc), folder_(folder) {}
     void OnQueueDownload(const std::string& url, int isOk,
                          const DownloadSettingsBlock& settings) override {
         if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
-        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
+        if (folder_.empty() || IsAbsoluteFolder(settings.url.StoreIn)) {
+            doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
+            return;
+        }
+        // Before the download measures its local file.
+        DownloadSettingsBlock resolved = settings;
+        resolved.url.StoreIn = AbsoluteStoreIn(settings.url.StoreIn, folder_);
+        foldersResolved = true;
+        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &resolved));
     }
     bool OnInvalidQueueLine(const std::string& line) override {
         leftOut = true;
@@ -35,17 +45,20 @@ public:
     void OnUnfinishedBlock() override { leftOut = true; }
 
     bool leftOut = false;
+    bool foldersResolved = false;
 
 private:
     CHalvoDoc& doc_;
+    std::string folder_;
 };
 
 }  // namespace
 
-bool CHalvoDoc::LoadQueue(std::string_view text) {
-    DocumentSink sink(*this);
+bool CHalvoDoc::LoadQueue(std::string_view text, const std::string& folder) {
+    DocumentSink sink(*this, folder);
     const bool read = ReadQueueText(text, ProgramWideBlock(), sink);
     loadLeftOut_ = sink.leftOut;
+    loadResolvedFolders_ = sink.foldersResolved;
     return read;
 }
 
@@ -79,10 +92,14 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
         SetModifiedFlag(0);
         return false;
     }
-    if (!LoadQueue(text)) return false;
+    if (!LoadQueue(text, PathFolder(FullPath(path)))) return false;
     // A file read only in part keeps no name: a save over it would lose the
     // part left out.
-    if (!loadLeftOut_) pathName_ = path;
+    if (loadLeftOut_) return true;
+    pathName_ = path;
+    // Relative folders of an older file are resolved once: saved absolute,
+    // they no longer depend on where the program starts.
+    if (loadResolvedFolders_) OnSaveDocument(path);
     return true;
 }
 
@@ -108,7 +125,7 @@ bool CHalvoDoc::MergeFile(const std::string& path) {
         ShowMessage(LoadText(1058), true);
         return false;
     }
-    return LoadQueue(text);
+    return LoadQueue(text, PathFolder(FullPath(path)));
 }
 
 bool CHalvoDoc::ImportList(const std::string& path) {
