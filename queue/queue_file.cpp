@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "queue/doc_trace.h"
 #include "queue/download_folder.h"
+#include "queue/restart_state.h"
 #include "queue/halvo_doc.h"
 #include "resources/strings.h"
 
@@ -23,19 +24,23 @@ constexpr mode_t kQueueFileMode = 0600;
 class DocumentSink : public QueueTextSink {
 public:
     DocumentSink(CHalvoDoc& doc, const std::string& folder) : doc_(doc), folder_(folder) {}
-    void OnQueueDownload(const std::string& url, int isOk,
-                         const DownloadSettingsBlock& settings) override {
+    void OnQueueDownload(const std::string& url, int isOk, const DownloadSettingsBlock& settings) override {
+        OnQueueDownload(url, isOk, settings, ShownCounters());
+    }
+    void OnQueueDownload(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                         const ShownCounters& shown) override {
         if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
-        if (folder_.empty() || IsAbsoluteFolder(settings.url.StoreIn)) {
-            doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
-            return;
-        }
-        // Before the download measures its local file.
+        // The folder made absolute and the counters taken back before the
+        // download measures its local file or is started.
         DownloadSettingsBlock resolved = settings;
-        resolved.url.StoreIn = AbsoluteStoreIn(settings.url.StoreIn, folder_);
-        foldersResolved = true;
-        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &resolved));
+        if (!IsAbsoluteFolder(settings.url.StoreIn)) {
+            resolved.url.StoreIn = AbsoluteStoreIn(settings.url.StoreIn, folder_.empty() ? doc_.NewDownloadBase() : folder_);
+            foldersResolved = true;
+        }
+        auto download = std::make_unique<CDownload>(url.c_str(), &loaded, &resolved);
+        if (!(shown == ShownCounters())) download->Record().RestoreShownCounters(shown);
+        doc_.NewDownload(download.release());
     }
     bool OnInvalidQueueLine(const std::string& line) override {
         leftOut = true;
@@ -69,7 +74,8 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
     for (int i = 0, n = GetCount(); i < n && written; ++i) {
         CDownload* d = GetDownload(i);
         if (!d) break;
-        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0);
+        const ShownCounters shown = d->Record().GetShownCounters();
+        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0, &shown);
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();

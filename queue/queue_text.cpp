@@ -1,5 +1,7 @@
 #include "queue/queue_text.h"
 
+#include "queue/restart_state.h"
+
 #include <array>
 
 #include "text/text.h"
@@ -49,6 +51,7 @@ public:
                 isOk_ = ParseIntValue(value);
                 return blockOpen_ = true;
             }
+            if (ParseShownCounter(name, value, shown_)) return blockOpen_ = true;
         }
         if (StartsWithNoCase(line, "ftp://") || StartsWithNoCase(line, "http://")) {
             name = "URL";
@@ -63,9 +66,10 @@ public:
         if (value.empty()) return sink_.OnInvalidQueueLine(std::string(line));
 
         if (!block_.url.Password.empty() || !block_.url.UserName.empty()) block_.url.Login = 1;
-        sink_.OnQueueDownload(std::string(value), isOk_, block_);
+        sink_.OnQueueDownload(std::string(value), isOk_, block_, shown_);
         block_ = programWide_;
         isOk_ = 0;
+        shown_ = ShownCounters();
         blockOpen_ = false;
         return true;
     }
@@ -78,6 +82,7 @@ private:
     QueueTextSink& sink_;
     DownloadSettingsBlock block_;
     int isOk_ = 0;
+    ShownCounters shown_;
     bool blockOpen_ = false;
 };
 
@@ -108,7 +113,7 @@ void WriteQueueHeader(std::string& out) {
 }
 
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& s,
-                     bool isOk) {
+                     bool isOk, const ShownCounters* shown) {
     out += "\r\n";
     // Through the text-line writer so that a line break inside an address
     // cannot smuggle a line of its own into the file.
@@ -123,6 +128,7 @@ void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSet
         s.ftp.WriteValues(out);
         s.http.WriteValues(out);
     }
+    if (shown) WriteShownCounters(out, *shown);
     WriteIntLine(out, "_IsOk", isOk ? 1 : 0);
     WriteTextLine(out, "Url", url);
 }

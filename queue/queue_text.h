@@ -17,6 +17,12 @@ public:
     // A block closed by its address. isOk is the block's "_IsOk" value.
     virtual void OnQueueDownload(const std::string& url, int isOk,
                                  const DownloadSettingsBlock& settings) = 0;
+    // The same with the row's counters that a queue file keeps over a restart
+    // (queue/restart_state.h); by default they are not wanted.
+    virtual void OnQueueDownload(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                                 const CDownloadRecord::ShownCounters&) {
+        OnQueueDownload(url, isOk, settings);
+    }
     // A line the format does not know (trimmed). true: go on with the next line.
     virtual bool OnInvalidQueueLine(const std::string& line) = 0;
     // The text ended inside a block: its lines had no address after them.
@@ -33,8 +39,9 @@ bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWi
 void WriteQueueHeader(std::string& out);
 // One download: its comment, its address block (the advanced groups only when
 // its Advanced flag is on), "_IsOk=" and its "Url=" line.
+// shown: the row's counters, kept by queue files (none in lists and hand-offs).
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& settings,
-                     bool isOk);
+                     bool isOk, const CDownloadRecord::ShownCounters* shown = nullptr);
 
 // True for the binary queue format of old versions: at least 4 bytes whose
 // little-endian 32-bit value is below 105.

@@ -38,6 +38,8 @@ public:
 
     // First showing: the columns, then the refresh tick.
     void OnInitialUpdate();
+    // The row pictures as the toolkit draws them at the window's scale.
+    wxImageList* RowImageList() { return GetUpdatedImageList(wxIMAGE_LIST_SMALL); }
     void RebuildColumns() override;
     void SaveColumnWidths() override;
     void SyncRows();

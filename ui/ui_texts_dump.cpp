@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "ui/halvo_view.h"
 
 namespace {
 
@@ -57,7 +58,16 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
         }
         out += "toolbar\t" + std::to_string(pictured) + "/" + std::to_string(buttons) + "\n";
     }
-    if (list && list->GetImageList(wxIMAGE_LIST_SMALL))
-        out += "rows\t" + std::to_string(list->GetImageList(wxIMAGE_LIST_SMALL)->GetImageCount()) + "\n";
+    // The row images that draw, and the size of one in pixels of the screen.
+    auto* view = dynamic_cast<CHalvoView*>(list);
+    if (wxImageList* images = view ? view->RowImageList() : nullptr) {
+        int valid = 0;
+        for (int i = 0; i < images->GetImageCount(); ++i) valid += images->GetBitmap(i).IsOk();
+        out += "rows\t" + std::to_string(valid) + "\n";
+        if (images->GetImageCount() > 0) {
+            const wxBitmap first = images->GetBitmap(0);
+            out += "rowpixels\t" + std::to_string(first.GetWidth()) + "x" + std::to_string(first.GetHeight()) + "\n";
+        }
+    }
     platform::WriteFileAtomically(path, out, 0600);
 }
