@@ -400,10 +400,9 @@ bool CDownloadRecord::IsActive() const {
     return worker_ != nullptr;
 }
 
-int CDownloadRecord::GetState() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return state_.load();
-}
+// No lock: the state is set last, after the file is closed, and the atomic
+// load sees what was done before the store.
+int CDownloadRecord::GetState() const { return state_.load(); }
 
 void CDownloadRecord::SetState(int state, CWorker* by) {
     {

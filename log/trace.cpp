@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "text/format.h"
 #include "platform/clock.h"
@@ -42,6 +43,111 @@ struct MarkThread {
     std::time_t lastMark = -1;  // second of the last mark, so a second is marked once
 };
 MarkThread g_mark;
+
+// Lines go to the file from a thread of their own, so that a caller holding
+// a record or log lock never waits for the disk. The queue is bounded: past
+// kMaxQueued bytes lines are dropped, and the file says how many.
+class TraceWriter {
+public:
+    void Start() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_) return;
+        stop_ = false;
+        running_ = true;
+        thread_ = std::thread([this] { Loop(); });
+    }
+
+    // Writes what is queued, then ends the thread.
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!running_) return;
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+        queue_.clear();
+        queuedBytes_ = 0;
+        dropped_ = 0;
+        written_ = queued_;
+    }
+
+    void Append(std::string line) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!running_ || stop_) return;
+            if (queuedBytes_ + line.size() > kMaxQueued) {
+                ++dropped_;
+                return;
+            }
+            queuedBytes_ += line.size();
+            queue_.push_back(std::move(line));
+            ++queued_;
+        }
+        wake_.notify_one();
+    }
+
+    // Returns once every line queued before the call is in the file.
+    void Flush() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const std::uint64_t target = queued_;
+        drained_.wait(lock, [&] { return written_ >= target || !running_; });
+    }
+
+private:
+    static constexpr std::size_t kMaxQueued = 4 << 20;
+
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty() || dropped_ > 0; });
+            if (queue_.empty() && dropped_ == 0 && stop_) return;
+            std::vector<std::string> batch;
+            batch.swap(queue_);
+            const std::uint64_t dropped = dropped_;
+            const std::uint64_t upTo = queued_;
+            queuedBytes_ = 0;
+            dropped_ = 0;
+            lock.unlock();
+            WriteBatch(batch, dropped);
+            lock.lock();
+            written_ = upTo;
+            drained_.notify_all();
+        }
+    }
+
+    static void WriteBatch(const std::vector<std::string>& batch, std::uint64_t dropped) {
+        std::string text;
+        std::size_t size = 0;
+        for (const auto& line : batch) size += line.size();
+        text.reserve(size + 64);
+        for (const auto& line : batch) text += line;
+        if (dropped > 0) text += "*|" + std::to_string(dropped) + " trace lines dropped\r\n";
+        const std::string name = TraceFileName();
+        if (name.empty()) return;
+        // Opened per batch, so a file removed meanwhile is made again.
+        // Private: download lines may carry addresses with logins.
+        int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        platform::WriteAll(fd, text.data(), text.size());
+        ::close(fd);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable drained_;
+    std::vector<std::string> queue_;
+    std::size_t queuedBytes_ = 0;
+    std::uint64_t dropped_ = 0;
+    std::uint64_t queued_ = 0;
+    std::uint64_t written_ = 0;
+    bool stop_ = false;
+    bool running_ = false;
+    std::thread thread_;  // started and joined only by Start and Stop
+};
+TraceWriter g_writer;
 
 const char* KindMarker(int kind, char (&own)[16]) {
     switch (kind) {
@@ -111,6 +217,7 @@ void StopMarkThread() {
 
 void TraceInit() {
     StopMarkThread();
+    g_writer.Flush();  // what was queued goes to the file it was meant for
     for (auto& level : g_levels) level.store(0);
     for (int n = 1; n <= kMaxLevel; ++n)
         g_levels[n].store(platform::GetProfileInt(kDebugSection, FormatText("Level %2d", n), 0));
@@ -126,6 +233,7 @@ void TraceInit() {
         g_hasFile.store(true);
     }
     g_markInterval.store(interval);
+    g_writer.Start();
 
     platform::SetNoticeHandler([](const std::string& text) { Trace(1, "****", text, kindError); });
     g_mark.thread = std::thread(MarkLoop);
@@ -136,6 +244,7 @@ void TraceShutdown() {
     platform::SetNoticeHandler({});
     for (auto& level : g_levels) level.store(0);
     g_markInterval.store(0);
+    g_writer.Stop();
     std::lock_guard<std::mutex> lock(g_traceLock);
     g_hasFile.store(false);
     g_fileName.clear();
@@ -177,12 +286,7 @@ void TraceFormat(int level, const std::string& tag, const char* format, int kind
 void TraceAppendLine(const std::string& line) {
     if (!g_hasFile.load()) return;
     std::string whole = line + "\r\n";
-    std::lock_guard<std::mutex> lock(g_traceLock);
-    if (g_fileName.empty()) return;
-    // Opened and closed for every line, so the file is complete even when the
-    // program is killed. Private: download lines may carry addresses with logins.
-    int fd = ::open(g_fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    platform::WriteAll(fd, whole.data(), whole.size());
-    ::close(fd);
+    g_writer.Append(std::move(whole));
 }
+
+void TraceFlush() { g_writer.Flush(); }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <regex>
 #include <set>
 #include <thread>
@@ -19,7 +24,10 @@ namespace {
 
 class TraceTest : public IsolatedHome {
 protected:
-    std::string TraceText() { return ReadFile(TraceFileName()); }
+    std::string TraceText() {
+        TraceFlush();
+        return ReadFile(TraceFileName());
+    }
 };
 
 std::vector<std::string> SplitCrLf(const std::string& text) {
@@ -121,6 +129,42 @@ TEST_F(TraceTest, UnwritableFileLosesLinesQuietly) {
     TraceInit();
     Trace(1, "****", "lost", kindInfo);
     EXPECT_FALSE(std::filesystem::exists(Root() + "/missing"));
+}
+
+// A trace file that cannot take a byte (a pipe nobody reads) must not hold
+// up the caller, who may hold a record or log lock; the queue stays bounded
+// and the file says how many lines it lost.
+TEST_F(TraceTest, CallersNeverWaitForTheFileAndTheQueueIsBounded) {
+    const std::string fifo = Root() + "/stalled.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    platform::WriteProfileInt("Debug", "Level  1", 1);
+    platform::WriteProfileString("Debug", "LogFileName", fifo);
+    platform::WriteProfileInt("Debug", "MarkInterval", 0);
+    TraceInit();
+
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        const std::string text(1000, 'x');
+        for (int i = 0; i < 10000; ++i) Trace(1, "****", text, kindInfo);  // about 10 MB
+        done = true;
+    });
+    const bool returned = testsupport::WaitUntil([&] { return done.load(); });
+    EXPECT_TRUE(returned) << "a caller waited for the trace file";
+
+    // Now read the pipe, so the writer gets through; whatever it wrote is whole
+    // lines and ends with the count of those dropped.
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::string got;
+    testsupport::WaitUntil([&] {
+        char buffer[65536];
+        for (ssize_t r; (r = ::read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, r);
+        return got.find("trace lines dropped") != std::string::npos;
+    });
+    ::close(fd);
+    caller.join();
+    EXPECT_NE(got.find("trace lines dropped\r\n"), std::string::npos);
+    EXPECT_LT(got.size(), std::size_t{8} << 20);
 }
 
 TEST_F(TraceTest, FormatIsCutToTheBuffer) {
