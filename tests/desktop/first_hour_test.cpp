@@ -110,6 +110,16 @@ TEST_P(FirstHourTest, DownloadFolderRestartAndWindowPlace) {
     ASSERT_TRUE(shown);
     EXPECT_NEAR(shown->width, first.width * Scale(), 16 * Scale());
     ExpectRowPictures();
+    // A new download's sheet shows that folder (URL, Info, then the folder).
+    desk_.Key(window, "alt+n");
+    const std::string sheet = desk_.WaitForWindow("^Download settings$");
+    ASSERT_FALSE(sheet.empty());
+    for (const char* key : {"Tab", "Tab", "ctrl+a", "ctrl+c"}) desk_.Key(sheet, key);
+    std::string folder;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return (folder = Clipboard()).find('/') == 0; })) << folder;
+    EXPECT_EQ(folder, desk_.Home() + "/Downloads/");
+    desk_.Key(sheet, "Escape");
+    ASSERT_TRUE(desk_.WaitForNoWindow("^Download settings$"));
 
     const std::string saved = desk_.Home() + "/Downloads/a.bin";
     ASSERT_TRUE(testsupport::WaitUntil([&] {
