@@ -86,7 +86,8 @@ void CFtpExpansion::AddChildren(IDownloadDocument& doc, const std::string& listi
             if (doc.FindUrl(child) != -1) continue;
             auto download = std::make_unique<CDownload>(record_, child.c_str(), nullptr);
             download->SetUrl();
-            download->Record().SetTotalSize(entry.size);
+            // A link is listed with its own size, not its target's.
+            download->Record().SetTotalSize(entry.flags & kFtpEntryLink ? 0 : entry.size);
             run_.AddToQueue(doc, std::move(download));
         }
     }

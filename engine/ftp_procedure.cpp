@@ -27,9 +27,9 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
     if (record_.GetTotalSize() == 0) {
         FtpListEntry entry;
         if (ftp_.FindFile(fileName_, entry)) {
-            record_.SetTotalSize(entry.size, &run_);
+            // A link is listed with its own size, not its target's: no size.
+            if (!(entry.flags & kFtpEntryLink)) record_.SetTotalSize(entry.size, &run_);
             record_.SetFileTime(entry.time, &run_);
-            entryFlags_ = entry.flags;
         }
     }
     if (record_.GetTotalSize() == record_.GetLocalSize() && record_.GetTotalSize() != 0) {
@@ -43,8 +43,7 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
     if (!ftp_.Retr(fileName_, restartIgnored_ ? 0 : local, ftpSettings.AsciiMode, announced, restartAccepted))
         return Outcome::Retry;
     if (restartIgnored_ && local > 0) restartAccepted = 0;
-    // A link is listed with the size of the link, not of its target.
-    if ((record_.GetTotalSize() == 0 || (entryFlags_ & kFtpEntryLink)) && announced != -1)
+    if (record_.GetTotalSize() == 0 && announced != -1)
         record_.SetTotalSize(announced, &run_);
 
     if (record_.GetResumeMode() == kResumeUnknown && local > 0)
@@ -72,7 +71,8 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
     for (;;) {
         int count = static_cast<int>(buffer_.size());
         if (!ftp_.ReadData(buffer_.data(), count)) {
-            log_.AddTextId(1028, kindError);
+            // After a time-out the session's own line is the reason.
+            if (ftp_.stopReason != 1) log_.AddTextId(1028, kindError);
             return Outcome::Retry;
         }
         if (count <= 0) break;
@@ -95,6 +95,12 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
         return Outcome::End;
     }
     const int transfer = ftp_.ReadReply();
+    // Gathered bytes that cannot reach the disk must not end as Ok.
+    if (!record_.FlushLocalFile(&run_)) {
+        run_.ReportError(0, "LocalFileWrite");
+        if (sendQuit) ftp_.SendCommand("QUIT\r\n");
+        return Outcome::Fatal;
+    }
     // Ok only with the size that the listing or the RETR reply announced,
     // when one is known (ASCII mode changes line ends, and so the size).
     const std::int64_t expected = asciiMode ? 0 : record_.GetTotalSize();

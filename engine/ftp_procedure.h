@@ -23,7 +23,6 @@ private:
 
     std::string fileName_;
     std::string directory_;
-    int entryFlags_ = 0;
     std::vector<char> buffer_;
     // Set when a transfer brought more bytes than announced: the server did not
     // send from the restart offset, so later attempts start from the beginning.

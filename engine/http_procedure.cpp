@@ -1,6 +1,7 @@
 #include "engine/http_procedure.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/download_record.h"
 #include "engine/redirect_location.h"
@@ -118,7 +119,9 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     }
     if (chunked) record_.SetTotalSize(total = -1, &run_);  // the framing tells the length
     // A 206 of no bytes from the local size on says that nothing is missing.
-    const std::int64_t full = (status == 200 || total == -1) ? total : total + local;
+    // (A length that no file has cannot overflow here: it is kept as it is.)
+    const std::int64_t full =
+        (status == 200 || total == -1 || total > INT64_MAX - local) ? total : total + local;
     if (full == local) {
         run_.End(CWorker::Ending::Ok, 1015);
         return Outcome::End;
@@ -225,8 +228,15 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         }
     }
     record_.LogSummary(log_);
+    // Gathered bytes that cannot reach the disk must not end as Ok.
+    if (!record_.FlushLocalFile(&run_)) {
+        run_.ReportError(0, "LocalFileWrite");
+        return Outcome::Fatal;
+    }
     if (failed) {
-        run_.ReportError(0, "Session.Read", GetLastSocketError());
+        // After a time-out the session's own line says why; an error line
+        // without a reason would only hide it.
+        if (http_.stopReason != 1) run_.ReportError(0, "Session.Read", GetLastSocketError());
         return Outcome::Retry;
     }
     if (badFraming) {

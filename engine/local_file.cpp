@@ -105,7 +105,9 @@ bool CLocalFile::Write(const char* data, std::size_t count, const std::atomic<bo
     if (count >= kGatherSize / 2) {
         // Whatever waits came before this block, so it goes first.
         if (pendingSize_ > 0 && !FlushLocked()) return false;
-        return WriteAll(fd_, data, count);
+        if (WriteAll(fd_, data, count)) return true;
+        failed_ = true;  // what follows would leave a gap
+        return false;
     }
     if (pendingSize_ + count > kGatherSize && !FlushLocked()) return false;
     if (!pending_) pending_.reset(new char[kGatherSize]);
@@ -144,8 +146,12 @@ bool CLocalFile::Cut(std::int64_t size, const SystemTime* stamp, const std::atom
     if (fd_ < 0 || (killed && killed->load())) return false;
     if (size == 0) pendingSize_ = 0;  // nothing of it stays
     FlushLocked();
-    failed_ = false;
-    const bool ok = ::ftruncate(fd_, size) == 0;
+    // Never longer than what is on disk: after a failed write that would
+    // fill the gap with zeros. Only a cut within the file makes it whole again.
+    const bool within = size <= FileLength(fd_);
+    if (!within) errno = EIO;
+    const bool ok = within && ::ftruncate(fd_, size) == 0;
+    if (ok) failed_ = false;
     if (stamp) StampFileTime(fd_, *stamp);
     return ok;
 }

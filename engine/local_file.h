@@ -35,15 +35,17 @@ public:
     std::string Path() const;
 
     // Appends count bytes (gathered when small). False when this write or an
-    // earlier gathered one failed or was short, or when killed (looked at
-    // under the file's lock, which the kill's close takes) is set.
+    // earlier one failed or was short (until a cut or an open makes the file
+    // whole again), or when killed (looked at under the file's lock, which the
+    // kill's close takes) is set.
     bool Write(const char* data, std::size_t count, const std::atomic<bool>* killed);
     // Writes what was gathered; false when that failed.
     bool Flush();
     // Closes and opens the same path again; stamps the date when one is given.
     bool Reopen(const SystemTime* stamp, const std::atomic<bool>* killed);
     // Cuts the file to size bytes (after what was gathered is written);
-    // stamps the date when given.
+    // stamps the date when given. False, the file left as it is, when it is
+    // shorter than size (a write failed): a cut never adds bytes.
     bool Cut(std::int64_t size, const SystemTime* stamp, const std::atomic<bool>* killed);
     // Writes what was gathered, cuts what cut says off the end, stamps the
     // date when given and closes. The final length, or -1 when none was open;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -307,6 +308,41 @@ int CFtp::StartReadData() {
     return 1;
 }
 
+std::int64_t RetrReplySize(std::string_view reply, std::string_view name) {
+    // The reply's last line is its status line; the name may stand in it.
+    const std::size_t lineEnd = reply.find_last_not_of("\r\n");
+    if (lineEnd == std::string_view::npos) return -1;
+    reply = reply.substr(0, lineEnd + 1);
+    const std::size_t lineStart = reply.find_last_of("\r\n");
+    if (lineStart != std::string_view::npos) reply.remove_prefix(lineStart + 1);
+    if (!name.empty()) {
+        const std::size_t at = reply.rfind(name);
+        if (at != std::string_view::npos) reply.remove_prefix(at + name.size());
+    }
+    std::int64_t found = -1;
+    for (std::size_t open = reply.find('('); open != std::string_view::npos; open = reply.find('(', open + 1)) {
+        std::size_t i = open + 1;
+        while (i < reply.size() && reply[i] == ' ') ++i;
+        const std::size_t digits = i;
+        std::int64_t size = 0;
+        bool fits = true;
+        for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i) {
+            const int digit = reply[i] - '0';
+            if (size > (INT64_MAX - digit) / 10) fits = false;
+            if (fits) size = size * 10 + digit;
+        }
+        if (i == digits || !fits || i >= reply.size() || reply[i] != ' ') continue;
+        while (i < reply.size() && reply[i] == ' ') ++i;
+        constexpr std::string_view kBytes = "bytes";
+        if (reply.size() - i < kBytes.size() + 1 || strncasecmp(reply.data() + i, kBytes.data(), kBytes.size()) != 0)
+            continue;
+        i += kBytes.size();
+        while (i < reply.size() && reply[i] == ' ') ++i;
+        if (i < reply.size() && reply[i] == ')') found = size;
+    }
+    return found;
+}
+
 int CFtp::Retr(const std::string& name, std::int64_t offset, int ascii,
                std::int64_t& announcedSize, int& restartAccepted) {
     announcedSize = -1;
@@ -319,21 +355,7 @@ int CFtp::Retr(const std::string& name, std::int64_t offset, int ascii,
     const std::string reply = replyText;
     StartReadData();  // a failed accept shows in the first read
 
-    // "150 Opening BINARY mode data connection for f (4096 bytes)."
-    const std::size_t open = reply.rfind('(');
-    if (open != std::string::npos) {
-        std::size_t i = open;
-        while (i < reply.size() && (reply[i] < '0' || reply[i] > '9')) ++i;
-        if (i < reply.size()) {
-            std::int64_t size = 0;
-            for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i) {
-                const int digit = reply[i] - '0';
-                if (size > (INT64_MAX - digit) / 10) break;
-                size = size * 10 + digit;
-            }
-            announcedSize = size;
-        }
-    }
+    announcedSize = RetrReplySize(reply, name);
     return 1;
 }
 

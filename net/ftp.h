@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "net/ftp_list.h"
 #include "net/session.h"
@@ -68,3 +69,8 @@ private:
 
     std::string anonymousPassword_ = kDefaultAnonymousPassword;
 };
+
+// The size a RETR reply announces in its "(N bytes)" form ("150 Opening
+// BINARY mode data connection for f (4096 bytes)."), looked for after the
+// file's name so that digits of the name never count; -1 when there is none.
+std::int64_t RetrReplySize(std::string_view reply, std::string_view name);

@@ -32,15 +32,21 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-// All of text as a decimal number of at most 18 digits, else -1.
+constexpr std::int64_t kTooLarge = -2;
+
+// All of text as a decimal number, else -1; kTooLarge when it has only digits
+// but is past the largest std::int64_t.
 std::int64_t PlainNumber(std::string_view text) {
-    if (text.empty() || text.size() > 18) return -1;
+    if (text.empty()) return -1;
     std::int64_t value = 0;
+    bool tooLarge = false;
     for (char c : text) {
         if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
+        const int digit = c - '0';
+        if (value > (INT64_MAX - digit) / 10) tooLarge = true;
+        if (!tooLarge) value = value * 10 + digit;
     }
-    return value;
+    return tooLarge ? kTooLarge : value;
 }
 
 }  // namespace
@@ -154,7 +160,10 @@ int CHttpHeaders::GetContentLength(std::int64_t& length) const {
     std::string_view rest(value);
     for (;;) {
         const std::size_t comma = rest.find(',');
-        const std::int64_t n = PlainNumber(TrimBlanks(rest.substr(0, comma)));
+        std::int64_t n = PlainNumber(TrimBlanks(rest.substr(0, comma)));
+        // A length past any file is kept as the largest one: no body reaches
+        // it, so the attempt fails rather than reading to the close as Ok.
+        if (n == kTooLarge) n = INT64_MAX;
         if (n < 0) return 1;  // not a number: as if there were none
         if (found >= 0 && n != found) differ = true;
         found = n;

@@ -34,7 +34,8 @@ public:
     // Content-Length as a plain decimal number (blanks around it allowed):
     // 1 with length, or with -1 when the header is missing or not such a
     // number (the body then runs to the close); 0 when repeated headers give
-    // different numbers (the answer cannot be trusted).
+    // different numbers (the answer cannot be trusted). Digits past the
+    // largest std::int64_t give that largest one.
     int GetContentLength(std::int64_t& length) const;
     // Content-Range "bytes first-last/complete" (complete may be "*"), with
     // first <= last < complete; false when missing or anything else.

@@ -138,6 +138,18 @@ TEST_F(HttpTest, AnswersThatDoNotFitAreNeverWrittenAsData) {
          "Download succeed"},
         {"two equal Content-Length lines", 0, {Head("200 OK", Length(20000) + Length(20000)) + source},
          kStateOk, source, "Download succeed"},
+        // A body shorter than its length fails, however large the number.
+        {"Content-Length of the largest number", 0,
+         {Head("200 OK", "Content-Length: 9223372036854775807\r\n") + source}, kStateError, source,
+         "Invalid EOF"},
+        {"Content-Length past the largest number", 0,
+         {Head("200 OK", "Content-Length: 99999999999999999999\r\n") + source}, kStateError, source,
+         "Invalid EOF"},
+        {"206 with the largest Content-Length", 6000,
+         {Head("206 Partial Content", "Content-Length: 9223372036854775807\r\n" + Range(6000, 19999, 20000)) +
+              rest,
+          whole},
+         kStateOk, source, "not the range asked for"},
         {"two different Content-Length lines", 0,
          {Head("200 OK", Length(20000) + Length(100)) + source, whole}, kStateOk, source,
          "Content-Length values differ [20000,100]"},
@@ -221,6 +233,20 @@ TEST_F(HttpTest, TheReplyHeadIsBoundedInSizeAndTime) {
         EXPECT_EQ(d.GetState(), kStateError);
         EXPECT_NE(LogOf(d).find("Timeout while reading from socket"), std::string::npos) << LogOf(d);
     }
+}
+
+// A server that stops sending in the middle of the body: the reason given
+// last is the time-out, not an error line without one.
+TEST_F(HttpTest, ATimeOutInsideTheBodyIsTheReasonGiven) {
+    doc.general.TryCount = 1;
+    doc.http.HttpTimeout = 1;
+    ScriptedServer server(
+        Script().Expect("\r\n\r\n").Send(Head("200 OK", Length(20000)) + source.substr(0, 5000)).Delay(5000).Close());
+    CDownload d(server.Url("f.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_EQ(LastError(d), "Timeout while reading from socket") << LogOf(d);
+    EXPECT_TRUE(Local() == source.substr(0, 5000));
 }
 
 TEST_F(HttpTest, TheRequestCarriesTheSettingsOfItsMoment) {

@@ -188,6 +188,17 @@ protected:
         for (int i = 0; i < log.GetCount(); ++i) out += log.GetLine(i)->text + "\n";
         return out;
     }
+    // The newest error line of the log, the attempt limit's aside (it only
+    // says that the download gave up): what the user is told as the reason.
+    static std::string LastError(CDownload& d) {
+        CDownloadLog& log = d.Record().Log();
+        std::lock_guard<CLog> lock(log);
+        for (int i = log.GetCount() - 1; i >= 0; --i) {
+            const CLogLine* line = log.GetLine(i);
+            if (line->kind == kindError && line->text != "Number of attempts excided limit") return line->text;
+        }
+        return {};
+    }
     static int CountOf(const std::string& text, const std::string& piece) {
         int n = 0;
         for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;

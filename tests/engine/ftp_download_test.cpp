@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/ftp_scripts.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/test_files.h"
 
@@ -20,37 +21,6 @@ using testsupport::Script;
 using testsupport::ScriptedServer;
 
 const std::string kContent = testsupport::RandomBytes(3000, 11);
-
-Script& Login(Script& s) {
-    s.Send("220 ready\r\n").ExpectLine("USER anonymous").Send("331 pw\r\n");
-    s.ExpectLine("PASS ").Send("230 in\r\n").ExpectLine("SYST").Send("215 UNIX\r\n");
-    return s;
-}
-
-Script& ProbeRest(Script& s) {
-    s.ExpectLine("TYPE I").Send("200 ok\r\n");
-    s.ExpectLine("REST 100").Send("350 ok\r\n").ExpectLine("REST 0").Send("350 ok\r\n");
-    return s;
-}
-
-// LIST of f.bin answered with one line, or refused when line is empty.
-Script& Listing(Script& s, const std::string& line) {
-    s.ExpectLine("PASV").Pasv().ExpectLine("TYPE A").Send("200 ok\r\n").ExpectLine("LIST -la f.bin");
-    if (line.empty()) return s.Send("550 no\r\n").ExpectLine("PASV").Pasv().ExpectLine("TYPE A")
-                                .Send("200 ok\r\n").ExpectLine("LIST f.bin").Send("550 no\r\n");
-    return s.Send("150 here\r\n").OnData().Send(line + "\r\n").Close().OnControl().Send("226 ok\r\n");
-}
-
-std::string ListLine(std::int64_t size, char kind = '-') {
-    return std::string(1, kind) + "rw-r--r--   1 o g " + std::to_string(size) + " Jan  5  1998 f.bin" +
-           (kind == 'l' ? " -> target.bin" : "");
-}
-
-Script& Retr(Script& s, const std::string& rest, const std::string& restReply, const std::string& retrReply) {
-    s.ExpectLine("PASV").Pasv().ExpectLine("TYPE I").Send("200 ok\r\n");
-    if (!rest.empty()) s.ExpectLine(rest).Send(restReply);
-    return s.ExpectLine("RETR f.bin").Send(retrReply);
-}
 
 class FtpDownloadTest : public EngineTest {
 protected:
@@ -214,6 +184,45 @@ TEST_F(FtpDownloadTest, SizeFromTheRetrReply) {
         EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
         EXPECT_EQ(d.Record().GetTotalSize(), 3000);
         EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent);
+        ExpectScriptsClean(server);
+    }
+}
+
+TEST_F(FtpDownloadTest, ATimeOutInsideTheDataIsTheReasonGiven) {
+    doc.general.TryCount = 1;
+    doc.ftp.FtpTimeOut = 1;
+    Script s;
+    ProbeRest(Login(s));
+    Listing(s, ListLine(3000));
+    Retr(s, "", "", "150 go\r\n");
+    s.OnData().Send(kContent.substr(0, 1000)).Delay(5000).Close();
+    ScriptedServer server(s);
+    CDownload d(UrlOf(server).c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateError);
+    EXPECT_EQ(LastError(d), "Timeout while reading from socket") << LogOf(d);
+    EXPECT_TRUE(testsupport::ReadFile(PathOf("f.bin")) == kContent.substr(0, 1000));
+}
+
+// Digits in brackets in the name are no size: with no size listed and none in
+// the RETR reply, the transfer's end decides, in one attempt.
+TEST_F(FtpDownloadTest, DigitsOfTheNameAreNoSize) {
+    doc.general.TryCount = 2;
+    const std::string name = "report (1).pdf";
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "listing refused" : "a link listed");
+        ::unlink(PathOf(name).c_str());
+        Script s;
+        ProbeRest(Login(s));
+        Listing(s, refused ? std::string() : ListLine(13, 'l', name), name);
+        Retr(s, "", "", "150 Opening BINARY mode data connection for " + name + ".\r\n", name);
+        s.OnData().Send(kContent).Close().OnControl().Send("226 ok\r\n").ExpectLine("QUIT");
+        ScriptedServer server(s);
+        CDownload d(("ftp://" + server.HostPort() + "/report%20(1).pdf").c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+        EXPECT_EQ(d.Record().GetAttempt(), 1);
+        EXPECT_TRUE(testsupport::ReadFile(PathOf(name)) == kContent);
         ExpectScriptsClean(server);
     }
 }

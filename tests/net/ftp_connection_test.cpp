@@ -199,6 +199,27 @@ TEST_F(FtpConnection, RestRefusedAndNoSizeAnnounced) {
     Finish(server);
 }
 
+TEST(FtpRetrReply, SizeOnlyFromTheBytesFormAfterTheName) {
+    const struct {
+        const char* reply;
+        const char* name;
+        std::int64_t size;
+    } cases[] = {
+        {"150 Opening BINARY mode data connection for f.bin (4096 bytes).\r\n", "f.bin", 4096},
+        {"150 Opening BINARY mode data connection for f.bin (4096 Bytes)\r\n", "f.bin", 4096},
+        {"150 Opening data connection for 'report (1).pdf' ( 4096  bytes ).\r\n", "report (1).pdf", 4096},
+        {"150 Opening BINARY mode data connection for report (1).pdf.\r\n", "report (1).pdf", -1},
+        {"150 Opening BINARY mode data connection for report (12 bytes).pdf\r\n", "report (12 bytes).pdf", -1},
+        {"150 Opening for report (12 bytes).pdf (3000 bytes).\r\n", "report (12 bytes).pdf", 3000},
+        {"150 File status okay. About to open data connection.\r\n", "f.bin", -1},
+        {"150 Here (1) it comes\r\n", "f.bin", -1},
+        {"150 Here it comes (99999999999999999999 bytes)\r\n", "f.bin", -1},
+        {"150-Note (10 bytes)\r\n150 Opening for f.bin\r\n", "f.bin", -1},
+        {"", "f.bin", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RetrReplySize(c.reply, c.name), c.size) << c.reply;
+}
+
 TEST_F(FtpConnection, ProbeRestCwdAndRetrReplies) {
     Script s = Login();
     s.ExpectLine("TYPE I").Send("200 ok\r\n").ExpectLine("REST 100").Send("502 not implemented\r\n").ExpectLine("REST 0").Send("502 no\r\n");

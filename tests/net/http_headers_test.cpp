@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -145,7 +146,10 @@ TEST(HttpHeaders, ContentLengthIsAPlainNumberOrAbsent) {
         {"Content-Length: -5\r\n", 1, -1},
         {"Content-Length: 1e5\r\n", 1, -1},
         {std::string("Content-Length: 1\0 00\r\n", 23), 1, -1},
-        {"Content-Length: 99999999999999999999\r\n", 1, -1},
+        // A length past any file is no body's length: the largest one, never "absent".
+        {"Content-Length: 9223372036854775807\r\n", 1, INT64_MAX},
+        {"Content-Length: 9223372036854775808\r\n", 1, INT64_MAX},
+        {"Content-Length: 99999999999999999999\r\n", 1, INT64_MAX},
         {"Content-Length: 7\r\nContent-Length: 7\r\n", 1, 7},
         {"Content-Length: 7, 7\r\n", 1, 7},
         {"Content-Length: 7\r\nContent-Length: 8\r\n", 0, -1},
@@ -172,6 +176,8 @@ TEST(HttpHeaders, ContentRangeNamesFirstLastAndComplete) {
         {"items 0-9/10", false, -1, -1, -1},
         {"bytes 0-9", false, -1, -1, -1},
         {"bytes -1-9/10", false, -1, -1, -1},
+        {"bytes 0-9/9223372036854775807", true, 0, 9, INT64_MAX},
+        {"bytes 0-9/9223372036854775808", false, -1, -1, -1},
         {"", false, -1, -1, -1},
     };
     for (const auto& c : cases) {

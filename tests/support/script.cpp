@@ -52,6 +52,15 @@ Script& Script::Throttle(std::int64_t pieceBytes, int pauseMs)
     return *this;
 }
 
+Script& Script::RandomPieces(std::uint32_t seed, std::int64_t maxBytes, int maxPauseMs)
+{
+    Step& s = LastSend("RandomPieces");
+    s.pieceSeed = seed;
+    s.pieceMaxBytes = maxBytes;
+    s.pieceMaxPauseMs = maxPauseMs;
+    return *this;
+}
+
 Script& Script::CloseAfter(std::int64_t k)
 {
     Step& s = LastSend("CloseAfter");

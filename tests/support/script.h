@@ -43,6 +43,9 @@ struct Step {
     int splitPauseMs = 0;
     std::int64_t throttleBytes = 0;
     int throttlePauseMs = 0;
+    std::uint32_t pieceSeed = 0;
+    std::int64_t pieceMaxBytes = 0;  // 0: no random pieces
+    int pieceMaxPauseMs = 0;
     std::int64_t cutAfter = -1;  // end the connection after this many bytes of the send
     bool cutWithReset = false;
     std::function<void(ScriptIo&)> action;
@@ -56,6 +59,10 @@ public:
     // Modifiers of the last Send/SendFile: pieces sent separately with a pause in between.
     Script& SplitAt(std::vector<std::int64_t> offsets, int pauseMs = 30);
     Script& Throttle(std::int64_t pieceBytes, int pauseMs);
+    // Pieces of 1 to maxBytes bytes, their sizes spread evenly over the orders
+    // of magnitude, each after a pause of 0 to maxPauseMs: the same for the
+    // same seed. The uneven arrival of a real network.
+    Script& RandomPieces(std::uint32_t seed, std::int64_t maxBytes, int maxPauseMs);
     // Send only the first k bytes, then close (FIN) or reset (RST) the connection
     // of that channel; later steps of a control channel are not run.
     Script& CloseAfter(std::int64_t k);

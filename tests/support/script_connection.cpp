@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <random>
 #include <set>
 
 #include <arpa/inet.h>
@@ -292,6 +295,19 @@ bool ScriptConnection::SendStep(const Step& step)
     if (step.throttleBytes > 0)
         for (std::int64_t at = step.throttleBytes; at < length; at += step.throttleBytes)
             bounds.insert(at);
+    std::map<std::int64_t, int> piecePauses;  // a random piece's start -> the pause before it
+    if (step.pieceMaxBytes > 0) {
+        std::mt19937 random(step.pieceSeed);
+        std::uniform_real_distribution<double> magnitude(0.0, std::log(static_cast<double>(step.pieceMaxBytes)));
+        std::uniform_int_distribution<int> pause(0, std::max(step.pieceMaxPauseMs, 0));
+        for (std::int64_t at = 0;;) {
+            at += std::max<std::int64_t>(1, static_cast<std::int64_t>(std::exp(magnitude(random))));
+            if (at >= length)
+                break;
+            bounds.insert(at);
+            piecePauses[at] = pause(random);
+        }
+    }
     bounds.insert(length);
 
     bool ok = true;
@@ -299,7 +315,10 @@ bool ScriptConnection::SendStep(const Step& step)
     std::int64_t from = 0;
     for (std::int64_t to : bounds) {
         if (from > 0) {
-            int pause = splits.count(from) ? step.splitPauseMs : step.throttlePauseMs;
+            const auto piece = piecePauses.find(from);
+            int pause = piece != piecePauses.end() ? piece->second
+                        : splits.count(from)       ? step.splitPauseMs
+                                                   : step.throttlePauseMs;
             if (Pause(stopFd_, std::chrono::milliseconds(pause)) != IoResult::Ok) {
                 ok = false;
                 break;
