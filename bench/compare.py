@@ -4,10 +4,16 @@ and aria2c, all fetching from one nginx started here on 127.0.0.1 (HTTP, and
 HTTPS with a certificate made here for the same files).
 
 Prints a table of medians (wall time, CPU time, peak memory) with ratios to
-curl. Every figure comes from the same run of this script, so the ratios
-compare like with like on this machine."""
+curl, and for the large file to curl receiving into /dev/null (the cost of
+the transfer alone). Every figure comes from the same run of this script, so
+the ratios compare like with like on this machine: the programs of one test
+run in turn, round by round, so that a drift of the machine's load touches
+them alike. Every file a program writes is compared with its source (size and
+SHA-256); a mismatch ends the run, since a figure for a wrong file means
+nothing."""
 
 import argparse
+import hashlib
 import os
 import shutil
 import socket
@@ -150,12 +156,88 @@ def run_measured(cmd, env, timeout):
     return wall, usage.ru_utime + usage.ru_stime, int(lines[-1]) / 1024.0
 
 
-def check_files(folder, expected):
-    for name, size in expected.items():
+class Mismatch(Exception):
+    pass
+
+
+def make_source(path, size):
+    """Writes SIZE random bytes (no period, so a shifted region cannot pass for the
+    right one) and answers what a copy must match: (path, size, SHA-256)."""
+    h = hashlib.sha256()
+    with open(path, "wb") as f:
+        left = size
+        while left:
+            piece = os.urandom(min(left, 1 << 20))
+            f.write(piece)
+            h.update(piece)
+            left -= len(piece)
+    return path, size, h.hexdigest()
+
+
+def first_difference(path, source):
+    """Offset of the first byte where two files differ (the shorter one's end if one is a prefix)."""
+    with open(path, "rb") as a, open(source, "rb") as b:
+        offset = 0
+        while True:
+            x, y = a.read(1 << 20), b.read(1 << 20)
+            if x != y:
+                n = min(len(x), len(y))
+                i = next((k for k in range(n) if x[k] != y[k]), n)
+                return offset + i
+            if not x:
+                return None
+            offset += len(x)
+
+
+def check_files(folder, expected, program):
+    """EXPECTED maps an output name to (source path, size, SHA-256)."""
+    for name, (source, size, digest) in expected.items():
         p = os.path.join(folder, name)
-        got = os.path.getsize(p) if os.path.exists(p) else -1
+        if not os.path.exists(p):
+            raise Mismatch(f"{program}: {name} was not written")
+        got = os.path.getsize(p)
         if got != size:
-            raise RuntimeError(f"{p}: {got} bytes, expected {size}")
+            raise Mismatch(f"{program}: {name} has {got} bytes, the source {size}")
+        h = hashlib.sha256()
+        with open(p, "rb") as f:
+            while chunk := f.read(1 << 20):
+                h.update(chunk)
+        if h.hexdigest() != digest:
+            raise Mismatch(f"{program}: {name} has the right size but other bytes than the "
+                           f"source (SHA-256 {h.hexdigest()}, the source {digest}), first "
+                           f"difference at byte {first_difference(p, source)}")
+
+
+RECEIVE_ONLY = "curl into /dev/null"
+
+
+def fresh(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+
+
+def measure(cases, runs, out, env):
+    """Medians per program. The programs of a test take turns, one run each per
+    round, and every written file is checked before its figures count."""
+    rows = []
+    for title, tools, expected in cases:
+        walls = {t: [] for t, _ in tools}
+        cpus = {t: [] for t, _ in tools}
+        rss = {t: [] for t, _ in tools}
+        for _ in range(runs):
+            for tool, cmd in tools:
+                fresh(out)
+                w, c, m = run_measured(cmd, env, timeout=600)
+                if tool != RECEIVE_ONLY:
+                    check_files(out, expected, f"{title}, {tool}")
+                walls[tool].append(w)
+                cpus[tool].append(c)
+                rss[tool].append(m)
+        for tool, _ in tools:
+            rows.append((title, tool, statistics.median(walls[tool]),
+                         statistics.median(cpus[tool]), max(rss[tool])))
+        print(f"  measured {title}", file=sys.stderr)
+    return rows
 
 
 def main():
@@ -174,21 +256,12 @@ def main():
     work = tempfile.mkdtemp(prefix="halvo-bench-", dir=args.workdir)
     os.chmod(work, 0o755)
     web = Nginx(os.path.join(work, "web"))
-    big_size = args.big_mib << 20
-    with open(os.path.join(web.docroot, "big.bin"), "wb") as f:
-        block = os.urandom(1 << 20)
-        for _ in range(args.big_mib):
-            f.write(block)
+    big_source = make_source(os.path.join(web.docroot, "big.bin"), args.big_mib << 20)
     small = os.path.join(web.docroot, "small")
     os.makedirs(small)
-    small_body = os.urandom(10 * 1024)
     names = [f"f{i:04d}.bin" for i in range(args.small_count)]
-    for n in names:
-        with open(os.path.join(small, n), "wb") as f:
-            f.write(small_body)
-    coop_size = args.coop_limit * 10
-    with open(os.path.join(web.docroot, "coop.bin"), "wb") as f:
-        f.write(os.urandom(coop_size))
+    small_sources = {n: make_source(os.path.join(small, n), 10 * 1024) for n in names}
+    coop_source = make_source(os.path.join(web.docroot, "coop.bin"), args.coop_limit * 10)
     for root, dirs, files in os.walk(web.docroot):
         for d in dirs:
             os.chmod(os.path.join(root, d), 0o755)
@@ -219,18 +292,21 @@ def main():
     cases = [
         (big_title, [
             ("curl", ["curl", "-sf", "-o", os.path.join(out, "big.bin"), big]),
+            (RECEIVE_ONLY, ["curl", "-sf", "-o", "/dev/null", big]),
             ("wget", ["wget", "-q", "-O", os.path.join(out, "big.bin"), big]),
             ("aria2c", ["aria2c", "-q", "--allow-overwrite=true", "--file-allocation=none",
                         "-d", out, "-o", "big.bin", big]),
             ("halvo-get BlockSize 1000", hg + [big]),
             ("halvo-get BlockSize 650000", hg + ["--set", "BlockSize=650000", big]),
-        ], {"big.bin": big_size}),
+        ], {"big.bin": big_source}),
         (big_title + " over HTTPS", [
             ("curl", ["curl", "-sf", "--cacert", web.cert, "-o", os.path.join(out, "big.bin"),
                       secure_big]),
+            (RECEIVE_ONLY, ["curl", "-sf", "--cacert", web.cert, "-o", "/dev/null",
+                            secure_big]),
             ("halvo-get BlockSize 650000", hg + ["--set", "BlockSize=650000", "--set",
                                                  f"CaFile={web.cert}", secure_big]),
-        ], {"big.bin": big_size}),
+        ], {"big.bin": big_source}),
         (f"{args.small_count} files of 10 KiB", [
             ("curl", ["curl", "-sf", "-Z", "--parallel-max", "16", "--output-dir", out,
                       "--remote-name-all"] + small_urls),
@@ -238,33 +314,23 @@ def main():
             ("aria2c", ["aria2c", "-q", "-j", "16", "--file-allocation=none", "-d", out,
                         "-i", lst]),
             ("halvo-get MaxActive 1000", hg + ["--set", f"MaxActive={args.small_count}", lst]),
-        ], {n: len(small_body) for n in names}),
+        ], small_sources),
     ]
 
-    rows = []
-    for title, tools, expected in cases:
-        for tool, cmd in tools:
-            walls, cpus, rss = [], [], []
-            for _ in range(args.runs):
-                shutil.rmtree(out, ignore_errors=True)
-                os.makedirs(out)
-                w, c, m = run_measured(cmd, env, timeout=600)
-                check_files(out, expected)
-                walls.append(w)
-                cpus.append(c)
-                rss.append(m)
-            rows.append((title, tool, statistics.median(walls), statistics.median(cpus),
-                         max(rss)))
-            print(f"  measured {title}: {tool}", file=sys.stderr)
-
-    # Cooperative mode: the achieved rate against its limit.
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    w, c, m = run_measured(hg + ["--mode", "cooperative", "--set",
-                                 f"LimitCooperative={args.coop_limit}", web.url("coop.bin")],
-                           env, timeout=600)
-    check_files(out, {"coop.bin": coop_size})
-    coop_rate = coop_size / w
+    load_before = os.getloadavg()
+    try:
+        rows = measure(cases, args.runs, out, env)
+        # Cooperative mode: the achieved rate against its limit.
+        fresh(out)
+        w, c, m = run_measured(hg + ["--mode", "cooperative", "--set",
+                                     f"LimitCooperative={args.coop_limit}",
+                                     web.url("coop.bin")], env, timeout=600)
+        check_files(out, {"coop.bin": coop_source}, "halvo-get cooperative")
+        coop_rate = coop_source[1] / w
+    except (Mismatch, RuntimeError) as e:
+        web.stop()
+        shutil.rmtree(work, ignore_errors=True)
+        raise SystemExit(f"benchmark failed, no figures: {e}")
 
     # Memory of a large queue: every download complete, so nothing starts and
     # the run ends after loading.
@@ -286,17 +352,24 @@ def main():
         large = run_measured([args.halvo_get, "--quiet", "-q", qfile], env, timeout=1200)
 
 
+    load_after = os.getloadavg()
     web.stop()
     shutil.rmtree(work, ignore_errors=True)
 
     print()
-    print("| test | program | wall s | CPU s | peak MiB | wall / curl | CPU / curl |")
-    print("|---|---|---:|---:|---:|---:|---:|")
+    print(f"load average (1, 5, 15 min): {' '.join(f'{x:.1f}' for x in load_before)} before the "
+          f"downloads, {' '.join(f'{x:.1f}' for x in load_after)} after; {os.cpu_count()} cores")
+    print()
+    print("| test | program | wall s | CPU s | peak MiB | wall / curl | CPU / curl "
+          "| wall / receive-only |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|")
     for title, tool, wall, cpu, rss in rows:
         ref = next(r for r in rows if r[0] == title and r[1] == "curl")
+        base = next((r for r in rows if r[0] == title and r[1] == RECEIVE_ONLY), None)
         cpu_ratio = f"{cpu / ref[3]:.2f}" if ref[3] > 0 else "-"
+        base_ratio = f"{wall / base[2]:.2f}" if base else "-"
         print(f"| {title} | {tool} | {wall:.3f} | {cpu:.3f} | {rss:.1f} | "
-              f"{wall / ref[2]:.2f} | {cpu_ratio} |")
+              f"{wall / ref[2]:.2f} | {cpu_ratio} | {base_ratio} |")
     print()
     print(f"| cooperative mode | limit {args.coop_limit} B/s | achieved {coop_rate:.0f} B/s | "
           f"{(coop_rate / args.coop_limit - 1) * 100:+.1f}% |")

@@ -1,8 +1,6 @@
 // A row's counters over a restart: taken when the queue is saved, given back
 // when it is read, so a finished row shows its size and percentage again and
 // every row its attempts and its last known elapsed time.
-#include <sys/stat.h>
-
 #include "engine/download_record.h"
 #include "engine/download_state.h"
 
@@ -25,14 +23,12 @@ void CDownloadRecord::RestoreShownCounters(const ShownCounters& c) {
         if (c.serverName.find_first_of("/\\") == std::string::npos && c.serverName != "." && c.serverName != "..")
             serverName_ = c.serverName;
     }
-    // The local file counts, not what was stored of it.
-    struct stat st {};
-    const std::string path = GetLocalFileName();
-    const std::int64_t local = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+    // The local file counts (when it is the download's own), not what was stored of it.
+    MeasureLocalFile();
+    const std::int64_t local = localSize_.load();
     const std::time_t now = Now();
     {
         RecordWrite write(*this);
-        localSize_ = local;
         totalSize_ = c.totalSize;
         transferStartSize_ = c.transferStartSize <= local ? c.transferStartSize : -1;
         attempt_ = c.attempt < 0 ? 0 : c.attempt;

@@ -13,6 +13,7 @@
 #include "engine/ftp_procedure.h"
 #include "engine/http_procedure.h"
 #include "engine/sound_event.h"
+#include "engine/worker_reaper.h"
 #include "platform/files.h"
 #include "platform/signal_stack.h"
 #include "platform/wait.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
 
 std::atomic<int> g_running{0};
+std::atomic<int> g_threadsAlive{0};
 
 }  // namespace
 
@@ -45,12 +47,16 @@ CWorker::~CWorker() {
 
 int CWorker::Running() { return g_running.load(); }
 
+int CWorker::ThreadsAlive() { return g_threadsAlive.load(); }
+
 void CWorker::CountRunning(int delta) { g_running.fetch_add(delta); }
 
 bool CWorker::Launch(std::shared_ptr<CDownloadRecord> record) {
+    g_threadsAlive.fetch_add(1);
     try {
         thread_ = std::thread(&CWorker::ThreadProc, std::move(record), shared_from_this());
     } catch (const std::exception&) {
+        g_threadsAlive.fetch_sub(1);
         return false;
     }
     return true;
@@ -78,6 +84,9 @@ void CWorker::ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_pt
     // it sees the download inactive; past the budget, as it is the one notice
     // that tells a waiting front end that the download has ended.
     record->UpdateView(true, self.get());
+    self->threadEnded_ = true;
+    g_threadsAlive.fetch_sub(1);
+    worker_reaper::ThreadEnded();
 }
 
 void CWorker::Run() {

@@ -48,8 +48,13 @@ public:
     // log, the file nor the sounds. Taken under the add gate, so a child is
     // added before the kill or not at all.
     void MarkKilled();
-    // Leaves a killed run's thread to run out on its own.
+    // Leaves a killed run's thread to run out on its own (the reaper joins
+    // it later; see engine/worker_reaper.h).
     void Detach();
+    // True once the thread has done its last step; a join then returns at once.
+    bool ThreadEnded() const { return threadEnded_.load(); }
+    // Worker threads started and not yet at their last step, killed ones too.
+    static int ThreadsAlive();
     bool Killed() const { return killed_.load(); }
     const std::atomic<bool>& KilledFlag() const { return killed_; }
     // Workers started and not yet ended or killed in the process: kept as a
@@ -104,6 +109,7 @@ private:
     CDownloadRecord& record_;
     platform::Event stop_;
     std::atomic<bool> killed_{false};
+    std::atomic<bool> threadEnded_{false};
     std::atomic<int> lastState_{-1};
     std::mutex addGate_;
     CWorkerLog log_;

@@ -21,6 +21,7 @@
 
 #include "log/log.h"
 #include "text/format.h"
+#include "net/name_lookup.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
 #include "platform/event.h"
@@ -182,39 +183,27 @@ int CSession::Connect(const std::string& host, int port) {
     if (!CanContinue()) return 0;
     if (port == 0) return 0;
 
-    // An address literal of either family is used as it stands; a name is
-    // looked up for both, and each address is tried in the resolver's order.
-    unsigned char literal[sizeof(in6_addr)];
-    const bool isLiteral = ::inet_pton(AF_INET, host.c_str(), literal) == 1 ||
-                           ::inet_pton(AF_INET6, host.c_str(), literal) == 1;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = isLiteral ? AI_NUMERICHOST : 0;
-    addrinfo* found = nullptr;
-    const bool resolved = !host.empty() && ::getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found;
-    // The look-up cannot be broken off: a worker stopped or killed during
-    // it must write no line after the stop.
-    if (!CanContinue() || !resolved) {
-        if (found) ::freeaddrinfo(found);
-        if (!CanContinue()) return 0;
+    // Each address is tried in the resolver's order.
+    std::vector<LookedUpAddress> found;
+    const LookupEnd lookup = LookUpHost(host, stopEvent, static_cast<int>(timeout), found);
+    // A worker stopped or killed during the look-up writes no line after the stop.
+    if (!CanContinue() || lookup == LookupEnd::Stopped) return 0;
+    if (lookup != LookupEnd::Found) {
         if (log) log->AddTextId(1607, kindError);
         SetLastSocketError(10022);
         return 0;
     }
     int connected = 0;
-    for (const addrinfo* a = found; a && !connected; a = a->ai_next) {
-        if (a->ai_family != AF_INET && a->ai_family != AF_INET6) continue;
+    for (auto a = found.begin(); a != found.end() && !connected; ++a) {
         CloseSocket();
-        socket = NewSocket(a->ai_family);
+        socket = NewSocket(a->family);
         if (socket == kSocketError) {
             socket = 0;
             CheckOk(0, "CSession::Connect->connect");
             continue;
         }
-        sockaddr_storage address{};
-        std::memcpy(&address, a->ai_addr, a->ai_addrlen);
-        if (a->ai_family == AF_INET) {
+        sockaddr_storage address = a->address;
+        if (a->family == AF_INET) {
             auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
             v4->sin_port = htons(static_cast<std::uint16_t>(port));
             const auto* b = reinterpret_cast<const unsigned char*>(&v4->sin_addr);
@@ -226,11 +215,10 @@ int CSession::Connect(const std::string& host, int port) {
             ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
             if (log) log->AddFormatId(1670, kindInfo, host.c_str(), text, port);
         }
-        connected = CheckOk(ConnectWithin(socket, &address, static_cast<unsigned>(a->ai_addrlen)),
+        connected = CheckOk(ConnectWithin(socket, &address, static_cast<unsigned>(a->length)),
                             "CSession::Connect->connect");
         if (!CanContinue()) break;
     }
-    ::freeaddrinfo(found);
     if (!connected) return 0;
     sockaddr_storage local{};
     socklen_t length = sizeof local;

@@ -205,8 +205,10 @@ SendResult SendEndpointMessage(const std::string& path, const EndpointMessage& m
     return SendResult::kAnswered;
 }
 
-int BroadcastEndpointMessage(const std::string& folder, const EndpointMessage& message, ms timeout) {
+int BroadcastEndpointMessage(const std::string& folder, const EndpointMessage& message, ms timeout,
+                             int* unanswered) {
     int answered = 0;
+    if (unanswered) *unanswered = 0;
     for (std::uint32_t id : ListEndpoints(folder)) {
         std::string path = EndpointPath(folder, id);
         switch (SendEndpointMessage(path, message, nullptr, timeout)) {
@@ -219,6 +221,7 @@ int BroadcastEndpointMessage(const std::string& folder, const EndpointMessage& m
             break;
         }
         case SendResult::kNoAnswer:
+            if (unanswered) ++*unanswered;
             break;
         }
     }

@@ -70,7 +70,9 @@ enum class SendResult {
 SendResult SendEndpointMessage(const std::string& path, const EndpointMessage& message,
                                std::uint32_t* answer, ms timeout);
 // Sends message to every endpoint of folder in turn, each time waiting for the
-// answer. The sockets of programs that ended are removed. Answers how many answered.
-int BroadcastEndpointMessage(const std::string& folder, const EndpointMessage& message, ms timeout);
+// answer. The sockets of programs that ended are removed. Answers how many answered;
+// unanswered (when given) receives how many took the message but gave no answer in time.
+int BroadcastEndpointMessage(const std::string& folder, const EndpointMessage& message, ms timeout,
+                             int* unanswered = nullptr);
 
 }  // namespace platform

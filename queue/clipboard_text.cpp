@@ -8,8 +8,32 @@
 
 namespace {
 
-// UTF-16 little-endian (a byte-order mark decides when there is one) to UTF-8.
-std::string FromUtf16(std::string_view data) {
+void AppendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string_view FirstLine(std::string_view text) {
+    std::size_t end = text.find_first_of("\r\n");
+    return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+}  // namespace
+
+std::string Utf8FromUtf16(std::string_view data) {
     bool big = false;
     std::size_t at = 0;
     if (data.size() >= 2) {
@@ -21,48 +45,33 @@ std::string FromUtf16(std::string_view data) {
         auto a = static_cast<unsigned char>(data[i]), b = static_cast<unsigned char>(data[i + 1]);
         return big ? (a << 8 | b) : (b << 8 | a);
     };
+    constexpr std::uint32_t kReplacement = 0xFFFD;
     std::string out;
     for (; at + 1 < data.size(); at += 2) {
         std::uint32_t c = unit(at);
         if (c == 0) break;
-        if (c >= 0xD800 && c < 0xDC00 && at + 3 < data.size()) {
-            std::uint32_t low = unit(at + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        if (c >= 0xD800 && c < 0xE000) {
+            // A surrogate is a character only as a high one followed by a low
+            // one; alone it has no UTF-8 form and would break the queue file.
+            const bool paired = c < 0xDC00 && at + 3 < data.size() && unit(at + 2) >= 0xDC00 &&
+                                unit(at + 2) < 0xE000;
+            if (paired) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
                 at += 2;
+            } else {
+                c = kReplacement;
             }
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(out, c);
     }
     return out;
 }
-
-std::string_view FirstLine(std::string_view text) {
-    std::size_t end = text.find_first_of("\r\n");
-    return end == std::string_view::npos ? text : text.substr(0, end);
-}
-
-}  // namespace
 
 std::string UrlFromFormatData(std::string_view format, std::string_view data) {
     if (format == "text/x-moz-url") {
         // UTF-16 text of ASCII addresses has a NUL in every other byte.
         bool wide = data.size() >= 2 && data.find('\0') != std::string_view::npos;
-        std::string text = wide ? FromUtf16(data) : std::string(data.substr(0, data.find('\0')));
+        std::string text = wide ? Utf8FromUtf16(data) : std::string(data.substr(0, data.find('\0')));
         return std::string(FirstLine(text));
     }
     if (format == "text/uri-list") {

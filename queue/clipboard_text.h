@@ -7,6 +7,12 @@
 // The MIME types that stand for the browsers' URL format, best first.
 inline constexpr const char* kUrlFormats[] = {"text/x-moz-url", "text/uri-list"};
 
+// UTF-16 text (little-endian unless a byte-order mark says otherwise) as
+// UTF-8, up to its first NUL unit. A surrogate that is not part of a pair
+// becomes U+FFFD, so the result is always well-formed UTF-8; an odd last byte
+// is dropped.
+std::string Utf8FromUtf16(std::string_view data);
+
 // The address in data of a URL format: text/x-moz-url is "URL\nTitle", usually
 // in UTF-16; text/uri-list is its first line that is not a comment. Other
 // formats come back as they are.

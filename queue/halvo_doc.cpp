@@ -8,6 +8,8 @@
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
+#include "engine/worker_reaper.h"
+#include "log/trace.h"
 #include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
@@ -59,6 +61,11 @@ CHalvoDoc::~CHalvoDoc() {
     PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoExit");
     StopWorkers();
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
+    SetPathName({});
+    // Every wait of a worker watches its stop, so the killed ones end at once;
+    // none is left running past the document.
+    if (!worker_reaper::JoinAll(std::chrono::seconds(10)))
+        Trace(1, kDocTraceTag, "!!!A download thread did not end", kindError);
     SetDownloadDocument(nullptr);
     g_doc.store(nullptr);
 }
@@ -410,7 +417,7 @@ void CHalvoDoc::SetTitle(const std::string& title) {
 bool CHalvoDoc::OnNewDocument() {
     DocTraceScope trace(8, "CHalvoDoc::OnNewDocument");
     DeleteContents();
-    pathName_.clear();
+    SetPathName({});
     SetModifiedFlag(0);
     return trace.Result(1) != 0;
 }

@@ -2,15 +2,17 @@
 #include <cerrno>
 
 #include "engine/download.h"
+#include "engine/local_path_claims.h"
 #include "engine/user_interface.h"
 #include "text/format.h"
 #include "text/paths.h"
+#include "text/message_text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/doc_trace.h"
 #include "queue/download_folder.h"
-#include "queue/restart_state.h"
 #include "queue/halvo_doc.h"
+#include "queue/restart_state.h"
 #include "resources/strings.h"
 
 namespace {
@@ -24,28 +26,34 @@ constexpr mode_t kQueueFileMode = 0600;
 class DocumentSink : public QueueTextSink {
 public:
     DocumentSink(CHalvoDoc& doc, const std::string& folder) : doc_(doc), folder_(folder) {}
-    void OnQueueDownload(const std::string& url, int isOk, const DownloadSettingsBlock& settings) override {
-        OnQueueDownload(url, isOk, settings, ShownCounters());
+    void OnQueueDownload(const std::string& url, int isOk,
+                         const DownloadSettingsBlock& settings) override {
+        OnQueueEntry(url, isOk, settings, {}, ShownCounters());
     }
-    void OnQueueDownload(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
-                         const ShownCounters& shown) override {
+    void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                      const std::string& localFile) override {
+        OnQueueEntry(url, isOk, settings, localFile, ShownCounters());
+    }
+    void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                      const std::string& localFile, const ShownCounters& shown) override {
         if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
         // The folder made absolute and the counters taken back before the
         // download measures its local file or is started.
         DownloadSettingsBlock resolved = settings;
         if (!IsAbsoluteFolder(settings.url.StoreIn)) {
-            resolved.url.StoreIn = AbsoluteStoreIn(settings.url.StoreIn, folder_.empty() ? doc_.NewDownloadBase() : folder_);
+            resolved.url.StoreIn =
+                AbsoluteStoreIn(settings.url.StoreIn, folder_.empty() ? doc_.NewDownloadBase() : folder_);
             foldersResolved = true;
         }
-        auto download = std::make_unique<CDownload>(url.c_str(), &loaded, &resolved);
+        auto download = std::make_unique<CDownload>(url.c_str(), &loaded, &resolved, localFile.c_str());
         if (!(shown == ShownCounters())) download->Record().RestoreShownCounters(shown);
         doc_.NewDownload(download.release());
     }
     bool OnInvalidQueueLine(const std::string& line) override {
         leftOut = true;
         return AskYesNo(FormatRuntime("Invalid string [%s] - ignored.\nContinue load this file?",
-                                      line.c_str()));
+                                      ClipText(line).c_str()));
     }
     void OnUnfinishedBlock() override { leftOut = true; }
 
@@ -58,6 +66,11 @@ private:
 };
 
 }  // namespace
+
+void CHalvoDoc::SetPathName(const std::string& path) {
+    pathName_ = path;
+    SetQueueFilePath(path);
+}
 
 bool CHalvoDoc::LoadQueue(std::string_view text, const std::string& folder) {
     DocumentSink sink(*this, folder);
@@ -75,7 +88,8 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
         CDownload* d = GetDownload(i);
         if (!d) break;
         const ShownCounters shown = d->Record().GetShownCounters();
-        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0, &shown);
+        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
+                        d->Record().OwnLocalFileForQueue(), &shown);
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();
@@ -90,7 +104,7 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     DeleteContents();
     // Until the open succeeds nothing may be saved over the file: an old or
     // half-read queue would be lost.
-    pathName_.clear();
+    SetPathName({});
     std::string text;
     if (!platform::ReadWholeFile(path, text)) return false;
     if (IsOldQueueFormat(text)) {
@@ -102,7 +116,7 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     // A file read only in part keeps no name: a save over it would lose the
     // part left out.
     if (loadLeftOut_) return true;
-    pathName_ = path;
+    SetPathName(path);
     // Relative folders of an older file are resolved once: saved absolute,
     // they no longer depend on where the program starts.
     if (loadResolvedFolders_) OnSaveDocument(path);

@@ -51,6 +51,10 @@ public:
                 isOk_ = ParseIntValue(value);
                 return blockOpen_ = true;
             }
+            if (EqualsNoCase(name, "_LocalFile")) {
+                localFile_ = std::string(value);
+                return blockOpen_ = true;
+            }
             if (ParseShownCounter(name, value, shown_)) return blockOpen_ = true;
         }
         if (StartsWithNoCase(line, "ftp://") || StartsWithNoCase(line, "http://")) {
@@ -66,9 +70,10 @@ public:
         if (value.empty()) return sink_.OnInvalidQueueLine(std::string(line));
 
         if (!block_.url.Password.empty() || !block_.url.UserName.empty()) block_.url.Login = 1;
-        sink_.OnQueueDownload(std::string(value), isOk_, block_, shown_);
+        sink_.OnQueueEntry(std::string(value), isOk_, block_, localFile_, shown_);
         block_ = programWide_;
         isOk_ = 0;
+        localFile_.clear();
         shown_ = ShownCounters();
         blockOpen_ = false;
         return true;
@@ -82,6 +87,7 @@ private:
     QueueTextSink& sink_;
     DownloadSettingsBlock block_;
     int isOk_ = 0;
+    std::string localFile_;
     ShownCounters shown_;
     bool blockOpen_ = false;
 };
@@ -113,7 +119,7 @@ void WriteQueueHeader(std::string& out) {
 }
 
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& s,
-                     bool isOk, const ShownCounters* shown) {
+                     bool isOk, const std::string& localFile, const ShownCounters* shown) {
     out += "\r\n";
     // Through the text-line writer so that a line break inside an address
     // cannot smuggle a line of its own into the file.
@@ -129,6 +135,7 @@ void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSet
         s.http.WriteValues(out);
     }
     if (shown) WriteShownCounters(out, *shown);
+    if (!localFile.empty()) WriteTextLine(out, "_LocalFile", localFile);
     WriteIntLine(out, "_IsOk", isOk ? 1 : 0);
     WriteTextLine(out, "Url", url);
 }

@@ -17,11 +17,18 @@ public:
     // A block closed by its address. isOk is the block's "_IsOk" value.
     virtual void OnQueueDownload(const std::string& url, int isOk,
                                  const DownloadSettingsBlock& settings) = 0;
+    // The same with the block's "_LocalFile" value: the file of the
+    // download's data, relative to its folder ("" when none is named).
+    virtual void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                              const std::string& localFile) {
+        (void)localFile;
+        OnQueueDownload(url, isOk, settings);
+    }
     // The same with the row's counters that a queue file keeps over a restart
     // (queue/restart_state.h); by default they are not wanted.
-    virtual void OnQueueDownload(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
-                                 const CDownloadRecord::ShownCounters&) {
-        OnQueueDownload(url, isOk, settings);
+    virtual void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                              const std::string& localFile, const CDownloadRecord::ShownCounters&) {
+        OnQueueEntry(url, isOk, settings, localFile);
     }
     // A line the format does not know (trimmed). true: go on with the next line.
     virtual bool OnInvalidQueueLine(const std::string& line) = 0;
@@ -38,10 +45,12 @@ bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWi
 // The first line of a written queue: "; Created by " and the version text.
 void WriteQueueHeader(std::string& out);
 // One download: its comment, its address block (the advanced groups only when
-// its Advanced flag is on), "_IsOk=" and its "Url=" line.
-// shown: the row's counters, kept by queue files (none in lists and hand-offs).
+// its Advanced flag is on), "_LocalFile=" when localFile is not empty,
+// "_IsOk=" and its "Url=" line; shown: the row's counters, kept by queue
+// files (none in lists and hand-offs).
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& settings,
-                     bool isOk, const CDownloadRecord::ShownCounters* shown = nullptr);
+                     bool isOk, const std::string& localFile = {},
+                     const CDownloadRecord::ShownCounters* shown = nullptr);
 
 // True for the binary queue format of old versions: at least 4 bytes whose
 // little-endian 32-bit value is below 105.

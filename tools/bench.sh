@@ -21,7 +21,7 @@ fi
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_BUILD_TESTS=OFF \
   -DHALVO_BUILD_BENCH=ON -DHALVO_BUILD_UI=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target halvo-get halvo bench_queue_text bench_queue_import
+cmake --build "$build" -j 8 --target halvo-get halvo bench_queue_text bench_queue_import
 
 echo "=== queue text of 10000 downloads"
 "$build/bench/bench_queue_text" --benchmark_min_time=0.2

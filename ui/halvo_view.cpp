@@ -1,5 +1,7 @@
 #include "ui/halvo_view.h"
 
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -184,11 +186,16 @@ void CHalvoView::OnRowUpdate(wxThreadEvent& event) {
     RefreshRow(row);
 }
 
-bool CHalvoView::IsRowSelected(int row) { return GetItemState(row, wxLIST_STATE_SELECTED) != 0; }
+// The document may hold rows the list does not show yet (a load that asks a
+// question runs the tick meanwhile): those are neither selected nor focused.
+bool CHalvoView::IsRowSelected(int row) { return std::as_const(*this).IsRowSelected(row); }
 bool CHalvoView::IsRowSelected(int row) const {
-    return const_cast<CHalvoView*>(this)->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+    return row >= 0 && row < GetItemCount() &&
+           const_cast<CHalvoView*>(this)->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
 }
-bool CHalvoView::IsRowFocused(int row) { return GetItemState(row, wxLIST_STATE_FOCUSED) != 0; }
+bool CHalvoView::IsRowFocused(int row) {
+    return row >= 0 && row < GetItemCount() && GetItemState(row, wxLIST_STATE_FOCUSED) != 0;
+}
 
 void CHalvoView::DeleteRow(int row) {
     if (row >= 0 && row < GetItemCount()) DeleteItem(row);

@@ -28,6 +28,7 @@
 #include "ui/logic/status_texts.h"
 #include "ui/logic/window_place_rule.h"
 #include "ui/menus.h"
+#include "ui/modal_dialogs.h"
 #include "ui/pending_commands.h"
 #include "ui/window_place.h"
 
@@ -332,25 +333,6 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     default: event.Skip(); break;
     }
 }
-
-namespace {
-
-// A modal dialog (the options, a download's properties) runs a loop of its own
-// with this frame's code below it on the stack; the frame may only go once
-// that has returned. Ends every such dialog as cancelled; true when one was open.
-bool CancelModalDialogs() {
-    bool any = false;
-    for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsModal()) {
-            dialog->EndModal(wxID_CANCEL);
-            any = true;
-        }
-    }
-    return any;
-}
-
-}  // namespace
 
 void CMainFrame::Exit() {
     if (CancelModalDialogs()) {

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "text/format.h"
+#include "text/message_text.h"
 #include "text/paths.h"
 #include "queue/halvo_doc.h"
 #include "resources/strings.h"
@@ -40,7 +41,7 @@ std::string Chosen(const wxFileDialog& dialog) { return std::string(dialog.GetPa
 bool CMainFrame::SaveModified() {
     if (doc_.CanCloseFrame()) return true;
     const std::string name = doc_.GetTitle().empty() ? LoadText(57359) : doc_.GetTitle();
-    wxMessageDialog ask(this, Wx(FormatRuntime(LoadText(61729).c_str(), name.c_str())), Wx(LoadText(57344)),
+    wxMessageDialog ask(this, Wx(MessageBoxText(FormatRuntime(LoadText(61729).c_str(), name.c_str()))), Wx(LoadText(57344)),
                         wxYES_NO | wxCANCEL | wxICON_QUESTION);
     switch (ask.ShowModal()) {
     case wxID_YES: return SaveDocument(false);
@@ -61,7 +62,7 @@ bool CMainFrame::SaveDocument(bool askName) {
         if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".dlq";
     }
     if (!doc_.OnSaveDocument(path)) {
-        wxMessageBox(Wx(FormatRuntime(LoadText(61734).c_str(), path.c_str())), Wx(LoadText(57344)),
+        wxMessageBox(Wx(MessageBoxText(FormatRuntime(LoadText(61734).c_str(), path.c_str()))), Wx(LoadText(57344)),
                      wxOK | wxICON_ERROR, this);
         return false;
     }
@@ -97,7 +98,7 @@ bool CMainFrame::OpenDocument(const std::string& chosen, bool ask) {
     } else {
         recent_.Remove(path);
         if (ask)
-            wxMessageBox(Wx(FormatRuntime(LoadText(61733).c_str(), path.c_str())), Wx(LoadText(57344)),
+            wxMessageBox(Wx(MessageBoxText(FormatRuntime(LoadText(61733).c_str(), path.c_str()))), Wx(LoadText(57344)),
                          wxOK | wxICON_ERROR, this);
     }
     RebuildRecentMenu();
@@ -121,7 +122,7 @@ void CMainFrame::Merge() {
     if (dialog.ShowModal() != wxID_OK) return;
     const std::string path = Chosen(dialog);
     if (!doc_.MergeFile(path))
-        wxMessageBox(Wx(FormatRuntime(LoadText(61733).c_str(), path.c_str())), Wx(LoadText(57344)),
+        wxMessageBox(Wx(MessageBoxText(FormatRuntime(LoadText(61733).c_str(), path.c_str()))), Wx(LoadText(57344)),
                      wxOK | wxICON_ERROR, this);
     view_->SyncRows();
 }

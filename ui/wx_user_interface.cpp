@@ -9,12 +9,15 @@
 #include "resources/strings.h"
 #include "ui/clipboard_reader.h"
 #include "ui/dl_options_sheet.h"
+#include "text/message_text.h"
 #include "ui/log_window.h"
 #include "ui/halvo_view.h"
 #include "ui/login_dialog.h"
 
 namespace {
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
+// A message may quote outside text of any length.
+wxString Shown(const std::string& s) { return Wx(MessageBoxText(s)); }
 }  // namespace
 
 void WxUserInterface::SetView(CHalvoView* view) { view_.store(view); }
@@ -27,16 +30,16 @@ bool WxUserInterface::PostDownloadUpdate(DownloadId id, bool pastBudget) {
 
 bool WxUserInterface::AskYesNo(const std::string& text) {
     if (!wxThread::IsMain()) return false;
-    return wxMessageBox(Wx(text), Wx(LoadText(57344)), wxYES_NO | wxICON_QUESTION, owner_) == wxYES;
+    return wxMessageBox(Shown(text), Wx(LoadText(57344)), wxYES_NO | wxICON_QUESTION, owner_) == wxYES;
 }
 
 void WxUserInterface::ShowMessage(const std::string& text, bool error) {
     const long style = wxOK | (error ? wxICON_ERROR : wxICON_INFORMATION);
     if (!wxThread::IsMain()) {
-        wxTheApp->CallAfter([this, text, style] { wxMessageBox(Wx(text), Wx(LoadText(57344)), style, owner_); });
+        wxTheApp->CallAfter([this, text, style] { wxMessageBox(Shown(text), Wx(LoadText(57344)), style, owner_); });
         return;
     }
-    wxMessageBox(Wx(text), Wx(LoadText(57344)), style, owner_);
+    wxMessageBox(Shown(text), Wx(LoadText(57344)), style, owner_);
 }
 
 void WxUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {

@@ -54,7 +54,13 @@ int main(int argc, char** argv) {
     // Add turns the program start on for good, before its first hand-off.
     CUrlList urlList([](const std::string& queueText) {
         SetStartIfAbsent(true);
-        return HandoffSendList(queueText.c_str());
+        const HandoffListResult sent = HandoffSendListInBlocks(queueText);
+        UrlListAnswer answer;
+        answer.result = sent.status == HandoffStatus::kTaken ? S_OK : E_FAIL;
+        answer.taken = sent.linesTaken;
+        answer.notTaken = sent.linesNotTaken;
+        answer.busy = sent.status == HandoffStatus::kBusy;
+        return answer;
     });
     return RunNativeHost(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, urlList);
 }

@@ -38,8 +38,8 @@ int RunNativeHost(int in, int out, int err, CUrlList& urlList) {
                 break;
         }
         const auto text = ParseAddRequest(message);
-        const std::uint32_t result = text ? urlList.Add(*text) : E_FAIL;
-        if (!WriteNativeMessage(out, ResultMessage(result)))
+        const std::string answer = text ? AnswerMessage(urlList.Add(*text)) : ResultMessage(E_FAIL);
+        if (!WriteNativeMessage(out, answer))
             return Fail(err, FormatRuntime(LoadText(2203).c_str(),
                                            platform::LastErrorText(errno).c_str()));
     }

@@ -2,10 +2,9 @@
 
 #include <wx/msgdlg.h>
 
+#include <glib-unix.h>
 #include <signal.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 
@@ -17,6 +16,7 @@
 #include "engine/user_interface.h"
 #include "log/trace.h"
 #include "text/format.h"
+#include "text/message_text.h"
 #include "platform/library_export.h"
 #include "text/paths.h"
 #include "platform/registry.h"
@@ -42,8 +42,7 @@ namespace {
 
 constexpr const char* kTag = "****";
 constexpr unsigned kLanguageResetText = 1071;  // the module did not load: English
-// Set by SIGTERM and SIGINT, taken by the idle handler.
-std::atomic<int> g_endSignal{0};
+constexpr unsigned kBusyText = 2208;           // the running copy did not take the argument
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 std::string RootPath(const char* value) { return std::string(platform::kAppRootKey) + "\\" + value; }
@@ -75,7 +74,20 @@ bool CHalvoApp::OnInit() {
     // 6: a running copy takes a URL or a list; with OneInstance a second copy quits.
     // Either way this copy's work is done: it ends with status 0 and no window.
     const std::string handed = HandoffText(argument);
-    if (!handed.empty() && HandoffSendOpen(handed.c_str())) return QuitAtOnce();
+    if (!handed.empty()) {
+        switch (HandoffSendOpenArgument(handed)) {
+        case HandoffStatus::kTaken:
+            return QuitAtOnce();
+        case HandoffStatus::kBusy:
+            // The running copy holds the queue: a second one must not start on it.
+            wxMessageBox(Wx(MessageBoxText(FormatRuntime(LoadText(kBusyText).c_str(), handed.c_str()))),
+                         Wx(LoadText(57344)), wxOK | wxICON_ERROR);
+            return QuitAtOnce();
+        case HandoffStatus::kNoWindow:
+        case HandoffStatus::kFailed:
+            break;
+        }
+    }
     // A copy started by a sender for its hand-off does not look for itself.
     const bool startedForHandoff = TakeStartedForHandoff();
     if (!startedForHandoff && RegReadInt(HkeyCurrentUser(), RootPath("Settings\\OneInstance"), 1) != 0 &&
@@ -122,6 +134,12 @@ bool CHalvoApp::OnInit() {
     }
     frame_ = new CMainFrame(*doc_);
     SetTopWindow(frame_);
+    // A desktop session ends programs with SIGTERM: that is File -> Exit, also
+    // while a dialog or a question is up. GLib takes the signal and runs the
+    // handler from the main loop, and from the loop of any dialog too (the
+    // toolkit's own signal handling is lost once a modal dialog's loop has run).
+    for (int signal : {SIGTERM, SIGINT})
+        endSignalSources_.push_back(g_unix_signal_add(signal, &CHalvoApp::OnEndSignal, this));
     ui_->SetOwner(frame_);
     ui_->SetView(frame_->GetView());
     Bind(wxEVT_IDLE, &CHalvoApp::OnIdle, this);
@@ -135,22 +153,18 @@ bool CHalvoApp::OnInit() {
     frame_->ShowAtStart();
     DumpUiTexts(frame_, frame_->GetView());
 
-    // A desktop session ends programs with SIGTERM: that is File -> Exit.
-    // The handler only notes the signal; the next idle time ends the session.
-    // (The toolkit's own signal handling is lost once a modal dialog's loop
-    // has run, so it is not used.)
-    struct sigaction end {};
-    end.sa_handler = &CHalvoApp::OnEndSignal;
-    sigemptyset(&end.sa_mask);
-    sigaction(SIGTERM, &end, nullptr);
-    sigaction(SIGINT, &end, nullptr);
-
     // 17.
     PlaySoundEventIfEnabled(doc_->m_ProgramSettings, "HalvoStart");
     return true;
 }
 
-void CHalvoApp::OnEndSignal(int) { g_endSignal.store(1); }
+int CHalvoApp::OnEndSignal(void* app) {
+    auto* self = static_cast<CHalvoApp*>(app);
+    Trace(1, kTag, "End signal: the session ends", kindInfo);
+    CMainFrame* frame = self->frame_;
+    if (frame && wxTopLevelWindows.Find(frame) && !frame->IsBeingDeleted()) frame->EndSession();
+    return G_SOURCE_CONTINUE;
+}
 
 bool CHalvoApp::OpenCommandArgument(const std::string& text) {
     std::string folder = platform::DataDir();
@@ -177,7 +191,6 @@ bool CHalvoApp::OpenCommandArgument(const std::string& text) {
 }
 
 void CHalvoApp::OnIdle(wxIdleEvent& event) {
-    if (g_endSignal.exchange(0) && frame_) frame_->EndSession();
     if (doc_ && frame_) doc_->GetStates();
     event.Skip();
 }
@@ -190,6 +203,8 @@ bool CHalvoApp::QuitAtOnce() {
 int CHalvoApp::OnRun() { return quitAtOnce_ ? 0 : wxApp::OnRun(); }
 
 int CHalvoApp::OnExit() {
+    for (unsigned source : endSignalSources_) g_source_remove(source);
+    endSignalSources_.clear();
     if (ui_) ui_->SetView(nullptr);
     // The main window and its list go before the document they show.
     DeletePendingObjects();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CHalvoDoc;
 class CMainFrame;
@@ -31,7 +32,8 @@ private:
     void OnIdle(wxIdleEvent& event);
     // 1 when the setup module ran its export; shows "Service.dll not found" otherwise.
     int RunSetupModule(const char* exportName);
-    static void OnEndSignal(int signal);
+    // SIGTERM or SIGINT, from the GLib main context: ends the session.
+    static int OnEndSignal(void* app);
     // Start-up ends without a window and the program with status 0 (the
     // argument went to the running copy, or one runs already).
     bool QuitAtOnce();
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<CHalvoDoc> doc_;
     CMainFrame* frame_ = nullptr;
     bool quitAtOnce_ = false;
+    std::vector<unsigned> endSignalSources_;
 };
 
 wxDECLARE_APP(CHalvoApp);

@@ -19,8 +19,11 @@ constexpr std::uint32_t kAttach = 102;   // the receiver found writes 102 into t
 constexpr std::uint32_t kOpen = 103;     // open the payload as one command-line argument
 constexpr std::uint32_t kAddList = 104;  // add the payload to the queue as queue text
 
-// The answer to every message of this kind, whatever its code.
+// The answer to every message of this kind, whatever its code, once it is handled.
 constexpr std::uint32_t kAnswer = 0xAABBCC00;
+// The answer to an open or add-list that the window could not take in time
+// (its user-interface thread is held by a dialog): nothing of it was taken.
+constexpr std::uint32_t kBusy = 0xAABBCC01;
 
 // The block: exactly this many bytes; the slot is its first four, little-endian,
 // and a payload (text and NUL) starts at its first byte too.
@@ -31,6 +34,9 @@ constexpr std::size_t kBlockSize = 100000;
 constexpr std::chrono::milliseconds kAnswerTimeout{10000};
 constexpr std::chrono::milliseconds kLockTimeout{30000};
 constexpr std::chrono::milliseconds kStartTimeout{10000};
+// How long the receiver waits for its user-interface thread to handle an open
+// or add-list before it answers; well below kAnswerTimeout.
+constexpr std::chrono::milliseconds kHandleTimeout{4000};
 
 // The block that goes with the endpoints of this user's runtime folder.
 inline std::string BlockName() { return platform::UserSharedBlockName(kName); }

@@ -21,6 +21,7 @@ constexpr std::chrono::milliseconds kReadTimeout{2000};
 struct CHandoffReceiver::Pending {
     std::mutex mutex;
     std::condition_variable changed;
+    bool started = false;
     bool done = false;
     bool cancelled = false;
 };
@@ -80,35 +81,69 @@ void CHandoffReceiver::Listen() {
 void CHandoffReceiver::Serve(int fd) {
     platform::EndpointMessage message;
     if (!platform::ReadEndpointMessage(fd, message, kReadTimeout)) return;
+    if (message.code != handoff::kOpen && message.code != handoff::kAddList) {
+        platform::WriteEndpointAnswer(fd, HandleMessage(message.code));
+        return;
+    }
+    // A dialog of the handling before is up: the interface would run this one
+    // inside it, or not at all.
+    if (handling_.load()) {
+        TraceFormat(1, kTag, "Hand-off: message %u answered busy, one is still being handled", kindInfo,
+                    message.code);
+        platform::WriteEndpointAnswer(fd, handoff::kBusy);
+        return;
+    }
     auto pending = std::make_shared<Pending>();
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         if (stop_.IsSet()) return;
         pending_ = pending;
     }
-    // The task holds the pending record's lock while it handles the message,
-    // so Stop either cancels it before it starts or waits for it to end.
     dispatch_([this, pending, code = message.code] {
+        {
+            std::lock_guard<std::mutex> lock(pending->mutex);
+            if (pending->cancelled) return;
+        }
+        // The payload is copied before the message counts as begun: once
+        // begun, its sender may be answered and the block go.
+        Handle(code, [&] {
+            std::lock_guard<std::mutex> lock(pending->mutex);
+            if (pending->cancelled) return false;
+            pending->started = true;
+            return true;
+        });
         std::lock_guard<std::mutex> lock(pending->mutex);
-        if (pending->cancelled) return;
-        HandleMessage(code);
         pending->done = true;
         pending->changed.notify_all();
     });
-    bool handled;
+    std::uint32_t answer = 0;
     {
         std::unique_lock<std::mutex> lock(pending->mutex);
-        pending->changed.wait(lock, [&] { return pending->done || pending->cancelled; });
-        handled = pending->done;
+        pending->changed.wait_until(lock, std::chrono::steady_clock::now() + handoff::kHandleTimeout,
+                                    [&] { return pending->done || pending->cancelled; });
+        if (pending->done) {
+            answer = handoff::kAnswer;
+        } else if (!pending->cancelled && pending->started) {
+            // Its payload is taken; a question of its handling is up.
+            answer = handoff::kAnswer;
+        } else if (!pending->cancelled) {
+            pending->cancelled = true;  // it will not run when the interface gets to it
+            answer = handoff::kBusy;
+        }
     }
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         pending_.reset();
     }
-    if (handled) platform::WriteEndpointAnswer(fd, handoff::kAnswer);
+    if (answer == handoff::kBusy)
+        TraceFormat(1, kTag, "Hand-off: message %u answered busy, the window did not get to it in time", kindInfo,
+                    message.code);
+    if (answer != 0) platform::WriteEndpointAnswer(fd, answer);
 }
 
-std::uint32_t CHandoffReceiver::HandleMessage(std::uint32_t code) {
+std::uint32_t CHandoffReceiver::HandleMessage(std::uint32_t code) { return Handle(code, [] { return true; }); }
+
+std::uint32_t CHandoffReceiver::Handle(std::uint32_t code, const std::function<bool()>& taken) {
     platform::SharedBlock block;
     if (!block.Open(blockName_, handoff::kBlockSize))
         return handoff::kAnswer;
@@ -118,7 +153,9 @@ std::uint32_t CHandoffReceiver::HandleMessage(std::uint32_t code) {
         const void* nul = std::memchr(data, 0, handoff::kBlockSize);
         std::size_t n = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - data)
                             : handoff::kBlockSize;
-        return std::string(reinterpret_cast<const char*>(data), n);
+        std::string text(reinterpret_cast<const char*>(data), n);
+        block.Close();
+        return text;
     };
     switch (code) {
     case handoff::kFind:
@@ -127,16 +164,17 @@ std::uint32_t CHandoffReceiver::HandleMessage(std::uint32_t code) {
     case handoff::kAttach:
         handoff::WriteSlot(data, 102);
         break;
-    case handoff::kOpen: {
-        std::string argument = payload();
-        block.Close();
-        target_.HandoffOpen(argument);
-        break;
-    }
+    case handoff::kOpen:
     case handoff::kAddList: {
-        std::string text = payload();
-        block.Close();
-        target_.HandoffAddList(text);
+        const std::string text = payload();
+        if (!taken()) break;
+        handling_.store(true);
+        if (code == handoff::kOpen) {
+            target_.HandoffOpen(text);
+        } else {
+            target_.HandoffAddList(text);
+        }
+        handling_.store(false);
         break;
     }
     default:

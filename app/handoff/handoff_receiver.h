@@ -1,8 +1,13 @@
 #pragma once
 // The receiving end of the hand-off, kept by the main window: it listens on
-// the window's endpoint, takes messages only from peers of its own user and
-// has each one handled on the user-interface thread before it answers, so a
-// sender sees the slot and the queue as the handling left them.
+// the window's endpoint and takes messages only from peers of its own user.
+// Find and attach touch only the shared block and are answered at once, so a
+// running program is found even while a dialog holds its window. An open or
+// add-list is handled on the user-interface thread before the answer, so a
+// sender sees the queue as the handling left them; the wait for that thread
+// is bounded (handoff::kHandleTimeout): a message it has not begun by then,
+// or one that comes while it still handles another, is answered "busy" and
+// nothing of it is taken.
 
 #include <atomic>
 #include <condition_variable>
@@ -46,14 +51,17 @@ public:
     // The window's id as senders see it in the slot; 0 while not listening.
     std::uint32_t WindowId() const { return windowId_.load(); }
 
-    // Handles one message on the calling (user-interface) thread; the answer
-    // is always the protocol's, whatever the code.
+    // Handles one message on the calling thread (the user-interface thread
+    // for an open or add-list); the answer is always the protocol's, whatever the code.
     std::uint32_t HandleMessage(std::uint32_t code);
 
 private:
     struct Pending;
     void Listen();
     void Serve(int fd);
+    // HandleMessage; for an open or add-list, taken() is asked once the
+    // payload is copied: false drops it.
+    std::uint32_t Handle(std::uint32_t code, const std::function<bool()>& taken);
 
     IHandoffTarget& target_;
     UiDispatch dispatch_;
@@ -62,6 +70,8 @@ private:
     platform::Event stop_;
     std::thread thread_;
     std::atomic<std::uint32_t> windowId_{0};
+    // An open or add-list is being handled on the user-interface thread.
+    std::atomic<bool> handling_{false};
     std::mutex pendingMutex_;
     std::shared_ptr<Pending> pending_;
 };

@@ -29,8 +29,10 @@ constexpr const char* kTag = "****";
 constexpr const char* kStartedVariable = "HALVO_HANDOFF_START";
 std::atomic<bool> startIfAbsent{false};
 
-std::uint32_t Broadcast(HandoffConnection& c) {
-    platform::BroadcastEndpointMessage(c.folder, {handoff::kFind, 0}, handoff::kAnswerTimeout);
+// The slot after a search; unanswered receives how many windows took it
+// without an answer in time.
+std::uint32_t Broadcast(HandoffConnection& c, int* unanswered = nullptr) {
+    platform::BroadcastEndpointMessage(c.folder, {handoff::kFind, 0}, handoff::kAnswerTimeout, unanswered);
     return handoff::ReadSlot(c.block.Data());
 }
 
@@ -95,33 +97,28 @@ std::uint32_t WaitForStartedWindow(HandoffConnection& c, pid_t child) {
     return slot;
 }
 
-bool Send(const char* text, std::uint32_t code) {
-    std::string_view view(text ? text : "");
-    std::size_t length = HandoffPayloadLength(view);
-    if (length == std::string_view::npos) {
-        TraceFormat(1, kTag, "Hand-off refused: %zu bytes with no line end within %zu", kindError,
-                    view.size(), handoff::kBlockSize);
-        return false;
-    }
-    if (length < view.size())
-        TraceFormat(1, kTag, "Hand-off cut from %zu to %zu bytes at a line end", kindInfo, view.size(),
-                    length);
-    HandoffConnection c;
-    if (!HandoffConnect(c)) return false;
-    std::memcpy(c.block.Data(), view.data(), length);
-    c.block.Data()[length] = 0;
-    platform::SendResult sent = platform::SendEndpointMessage(
-        platform::EndpointPath(c.folder, c.target), {code, 0}, nullptr, handoff::kAnswerTimeout);
+// Writes text with its NUL to the connected block and sends code.
+HandoffStatus SendPayload(HandoffConnection& c, std::string_view text, std::uint32_t code) {
+    std::memcpy(c.block.Data(), text.data(), text.size());
+    c.block.Data()[text.size()] = 0;
+    std::uint32_t answer = 0;
+    const platform::SendResult sent = platform::SendEndpointMessage(
+        platform::EndpointPath(c.folder, c.target), {code, 0}, &answer, handoff::kAnswerTimeout);
     if (sent == platform::SendResult::kNoAnswer)
         TraceFormat(1, kTag, "Hand-off: window %u did not answer message %u", kindInfo, c.target, code);
-    bool released = HandoffRelease(c);
-    return released && sent != platform::SendResult::kGone;
+    if (sent != platform::SendResult::kAnswered) return HandoffStatus::kFailed;
+    if (answer == handoff::kBusy) {
+        TraceFormat(1, kTag, "Hand-off: window %u is busy, message %u not taken", kindInfo, c.target, code);
+        return HandoffStatus::kBusy;
+    }
+    return HandoffStatus::kTaken;
 }
 
 }  // namespace
 
 bool HandoffConnect(HandoffConnection& c) {
     HandoffRelease(c);
+    c.failure = HandoffStatus::kFailed;
     c.folder = platform::PrivateEndpointFolder(handoff::kName);
     if (c.folder.empty()) return false;
     c.turn.emplace(platform::MutexLockPath(handoff::kName), handoff::kLockTimeout);
@@ -135,7 +132,15 @@ bool HandoffConnect(HandoffConnection& c) {
         return false;
     }
     handoff::WriteSlot(c.block.Data(), 0);
-    std::uint32_t target = Broadcast(c);
+    int unanswered = 0;
+    std::uint32_t target = Broadcast(c, &unanswered);
+    if (target == 0 && unanswered > 0) {
+        // A program runs but does not answer: a second one would share its queue.
+        Trace(1, kTag, "Hand-off: a running program did not answer the search", kindError);
+        HandoffRelease(c);
+        c.failure = HandoffStatus::kBusy;
+        return false;
+    }
     if (target == 0 && GetStartIfAbsent()) {
         std::string path;
         if (ReadExePath(path)) {
@@ -145,6 +150,7 @@ bool HandoffConnect(HandoffConnection& c) {
     }
     if (target == 0) {
         HandoffRelease(c);
+        c.failure = HandoffStatus::kNoWindow;
         return false;
     }
     c.target = target;
@@ -167,12 +173,62 @@ bool HandoffRelease(HandoffConnection& c) {
     return ok;
 }
 
-bool HandoffSendOpen(const char* text) { return Send(text, handoff::kOpen); }
-bool HandoffSendList(const char* text) { return Send(text, handoff::kAddList); }
+HandoffStatus HandoffSendOpenArgument(std::string_view text) {
+    if (text.size() >= handoff::kBlockSize) {
+        TraceFormat(1, kTag, "Hand-off refused: %zu bytes do not fit the block of %zu", kindError, text.size(),
+                    handoff::kBlockSize);
+        return HandoffStatus::kFailed;
+    }
+    HandoffConnection c;
+    if (!HandoffConnect(c)) return c.failure;
+    const HandoffStatus status = SendPayload(c, text, handoff::kOpen);
+    return HandoffRelease(c) ? status : HandoffStatus::kFailed;
+}
+
+bool HandoffSendOpen(const char* text) {
+    return HandoffSendOpenArgument(text ? text : "") == HandoffStatus::kTaken;
+}
+
+HandoffListResult HandoffSendListInBlocks(std::string_view text) {
+    HandoffListResult result;
+    const std::vector<HandoffPiece> pieces = HandoffListPieces(text);
+    HandoffConnection c;
+    if (!HandoffConnect(c)) {
+        result.status = c.failure;
+        result.linesNotTaken = HandoffLineCount(text);
+        return result;
+    }
+    bool sending = true;
+    for (const HandoffPiece& piece : pieces) {
+        const std::size_t lines = HandoffLineCount(piece.text);
+        HandoffStatus status = HandoffStatus::kFailed;
+        if (!piece.fits) {
+            TraceFormat(1, kTag, "Hand-off: a line of %zu bytes does not fit the block, left out", kindError,
+                        piece.text.size());
+        } else if (sending) {
+            status = SendPayload(c, piece.text, handoff::kAddList);
+            // A window that did not take one block would not take the next either.
+            sending = status == HandoffStatus::kTaken;
+        }
+        if (status == HandoffStatus::kTaken) {
+            result.linesTaken += lines;
+            continue;
+        }
+        result.linesNotTaken += lines;
+        // The first reason is the one to tell; busy wins, as it is the one the user can act on.
+        if (result.status == HandoffStatus::kTaken || status == HandoffStatus::kBusy) result.status = status;
+    }
+    if (!HandoffRelease(c) && result.status == HandoffStatus::kTaken) result.status = HandoffStatus::kFailed;
+    return result;
+}
+
+bool HandoffSendList(const char* text) {
+    return HandoffSendListInBlocks(text ? text : "").status == HandoffStatus::kTaken;
+}
 
 bool FindRunningInstance() {
     HandoffConnection c;
-    if (!HandoffConnect(c)) return false;
+    if (!HandoffConnect(c)) return c.failure == HandoffStatus::kBusy;
     HandoffRelease(c);
     return true;
 }
@@ -187,11 +243,40 @@ bool ReadExePath(std::string& path) {
 void SetStartIfAbsent(bool on) { startIfAbsent.store(on); }
 bool GetStartIfAbsent() { return startIfAbsent.load(); }
 
-std::size_t HandoffPayloadLength(std::string_view text) {
-    if (text.size() < handoff::kBlockSize) return text.size();
-    std::size_t end = text.find_last_of("\r\n", handoff::kBlockSize - 2);
-    if (end == std::string_view::npos) return std::string_view::npos;
-    return end + 1;
+std::vector<HandoffPiece> HandoffListPieces(std::string_view text) {
+    constexpr std::size_t kRoom = handoff::kBlockSize - 1;  // the NUL takes the last byte
+    std::vector<HandoffPiece> pieces;
+    do {
+        if (text.size() <= kRoom) {
+            pieces.push_back({text, true});
+            break;
+        }
+        // Cut where the queue reader ends a line.
+        std::size_t end = text.rfind('\n', kRoom - 1);
+        if (end != std::string_view::npos) {
+            pieces.push_back({text.substr(0, end + 1), true});
+        } else {
+            end = text.find('\n', kRoom);
+            if (end == std::string_view::npos) end = text.size() - 1;
+            pieces.push_back({text.substr(0, end + 1), false});
+        }
+        text.remove_prefix(end + 1);
+    } while (!text.empty());
+    return pieces;
+}
+
+std::size_t HandoffLineCount(std::string_view text) {
+    std::size_t count = 0;
+    bool blank = true;
+    for (char ch : text) {
+        if (ch == '\n') {
+            if (!blank) ++count;
+            blank = true;
+        } else if (ch != '\r' && ch != ' ' && ch != '\t') {
+            blank = false;
+        }
+    }
+    return blank ? count : count + 1;
 }
 
 bool TakeStartedForHandoff() {

@@ -1,13 +1,37 @@
 #pragma once
 // The real program on a desktop of the test's own.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/desktop_session.h"
+#include "tests/support/test_files.h"
+
+// The ids of the programs running program with HALVO_HOME=dataDir: also a
+// copy that a sender started, found by its own environment.
+inline std::vector<pid_t> ProgramsOf(const std::string& program, const std::string& dataDir) {
+    std::vector<pid_t> pids;
+    DIR* proc = opendir("/proc");
+    if (!proc) return pids;
+    while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        char exe[4096];
+        const std::string base = std::string("/proc/") + entry->d_name;
+        const ssize_t n = readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
+        if (n <= 0 || std::string(exe, static_cast<std::size_t>(n)) != program) continue;
+        const std::string env = testsupport::ReadFile(base + "/environ");
+        if (env.find(std::string("HALVO_HOME=") + dataDir + '\0') != std::string::npos) pids.push_back(pid);
+    }
+    closedir(proc);
+    return pids;
+}
 
 class DesktopTest : public ::testing::Test {
 protected:

@@ -21,26 +21,6 @@ using testsupport::ms;
 
 namespace {
 
-// The ids of the programs running program with HALVO_HOME=dataDir: the copy
-// that the browser's host started, found by its own environment.
-std::vector<pid_t> ProgramsOf(const std::string& program, const std::string& dataDir) {
-    std::vector<pid_t> pids;
-    DIR* proc = opendir("/proc");
-    if (!proc) return pids;
-    while (const dirent* entry = readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0) continue;
-        char exe[4096];
-        const std::string base = std::string("/proc/") + entry->d_name;
-        const ssize_t n = readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
-        if (n <= 0 || std::string(exe, static_cast<std::size_t>(n)) != program) continue;
-        const std::string env = testsupport::ReadFile(base + "/environ");
-        if (env.find(std::string("HALVO_HOME=") + dataDir + '\0') != std::string::npos) pids.push_back(pid);
-    }
-    closedir(proc);
-    return pids;
-}
-
 class IntegrationTest : public DesktopTest {
 protected:
     void TearDown() override {

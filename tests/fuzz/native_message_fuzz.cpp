@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(queueText.find('\0') == std::string::npos);
         FUZZ_CHECK(QueueTextFromUtf8(queueText) == queueText);
         lists.push_back(queueText);
-        return lists.size() % 2 == 1;  // the program takes every other list
+        UrlListAnswer answer;  // the program takes every other list
+        if (lists.size() % 2 == 1) answer.result = S_OK;
+        return answer;
     });
     const int in = MemoryFile(text);
     const int out = MemoryFile("");
@@ -63,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(ReadNativeMessage(out, answer) == FrameStatus::Message);
         const bool listed = ParseAddRequest(request).has_value();
         const bool taken = listed && ++handed % 2 == 1;
-        FUZZ_CHECK(answer == ResultMessage(taken ? S_OK : E_FAIL));
+        UrlListAnswer expected;
+        if (taken) expected.result = S_OK;
+        FUZZ_CHECK(answer == (listed ? AnswerMessage(expected) : ResultMessage(E_FAIL)));
     }
     FUZZ_CHECK(ReadNativeMessage(out, answer) == FrameStatus::End);
     FUZZ_CHECK(handed == lists.size());

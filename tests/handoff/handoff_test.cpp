@@ -137,35 +137,77 @@ TEST_F(HandoffTest, UnknownCodesAreAnsweredAndChangeNothing) {
     platform::SharedBlock::Unlink(handoff::BlockName());
 }
 
-TEST_F(HandoffTest, PayloadFillsTheBlockExactlyAndALongerOneIsCutAtALineEnd) {
+TEST_F(HandoffTest, PayloadFillsTheBlockExactlyAndALongListGoesInSeveralBlocks) {
     std::string record = root_ + "/record";
     ASSERT_NE(StartReceiver(record), 0u);
 
     std::string exact(handoff::kBlockSize - 1, 'a');  // with its NUL: 100000 bytes
     exact.replace(0, 17, "http://h/file.zip");
     ASSERT_TRUE(HandoffSendOpen(exact.c_str()));
+    EXPECT_EQ(HandoffSendOpenArgument(std::string(handoff::kBlockSize, 'b')), HandoffStatus::kFailed);
 
+    // 10000 addresses: every one arrives, in blocks that each fit.
     std::string lines;
-    for (int i = 0; lines.size() <= handoff::kBlockSize + 500; ++i)
-        lines += "http://example.org/file" + std::to_string(i) + ".zip\n";
-    ASSERT_TRUE(HandoffSendList(lines.c_str()));
-
-    std::string unbroken(handoff::kBlockSize, 'b');
-    EXPECT_FALSE(HandoffSendOpen(unbroken.c_str()));
-
+    for (int i = 0; i < 10000; ++i) lines += "http://example.org/some/folder/file" + std::to_string(i) + ".zip\r\n";
+    const HandoffListResult all = HandoffSendListInBlocks(lines);
+    EXPECT_EQ(all.status, HandoffStatus::kTaken);
+    EXPECT_EQ(all.linesTaken, 10000u);
+    EXPECT_EQ(all.linesNotTaken, 0u);
     auto r = Records(record);
-    ASSERT_EQ(r.size(), 2u);
+    ASSERT_GE(r.size(), 5u);
     EXPECT_EQ(r[0].second, exact);
-    const std::string& cut = r[1].second;
-    EXPECT_LT(cut.size(), handoff::kBlockSize);
-    EXPECT_GT(cut.size(), handoff::kBlockSize - 100);
-    EXPECT_EQ(cut.back(), '\n');
-    EXPECT_EQ(lines.compare(0, cut.size(), cut), 0);
+    std::string joined;
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].first, "LIST");
+        EXPECT_LT(r[i].second.size(), handoff::kBlockSize);
+        EXPECT_EQ(r[i].second.back(), '\n');
+        joined += r[i].second;
+    }
+    EXPECT_EQ(joined, lines);
 
-    EXPECT_EQ(HandoffPayloadLength(std::string(handoff::kBlockSize - 1, 'x')), handoff::kBlockSize - 1);
-    std::string atEdge(handoff::kBlockSize - 2, 'x');
-    atEdge += "\nyy";
-    EXPECT_EQ(HandoffPayloadLength(atEdge), handoff::kBlockSize - 1);
+    // A line too long for any block is left out and said so; the rest arrive.
+    const std::string head = "http://example.org/1.zip\n", giant = "http://example.org/" + std::string(150000, 'g') + "\n",
+                      tail = "http://example.org/2.zip\nhttp://example.org/3.zip";
+    const HandoffListResult some = HandoffSendListInBlocks(head + giant + tail);
+    EXPECT_EQ(some.status, HandoffStatus::kFailed);
+    EXPECT_EQ(some.linesTaken, 3u);
+    EXPECT_EQ(some.linesNotTaken, 1u);
+    r = Records(record);
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r[r.size() - 2].second + r.back().second, head + tail);
+}
+
+TEST(HandoffPiecesTest, CutAfterLineFeedsThatFit) {
+    constexpr std::size_t kRoom = handoff::kBlockSize - 1;
+    const std::string full(kRoom - 1, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<std::size_t, bool>> pieces;  // size, fits
+    };
+    const Case cases[] = {
+        {"empty: one empty block", "", {{0, true}}},
+        {"fills the block exactly", full + "\n", {{kRoom, true}}},
+        {"one byte over: cut at the line feed before", "ab\n" + full, {{3, true}, {kRoom - 1, true}}},
+        {"line feed one past the room", std::string(kRoom, 'x') + "\nz", {{kRoom + 1, false}, {1, true}}},
+        {"too long at the end", "a\n" + std::string(kRoom + 5, 'x'), {{2, true}, {kRoom + 5, false}}},
+        {"CR LF kept whole before the cut", "a\r\n" + std::string(kRoom - 2, 'x') + "\r\n", {{3, true}, {kRoom, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::size_t, bool>> got;
+        std::size_t total = 0;
+        for (const HandoffPiece& p : HandoffListPieces(c.text)) {
+            got.emplace_back(p.text.size(), p.fits);
+            EXPECT_EQ(p.text.data(), c.text.data() + total);  // in order, nothing skipped
+            total += p.text.size();
+        }
+        EXPECT_EQ(got, c.pieces);
+        EXPECT_EQ(total, c.text.size());
+    }
+    EXPECT_EQ(HandoffLineCount(""), 0u);
+    EXPECT_EQ(HandoffLineCount("a\r\n\r\n  \nb"), 2u);
+    EXPECT_EQ(HandoffLineCount("a\n"), 1u);
 }
 
 TEST_F(HandoffTest, WithoutAWindowSendsFailAndDeadSocketsAreRemoved) {
@@ -430,7 +472,7 @@ TEST_F(HandoffTest, StopDoesNotWaitForAMessageTheInterfaceNeverHandles) {
     std::uint32_t id = receiver->WindowId();
     ui.Hold();
     std::thread sender([&] {
-        EXPECT_NE(platform::SendEndpointMessage(platform::EndpointPath(Folder(), id), {handoff::kFind, 0},
+        EXPECT_NE(platform::SendEndpointMessage(platform::EndpointPath(Folder(), id), {handoff::kOpen, 0},
                                                 nullptr, 10s),
                   platform::SendResult::kAnswered);
     });
@@ -440,6 +482,105 @@ TEST_F(HandoffTest, StopDoesNotWaitForAMessageTheInterfaceNeverHandles) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s);
     sender.join();
     EXPECT_TRUE(platform::ListEndpoints(Folder()).empty());
+}
+
+// A target whose add-list holds the interface as a question would, until let go.
+class QuestionTarget : public IHandoffTarget {
+public:
+    void HandoffOpen(const std::string&) override {}
+    void HandoffAddList(std::string_view text) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        lists_.emplace_back(text);
+        asking_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return answered_; });
+        asking_ = false;
+    }
+    void Answer() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answered_ = true;
+        changed_.notify_all();
+    }
+    bool Asking() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return asking_;
+    }
+    std::vector<std::string> Lists() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lists_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lists_;
+    bool asking_ = false, answered_ = false;
+};
+
+TEST_F(HandoffTest, AWindowHeldByAQuestionIsFoundAndAnswersBusyInTime) {
+    UiThread ui;
+    QuestionTarget target;
+    CHandoffReceiver receiver(target, [&](std::function<void()> task) { ui.Post(std::move(task)); });
+    ASSERT_TRUE(receiver.Start());
+    // The program to start if none answered: it must never be started here.
+    const std::string record = root_ + "/record";
+    setenv("HANDOFF_RECORD", record.c_str(), 1);
+    ASSERT_TRUE(platform::SettingsStore::User().WriteString(platform::kAppRootKey, "ExePath", HANDOFF_TEST_RECEIVER));
+    SetStartIfAbsent(true);
+    struct Restore {
+        UiThread& ui;
+        QuestionTarget& target;
+        ~Restore() {
+            SetStartIfAbsent(false);
+            unsetenv("HANDOFF_RECORD");
+            target.Answer();
+            ui.End();
+        }
+    } restore{ui, target};
+
+    // The first list brings up the question: it is taken, and its sender is
+    // answered within the bound although the question stays.
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(HandoffSendList("http://h/first.zip\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, handoff::kHandleTimeout + 2s);
+    ASSERT_TRUE(target.Asking());
+
+    // While it is up: the window is found, the next list answered busy at once
+    // and nothing of it taken, and no other program started.
+    EXPECT_TRUE(FindRunningInstance());
+    started = std::chrono::steady_clock::now();
+    const HandoffListResult busy = HandoffSendListInBlocks("http://h/second.zip\nhttp://h/third.zip\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_EQ(busy.status, HandoffStatus::kBusy);
+    EXPECT_EQ(busy.linesTaken, 0u);
+    EXPECT_EQ(busy.linesNotTaken, 2u);
+    EXPECT_EQ(HandoffSendOpenArgument("http://h/open.zip"), HandoffStatus::kBusy);
+    EXPECT_EQ(platform::ListEndpoints(Folder()).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(record + ".pid"));
+
+    // Answered, the window takes lists again.
+    target.Answer();
+    EXPECT_TRUE(WaitUntil([&] { return !target.Asking(); }));
+    EXPECT_TRUE(HandoffSendList("http://h/fourth.zip\n"));
+    EXPECT_EQ(target.Lists(), (std::vector<std::string>{"http://h/first.zip\n", "http://h/fourth.zip\n"}));
+}
+
+TEST_F(HandoffTest, AMessageTheInterfaceDoesNotBeginInTimeIsBusyAndNeverRuns) {
+    UiThread ui;
+    ThreadCheckingTarget target(ui);
+    CHandoffReceiver receiver(target, [&](std::function<void()> task) { ui.Post(std::move(task)); });
+    ASSERT_TRUE(receiver.Start());
+    ui.Hold();
+    // Search and attach need no interface: the window is found.
+    EXPECT_TRUE(FindRunningInstance());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(HandoffSendListInBlocks("http://h/late.zip\n").status, HandoffStatus::kBusy);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, handoff::kHandleTimeout);
+    EXPECT_LT(waited, handoff::kHandleTimeout + 2s);
+    receiver.Stop();
+    ui.End();
+    EXPECT_TRUE(target.lists.empty());
 }
 
 }  // namespace

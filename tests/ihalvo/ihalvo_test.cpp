@@ -22,8 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 using namespace ihalvotest;
 
-const std::string kOk = R"({"result":0})";
-const std::string kFail = R"({"result":2147500037})";
+const std::string kFail = R"({"result":2147500037})";  // a request that is no Add
+// The answer to an Add of two links.
+const std::string kBothTaken = R"({"notTaken":0,"result":0,"taken":2})";
+const std::string kNoneTaken = R"({"notTaken":2,"result":2147500037,"taken":0})";
 
 // Gone, or a zombie that nobody of ours reaps (the host that started it has ended).
 bool Ended(pid_t pid) {
@@ -80,18 +82,18 @@ TEST_F(IHalvoTest, FramedRequestsTable) {
         const char* err;                 // part of the message on stderr
     };
     const Case cases[] = {
-        {"valid Add to a running program", Program::Running, add, {kOk}, 0,
+        {"valid Add to a running program", Program::Running, add, {kBothTaken}, 0,
          {"http://127.0.0.1/a.zip\nhttp://127.0.0.1/b.zip"}, ""},
-        {"Add with none running and ExePath set", Program::StartedFromExePath, add, {kOk}, 0,
+        {"Add with none running and ExePath set", Program::StartedFromExePath, add, {kBothTaken}, 0,
          {"http://127.0.0.1/a.zip\nhttp://127.0.0.1/b.zip"}, ""},
-        {"Add with none running and no ExePath", Program::NoneAndNoExePath, add, {kFail}, 0, {}, ""},
-        {"not JSON", Program::Running, Frame("http://127.0.0.1/a.zip") + add, {kFail, kOk}, 0,
+        {"Add with none running and no ExePath", Program::NoneAndNoExePath, add, {kNoneTaken}, 0, {}, ""},
+        {"not JSON", Program::Running, Frame("http://127.0.0.1/a.zip") + add, {kFail, kBothTaken}, 0,
          {"http://127.0.0.1/a.zip\nhttp://127.0.0.1/b.zip"}, ""},
         {"Add not a text", Program::Running, Frame(R"({"Add":["http://127.0.0.1/a.zip"]})"), {kFail}, 0, {}, ""},
         {"zero length", Program::Running, Length(0), {kFail}, 0, {}, ""},
         {"length over the limit", Program::Running, Length(1024 * 1024 + 1) + std::string(64, 'x'), {}, 1, {},
          "over the limit"},
-        {"frame cut short", Program::Running, add + Length(100) + R"({"Add":"http://127.0.0.1/c.zip)", {kOk}, 1,
+        {"frame cut short", Program::Running, add + Length(100) + R"({"Add":"http://127.0.0.1/c.zip)", {kBothTaken}, 1,
          {"http://127.0.0.1/a.zip\nhttp://127.0.0.1/b.zip"}, "ended inside a message"},
     };
     int n = 0;
@@ -121,19 +123,29 @@ TEST_F(IHalvoTest, FramedRequestsTable) {
     }
 }
 
-TEST_F(IHalvoTest, ListLongerThanTheBlockIsCutAtItsLastLineEnd) {
+TEST_F(IHalvoTest, TenThousandLinksAllArriveAndALineTooLongIsReported) {
     record_ = root_ + "/record";
     ASSERT_TRUE(StartReceiver());
+    // A page's links: far more than one block holds.
     std::string list;
-    while (list.size() < 150000) list += "http://127.0.0.1/file" + std::to_string(list.size()) + ".bin\n";
-    const HostRun run = RunHost(IHALVO, Frame(nlohmann::json{{"Add", list}}.dump()), root_);
-    EXPECT_EQ(run.answers, std::vector<std::string>{kOk});
+    for (int i = 0; i < 10000; ++i) list += "http://127.0.0.1/files/download-" + std::to_string(i) + ".bin\n";
+    const std::string giant = "http://127.0.0.1/" + std::string(200000, 'g');
+    const HostRun run = RunHost(IHALVO,
+                                Frame(nlohmann::json{{"Add", list}}.dump()) +
+                                    Frame(nlohmann::json{{"Add", "http://127.0.0.1/x.bin\n" + giant}}.dump()),
+                                root_);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.answers, (std::vector<std::string>{R"({"notTaken":0,"result":0,"taken":10000})",
+                                                     R"({"notTaken":1,"result":2147500037,"taken":1})"}));
     const auto lists = ListRecords(record_);
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_LT(lists[0].size(), 100000u);
-    EXPECT_GT(lists[0].size(), 99000u);
-    EXPECT_EQ(lists[0].back(), '\n');
-    EXPECT_EQ(list.compare(0, lists[0].size(), lists[0]), 0);
+    ASSERT_GE(lists.size(), 4u);
+    std::string joined;
+    for (std::size_t i = 0; i + 1 < lists.size(); ++i) {
+        EXPECT_LT(lists[i].size(), 100000u);
+        joined += lists[i];
+    }
+    EXPECT_EQ(joined, list);
+    EXPECT_EQ(lists.back(), "http://127.0.0.1/x.bin\n");
 }
 
 TEST_F(IHalvoTest, RegisterAndUnregisterFromTheCommandLine) {

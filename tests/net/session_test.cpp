@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,41 +18,9 @@
 #include "platform/event.h"
 #include "tests/net/test_log.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/test_name_server.h"
 #include "tests/support/thread_state.h"
 #include "tests/support/wait_until.h"
-
-// The resolver as the tests see it: a name ending in ".lookup.test" sets the
-// stop event named here during its look-up, as a stop would while a slow
-// look-up runs, and then resolves ("found.lookup.test") or fails. Every other
-// name goes to the system's resolver.
-static platform::Event* g_stopDuringLookup = nullptr;
-
-extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result) {
-    using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
-    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getaddrinfo"));
-    const std::string name = node ? node : "";
-    const std::string suffix = ".lookup.test";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return real(node, service, hints, result);
-    if (name == "both" + suffix) {
-        // IPv6 first, then IPv4, as a resolver may list them.
-        addrinfo* v6 = nullptr;
-        addrinfo* v4 = nullptr;
-        if (real("::1", service, hints, &v6) != 0) return EAI_NONAME;
-        if (real("127.0.0.1", service, hints, &v4) != 0) {
-            freeaddrinfo(v6);
-            return EAI_NONAME;
-        }
-        addrinfo* last = v6;
-        while (last->ai_next) last = last->ai_next;
-        last->ai_next = v4;
-        *result = v6;
-        return 0;
-    }
-    if (g_stopDuringLookup) g_stopDuringLookup->Set();
-    if (name == "found" + suffix) return real("127.0.0.1", service, hints, result);
-    return EAI_NONAME;
-}
 
 namespace {
 
@@ -324,6 +290,8 @@ TEST_F(Session, ConnectFailures) {
 }
 
 TEST_F(Session, EachAddressOfANameIsTriedInTurn) {
+    // IPv6 first, then IPv4, as the resolver orders loopback addresses.
+    testsupport::TestNameServer dns({{"both.lookup.test", {"::1", "127.0.0.1"}}});
     ScriptedServer server(Script().Send("220 ready\r\n"));
     const std::string port = std::to_string(server.Port());
     log.ClearLines();
@@ -360,21 +328,22 @@ struct StalledListener {
 };
 
 TEST_F(Session, StopDuringTheLookUpEndsWithoutALine) {
-    for (const char* host : {"found.lookup.test", "missing.lookup.test"}) {
-        SCOPED_TRACE(host);
-        stop.Reset();
-        log.ClearLines();
-        g_stopDuringLookup = &stop;
-        EXPECT_EQ(session.Connect(host, 80), 0);
-        g_stopDuringLookup = nullptr;
-        EXPECT_EQ(session.stopReason, 2);
-        EXPECT_TRUE(log.Lines().empty()) << log.Text(kInfo) << log.Text(kError);
-    }
-    // Without a stop the same look-ups go on as usual.
-    stop.Reset();
+    // Unbroken, the look-up would end at the session's 5 s time-out.
+    testsupport::TestNameServer dns;
     log.ClearLines();
-    EXPECT_EQ(session.Connect("missing.lookup.test", 80), 0);
-    EXPECT_TRUE(log.Has("Server not found", kError));
+    steady_clock::time_point stoppedAt{};
+    std::thread stopper([&] {
+        if (!dns.Asked()) return;
+        stoppedAt = steady_clock::now();
+        stop.Set();
+    });
+    EXPECT_EQ(session.Connect("silent.lookup.test", 80), 0);
+    const auto returnedAt = steady_clock::now();
+    stopper.join();
+    ASSERT_NE(stoppedAt, steady_clock::time_point{}) << "no query reached the name server";
+    EXPECT_LT(returnedAt - stoppedAt, kPromptly);
+    EXPECT_EQ(session.stopReason, 2);
+    EXPECT_TRUE(log.Lines().empty()) << log.Text(kInfo) << log.Text(kError);
 }
 
 TEST_F(Session, ConnectIsBrokenOffByStopAndByTimeOut) {

@@ -74,7 +74,7 @@ TEST_F(DownloadFolderTest, AnOlderQueueFilesRelativeFoldersAreResolvedOnceBelowI
     const std::string queue = home_ / "queues/old.dlq";
     testsupport::WriteFile(queue,
                            "; Created by Halvo version 1.3.0 (build 157)\r\n"
-                           "\r\nStoreIn=sub\r\n_IsOk=1\r\nUrl=http://127.0.0.1:9/done.bin\r\n"
+                           "\r\nStoreIn=sub\r\n_LocalFile=done.bin\r\n_IsOk=1\r\nUrl=http://127.0.0.1:9/done.bin\r\n"
                            "\r\nStoreIn=\r\n_IsOk=0\r\nUrl=http://127.0.0.1:9/empty.bin\r\n"
                            "\r\nStoreIn=" + (home_ / "other/") + "\r\n_IsOk=0\r\nUrl=http://127.0.0.1:9/abs.bin\r\n");
     {

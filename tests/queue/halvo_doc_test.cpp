@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "engine/download_state.h"
+#include "engine/worker.h"
 #include "log/trace.h"
 #include "platform/registry.h"
 #include "tests/queue/doc_fixture.h"
+#include "tests/support/test_name_server.h"
 #include "tests/support/test_files.h"
 
 namespace queuetest {
@@ -203,4 +205,22 @@ TEST_F(DocTest, OperationsTraceTheirNamesAtTheirLevels) {
 }
 
 }  // namespace
+
+// The look-up is the one wait of a worker that the system's resolver could not
+// break off.
+TEST_F(DocTest, NoWorkerThreadOutlivesTheDocumentWhileANameServerIsSilent) {
+    testsupport::TestNameServer dns;
+    ASSERT_EQ(CWorker::ThreadsAlive(), 0);
+    CDownload* killed = AddIdle("http://never.answers.test/a.bin");
+    CDownload* running = AddIdle("http://never.answers.test/b.bin");
+    killed->Start();
+    ASSERT_TRUE(dns.Asked());
+    killed->Pause();
+    killed->Kill();  // left to run out: the document still joins it
+    running->Start();
+
+    doc_.reset();
+    EXPECT_EQ(CWorker::ThreadsAlive(), 0);
+}
+
 }  // namespace queuetest

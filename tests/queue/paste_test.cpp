@@ -1,7 +1,9 @@
 // Paste URL and the clipboard monitor: what reaches the queue from the clipboard.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "engine/download.h"
 #include "engine/sound_event.h"
@@ -152,6 +154,73 @@ TEST_F(PasteTest, ADropAddsAFileAddressAndRefusesOthers) {
     EXPECT_EQ(doc_->DropUrl("http://example.org/b.zip"), 1);  // dropped, the sheet cancelled
     EXPECT_EQ(clip_.sheets, 1);
     EXPECT_EQ(doc_->GetCount(), 1);
+}
+
+// True when the C library's decoder takes all of text as UTF-8 (it refuses
+// encoded surrogates and overlong forms).
+bool WellFormedUtf8(std::string text) {
+    iconv_t decoder = iconv_open("UTF-32LE", "UTF-8");
+    if (decoder == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string out(4 * text.size() + 4, '\0');
+    char *in = text.data(), *to = out.data();
+    std::size_t inLeft = text.size(), outLeft = out.size();
+    const bool ok = iconv(decoder, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    iconv_close(decoder);
+    return ok;
+}
+
+// UTF-16 bytes of the units given, little-endian unless big.
+std::string Utf16(std::initializer_list<char16_t> units, bool big = false) {
+    std::string bytes;
+    for (char16_t u : units) {
+        const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+        bytes += big ? high : low;
+        bytes += big ? low : high;
+    }
+    return bytes;
+}
+
+TEST(ClipboardText, Utf16BecomesWellFormedUtf8) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"ASCII", Utf16({u'a', u'/', u'b'}), "a/b"},
+        {"two and three bytes", Utf16({0x00E9, 0x20AC}), "\xC3\xA9\xE2\x82\xAC"},
+        {"a pair", Utf16({u'a', 0xD83D, 0xDE00, u'b'}), "a\xF0\x9F\x98\x80" "b"},
+        {"lone high, then ASCII", Utf16({u'a', 0xD83D, u'b'}), "a\xEF\xBF\xBD" "b"},
+        {"lone low", Utf16({u'a', 0xDE00, u'b'}), "a\xEF\xBF\xBD" "b"},
+        {"two highs, then a low", Utf16({0xD83D, 0xD83D, 0xDE00}), "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"low before high", Utf16({0xDE00, 0xD83D}), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"high as the last unit", Utf16({u'a', 0xD800}), "a\xEF\xBF\xBD"},
+        {"high, then the NUL", Utf16({0xDBFF, 0, u'x'}), "\xEF\xBF\xBD"},
+        {"high before an odd last byte", Utf16({0xD800}) + "x", "\xEF\xBF\xBD"},
+        {"byte-order mark, big-endian", "\xFE\xFF" + Utf16({0xD83D, u'z'}, true), "\xEF\xBF\xBDz"},
+        {"byte-order mark, little-endian", "\xFF\xFE" + Utf16({u'z', 0xDFFF}), "z\xEF\xBF\xBD"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf8FromUtf16(c.in), c.out);
+    }
+}
+
+TEST_F(PasteTest, ADroppedLinkWithALoneSurrogateLeavesTheQueueFileWellFormed) {
+    std::string moz;
+    for (char16_t u : std::u16string(u"http://example.org/a")) moz += Utf16({u});
+    moz += Utf16({0xD83D}) + Utf16({u'.', u'z', u'i', u'p', u'\n', u'T'});
+    const std::string url = UrlFromFormatData("text/x-moz-url", moz);
+    EXPECT_EQ(url, "http://example.org/a\xEF\xBF\xBD.zip");
+    ASSERT_EQ(doc_->DropUrl(url), 1);
+    const std::string path = home_ / "data/dropped.dlq";
+    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("example.org/a"), std::string::npos) << text.str();
+    EXPECT_TRUE(WellFormedUtf8(text.str()));
 }
 
 TEST(ClipboardText, CutsAndReadsTheUrlFormats) {

@@ -60,13 +60,24 @@ protected:
 };
 
 TEST_F(RestartTest, RowsShowTheSameAfterAQueueFileIsReadAgain) {
-    // A finished file under the name its server gave, and a half-done one.
-    testsupport::WriteFile(home_ / "out/named.bin", std::string(5000, 'x'));
-    testsupport::WriteFile(home_ / "out/half.bin", std::string(300, 'y'));
+    // A finished file under the name its server gave, and a half-done one,
+    // each written by its download.
+    const auto write = [](CDownload* d, std::size_t size) {
+        CDownloadRecord& r = d->Record();
+        const std::string data(size, 'x');
+        ASSERT_EQ(r.LocalFileOpen(), 1);
+        ASSERT_EQ(r.LocalFileWrite(data.data(), static_cast<int>(data.size())), 1);
+        r.LocalFileClose(false);
+    };
+    // (The counters given again after the write, which starts a transfer count.)
     CDownload* done = AddIdle("http://127.0.0.1:9/get?id=1");
-    done->Record().RestoreShownCounters({5000, 0, 42, 1, kResumeYes, "named.bin"});
+    const ShownCounters doneCounters{5000, 0, 42, 1, kResumeYes, "named.bin"};
+    done->Record().RestoreShownCounters(doneCounters);
+    write(done, 5000);
+    done->Record().RestoreShownCounters(doneCounters);
     done->Record().SetState(kStateOk);
     CDownload* half = AddIdle("http://127.0.0.1:9/half.bin");
+    write(half, 300);
     half->Record().RestoreShownCounters({1200, 100, 3725, 7, kResumeYes, ""});
     const std::vector<std::string> before0 = Texts(0), before1 = Texts(1);
     EXPECT_EQ(before0, (std::vector<std::string>{"named.bin", "5000", "5000", "100", "0:00:42", "1/100"}));

@@ -62,13 +62,24 @@ struct HostRun {
     std::string err;
 };
 
-HostRun Serve(const std::string& input, bool handOffSucceeds = true) {
+enum class HandOff { kTaken, kRefused, kBusy };
+
+// The recorder takes a list as one line, or leaves it as one.
+HostRun Serve(const std::string& input, HandOff handOff = HandOff::kTaken) {
     TempStream in, out, err;
     in.Put(input);
     HostRun run;
     CUrlList list([&](const std::string& text) {
         run.sent.push_back(text);
-        return handOffSucceeds;
+        UrlListAnswer answer;
+        if (handOff == HandOff::kTaken) {
+            answer.result = S_OK;
+            answer.taken = 1;
+        } else {
+            answer.notTaken = 1;
+            answer.busy = handOff == HandOff::kBusy;
+        }
+        return answer;
     });
     run.status = RunNativeHost(in.Fd(), out.Fd(), err.Fd(), list);
     run.answers = Answers(out.Take());
@@ -76,7 +87,7 @@ HostRun Serve(const std::string& input, bool handOffSucceeds = true) {
     return run;
 }
 
-const std::string kOk = R"({"result":0})";
+const std::string kOk = R"({"notTaken":0,"result":0,"taken":1})";
 const std::string kFail = R"({"result":2147500037})";
 
 TEST(NativeHostTest, EachRequestGetsItsAnswer) {
@@ -91,6 +102,9 @@ TEST(NativeHostTest, EachRequestGetsItsAnswer) {
         {"escapes decoded", R"({"Add":"http://h/\u00e9\ud83d\ude00.zip"})", kOk,
          {"http://h/\xC3\xA9\xF0\x9F\x98\x80.zip"}},
         {"other members ignored", R"({"x":1,"Add":"http://h/a"})", kOk, {"http://h/a"}},
+        // The queue reader takes only http:// and ftp:// addresses unnamed.
+        {"https named as an address", R"({"Add":"https://h/a\nhttp://h/b\n  HTTPS://h/c\nftp://h/d"})", kOk,
+         {"Url=https://h/a\nhttp://h/b\n  Url=HTTPS://h/c\nftp://h/d"}},
         {"empty text is handed over", R"({"Add":""})", kOk, {""}},
         {"NUL cannot cut the list", R"({"Add":"http://h/a\u0000\nhttp://h/b"})", kOk, {"http://h/a?\nhttp://h/b"}},
         {"not JSON", "Add http://h/a", kFail, {}},
@@ -115,11 +129,14 @@ TEST(NativeHostTest, EachRequestGetsItsAnswer) {
     }
 }
 
-TEST(NativeHostTest, RefusedHandOffAnswersFail) {
-    const HostRun run = Serve(Frame(R"({"Add":"http://h/a"})"), /*handOffSucceeds=*/false);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.answers, std::vector<std::string>{kFail});
-    EXPECT_EQ(run.sent.size(), 1u);
+TEST(NativeHostTest, AHandOffNotTakenAnswersFailWithWhatWasLeft) {
+    const HostRun refused = Serve(Frame(R"({"Add":"http://h/a"})"), HandOff::kRefused);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.answers, std::vector<std::string>{R"({"notTaken":1,"result":2147500037,"taken":0})"});
+    EXPECT_EQ(refused.sent.size(), 1u);
+    const HostRun busy = Serve(Frame(R"({"Add":"http://h/a"})"), HandOff::kBusy);
+    EXPECT_EQ(busy.answers,
+              std::vector<std::string>{R"({"busy":true,"notTaken":1,"result":2147500037,"taken":0})"});
 }
 
 TEST(NativeHostTest, ServesMessagesUntilTheStreamEnds) {

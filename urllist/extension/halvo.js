@@ -28,8 +28,8 @@ function halvoNotify(message) {
   });
 }
 
-// Sends the list, one address a line. Answers true when Halvo took it; tells
-// the user why otherwise.
+// Sends the list, one address a line, and tells the user what Halvo took.
+// Answers true when Halvo took all of it.
 async function halvoSend(urls) {
   const list = halvoCleanUrls(urls);
   if (list.length === 0) {
@@ -43,9 +43,19 @@ async function halvoSend(urls) {
     await halvoNotify(halvoApi.i18n.getMessage("notifyNoHost", [String(error?.message ?? error)]));
     return false;
   }
-  if (answer?.result === HALVO_S_OK) return true;
-  await halvoNotify(halvoApi.i18n.getMessage("notifyRefused"));
-  return false;
+  await halvoNotify(halvoAnswerText(answer, list.length));
+  return answer?.result === HALVO_S_OK;
+}
+
+// What the user is told of the host's answer to a list of sent links: how
+// many Halvo took, and why the others were not.
+function halvoAnswerText(answer, sent) {
+  const taken = Number.isInteger(answer?.taken) ? answer.taken : 0;
+  const notTaken = Number.isInteger(answer?.notTaken) ? answer.notTaken : sent - taken;
+  if (answer?.result === HALVO_S_OK) return halvoApi.i18n.getMessage("notifyTaken", [String(taken || sent)]);
+  if (answer?.busy) return halvoApi.i18n.getMessage("notifyBusy", [String(notTaken)]);
+  if (taken > 0) return halvoApi.i18n.getMessage("notifyPartly", [String(taken), String(notTaken)]);
+  return halvoApi.i18n.getMessage("notifyRefused");
 }
 
 // The functions below run inside the page (scripting.executeScript), so each
