@@ -28,14 +28,10 @@ public:
     DocumentSink(CHalvoDoc& doc, const std::string& folder) : doc_(doc), folder_(folder) {}
     void OnQueueDownload(const std::string& url, int isOk,
                          const DownloadSettingsBlock& settings) override {
-        OnQueueEntry(url, isOk, settings, {}, ShownCounters());
+        OnQueueEntry(url, isOk, settings, {});
     }
     void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
-                      const std::string& localFile) override {
-        OnQueueEntry(url, isOk, settings, localFile, ShownCounters());
-    }
-    void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
-                      const std::string& localFile, const ShownCounters& shown) override {
+                      const QueueFileState& state) override {
         if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
         // The folder made absolute and the counters taken back before the
@@ -46,8 +42,9 @@ public:
                 AbsoluteStoreIn(settings.url.StoreIn, folder_.empty() ? doc_.NewDownloadBase() : folder_);
             foldersResolved = true;
         }
-        auto download = std::make_unique<CDownload>(url.c_str(), &loaded, &resolved, localFile.c_str());
-        if (!(shown == ShownCounters())) download->Record().RestoreShownCounters(shown);
+        auto download = std::make_unique<CDownload>(url.c_str(), &loaded, &resolved, state.localFile.c_str());
+        download->Record().SetValidator(state.validator);
+        if (!(state.shown == ShownCounters())) download->Record().RestoreShownCounters(state.shown);
         doc_.NewDownload(download.release());
     }
     bool OnInvalidQueueLine(const std::string& line) override {
@@ -87,9 +84,8 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
     for (int i = 0, n = GetCount(); i < n && written; ++i) {
         CDownload* d = GetDownload(i);
         if (!d) break;
-        const ShownCounters shown = d->Record().GetShownCounters();
         WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
-                        d->Record().OwnLocalFileForQueue(), &shown);
+                        {d->Record().OwnLocalFileForQueue(), d->Record().GetValidator(), d->Record().GetShownCounters()});
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();

@@ -52,10 +52,14 @@ public:
                 return blockOpen_ = true;
             }
             if (EqualsNoCase(name, "_LocalFile")) {
-                localFile_ = std::string(value);
+                state_.localFile = std::string(value);
                 return blockOpen_ = true;
             }
-            if (ParseShownCounter(name, value, shown_)) return blockOpen_ = true;
+            if (EqualsNoCase(name, "_Validator")) {
+                state_.validator = std::string(value);
+                return blockOpen_ = true;
+            }
+            if (ParseShownCounter(name, value, state_.shown)) return blockOpen_ = true;
         }
         if (StartsWithNoCase(line, "ftp://") || StartsWithNoCase(line, "http://")) {
             name = "URL";
@@ -70,11 +74,10 @@ public:
         if (value.empty()) return sink_.OnInvalidQueueLine(std::string(line));
 
         if (!block_.url.Password.empty() || !block_.url.UserName.empty()) block_.url.Login = 1;
-        sink_.OnQueueEntry(std::string(value), isOk_, block_, localFile_, shown_);
+        sink_.OnQueueEntry(std::string(value), isOk_, block_, state_);
         block_ = programWide_;
         isOk_ = 0;
-        localFile_.clear();
-        shown_ = ShownCounters();
+        state_ = QueueFileState();
         blockOpen_ = false;
         return true;
     }
@@ -87,8 +90,7 @@ private:
     QueueTextSink& sink_;
     DownloadSettingsBlock block_;
     int isOk_ = 0;
-    std::string localFile_;
-    ShownCounters shown_;
+    QueueFileState state_;
     bool blockOpen_ = false;
 };
 
@@ -119,7 +121,7 @@ void WriteQueueHeader(std::string& out) {
 }
 
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& s,
-                     bool isOk, const std::string& localFile, const ShownCounters* shown) {
+                     bool isOk, const QueueFileState& state) {
     out += "\r\n";
     // Through the text-line writer so that a line break inside an address
     // cannot smuggle a line of its own into the file.
@@ -134,8 +136,9 @@ void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSet
         s.ftp.WriteValues(out);
         s.http.WriteValues(out);
     }
-    if (shown) WriteShownCounters(out, *shown);
-    if (!localFile.empty()) WriteTextLine(out, "_LocalFile", localFile);
+    WriteShownCounters(out, state.shown);
+    if (!state.localFile.empty()) WriteTextLine(out, "_LocalFile", state.localFile);
+    if (!state.validator.empty()) WriteTextLine(out, "_Validator", state.validator);
     WriteIntLine(out, "_IsOk", isOk ? 1 : 0);
     WriteTextLine(out, "Url", url);
 }
