@@ -42,7 +42,10 @@ std::string CDownloadRecord::ColumnText(int column, const std::string& empty) co
     case kColLocalFileSize: return Number(local);
     case kColPercent: {
         if (total <= 0) return empty;
-        const double percent = static_cast<double>(local) / static_cast<double>(total) * 100.0;
+        // A local file larger than the server's now (the file changed there)
+        // is done as far as a percentage goes; its state and log say the rest.
+        if (local >= total) return FormatInt(100);
+        const double percent = static_cast<double>(local < 0 ? 0 : local) / static_cast<double>(total) * 100.0;
         return FormatInt(static_cast<std::int64_t>(percent));
     }
     case kColElapsed: return Time(Elapsed());

@@ -136,6 +136,21 @@ public:
     std::int64_t GetTransferStartSize() const { return transferStartSize_.load(); }
     int GetAttempt() const { return attempt_.load(); }
     int GetResumeMode() const { return resumeMode_.load(); }
+    // What the row shows of a download that does not run, kept over a
+    // restart (the queue file stores it; engine/download_restart.cpp).
+    struct ShownCounters {
+        std::int64_t totalSize = 0;
+        std::int64_t transferStartSize = -1;
+        std::int64_t elapsed = 0;
+        int attempt = 0;
+        int resumeMode = kResumeUnknown;
+        std::string serverName;
+        bool operator==(const ShownCounters&) const = default;
+    };
+    ShownCounters GetShownCounters() const;
+    // Takes them back after a restart, before the download runs; the local
+    // size is measured again from the local file they name.
+    void RestoreShownCounters(const ShownCounters& counters);
     CUrl GetParsedUrl() const;
     SystemTime GetFileTime() const;
     bool IsFileOpen() const;

@@ -191,6 +191,7 @@ int CHalvoDoc::NewDownload(const char* url) {
 int CHalvoDoc::NewDownload(CDownload* download) {
     DocTraceScope trace(8, "CHalvoDoc::NewDownload(CDownload*)");
     if (!download) return trace.Result(0);
+    MakeFolderAbsolute(*download);
     {
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
         downloads_.emplace_back(download);

@@ -88,6 +88,13 @@ public:
     int IndexOf(DownloadId id, int hint = -1) const;
     int NewDownload(const char* url);
     int NewDownload(CDownload* download) override;  // takes ownership
+    // Folder rules (download_folder.cpp): a download's empty or relative
+    // folder is made absolute below the program-wide folder (the current
+    // folder while that is not absolute) when it is added; a folder chosen
+    // with Browse is the program-wide folder from then on, and stored.
+    void MakeFolderAbsolute(CDownload& download);
+    std::string NewDownloadBase() const;
+    void RememberFolder(const std::string& folder);
     int FindUrl(std::string_view url) const override;
     void DeleteDownload(int index);
     void DeleteContents();
@@ -129,7 +136,9 @@ public:
     std::int64_t GetLastTickBytes() const { return lastTickBytes_; }
 
     // --- queue files
-    bool LoadQueue(std::string_view text);
+    // folder: the queue file's, below which its empty and relative download
+    // folders are resolved (empty: below NewDownloadBase()).
+    bool LoadQueue(std::string_view text, const std::string& folder = std::string());
     // True when the last LoadQueue left something of its text out: a block
     // cut off before its address, or invalid lines the user chose to skip.
     // Saving over that file would lose what was left out.
@@ -205,6 +214,7 @@ private:
     std::atomic<int> modified_{1};
     std::string pathName_;
     bool loadLeftOut_ = false;
+    bool loadResolvedFolders_ = false;  // the last load made relative folders absolute
     std::string title_;
     bool saveSettingsOnExit_ = true;
 };

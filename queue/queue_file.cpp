@@ -5,11 +5,14 @@
 #include "engine/local_path_claims.h"
 #include "engine/user_interface.h"
 #include "text/format.h"
+#include "text/paths.h"
 #include "text/message_text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/doc_trace.h"
+#include "queue/download_folder.h"
 #include "queue/halvo_doc.h"
+#include "queue/restart_state.h"
 #include "resources/strings.h"
 
 namespace {
@@ -22,7 +25,7 @@ constexpr mode_t kQueueFileMode = 0600;
 // of addresses, so reading a large queue stays linear.
 class DocumentSink : public QueueTextSink {
 public:
-    explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {}
+    DocumentSink(CHalvoDoc& doc, const std::string& folder) : doc_(doc), folder_(folder) {}
     void OnQueueDownload(const std::string& url, int isOk,
                          const DownloadSettingsBlock& settings) override {
         OnQueueEntry(url, isOk, settings, {});
@@ -31,9 +34,18 @@ public:
                       const QueueFileState& state) override {
         if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
-        auto* download = new CDownload(url.c_str(), &loaded, &settings, state.localFile.c_str());
+        // The folder made absolute and the counters taken back before the
+        // download measures its local file or is started.
+        DownloadSettingsBlock resolved = settings;
+        if (!IsAbsoluteFolder(settings.url.StoreIn)) {
+            resolved.url.StoreIn =
+                AbsoluteStoreIn(settings.url.StoreIn, folder_.empty() ? doc_.NewDownloadBase() : folder_);
+            foldersResolved = true;
+        }
+        auto download = std::make_unique<CDownload>(url.c_str(), &loaded, &resolved, state.localFile.c_str());
         download->Record().SetValidator(state.validator);
-        doc_.NewDownload(download);
+        if (!(state.shown == ShownCounters())) download->Record().RestoreShownCounters(state.shown);
+        doc_.NewDownload(download.release());
     }
     bool OnInvalidQueueLine(const std::string& line) override {
         leftOut = true;
@@ -43,9 +55,11 @@ public:
     void OnUnfinishedBlock() override { leftOut = true; }
 
     bool leftOut = false;
+    bool foldersResolved = false;
 
 private:
     CHalvoDoc& doc_;
+    std::string folder_;
 };
 
 }  // namespace
@@ -55,10 +69,11 @@ void CHalvoDoc::SetPathName(const std::string& path) {
     SetQueueFilePath(path);
 }
 
-bool CHalvoDoc::LoadQueue(std::string_view text) {
-    DocumentSink sink(*this);
+bool CHalvoDoc::LoadQueue(std::string_view text, const std::string& folder) {
+    DocumentSink sink(*this, folder);
     const bool read = ReadQueueText(text, ProgramWideBlock(), sink);
     loadLeftOut_ = sink.leftOut;
+    loadResolvedFolders_ = sink.foldersResolved;
     return read;
 }
 
@@ -70,7 +85,7 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
         CDownload* d = GetDownload(i);
         if (!d) break;
         WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
-                        {d->Record().OwnLocalFileForQueue(), d->Record().GetValidator()});
+                        {d->Record().OwnLocalFileForQueue(), d->Record().GetValidator(), d->Record().GetShownCounters()});
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();
@@ -93,10 +108,14 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
         SetModifiedFlag(0);
         return false;
     }
-    if (!LoadQueue(text)) return false;
+    if (!LoadQueue(text, PathFolder(FullPath(path)))) return false;
     // A file read only in part keeps no name: a save over it would lose the
     // part left out.
-    if (!loadLeftOut_) SetPathName(path);
+    if (loadLeftOut_) return true;
+    SetPathName(path);
+    // Relative folders of an older file are resolved once: saved absolute,
+    // they no longer depend on where the program starts.
+    if (loadResolvedFolders_) OnSaveDocument(path);
     return true;
 }
 
@@ -122,7 +141,7 @@ bool CHalvoDoc::MergeFile(const std::string& path) {
         ShowMessage(LoadText(1058), true);
         return false;
     }
-    return LoadQueue(text);
+    return LoadQueue(text, PathFolder(FullPath(path)));
 }
 
 bool CHalvoDoc::ImportList(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "queue/queue_text.h"
 
+#include "queue/restart_state.h"
+
 #include <array>
 
 #include "text/text.h"
@@ -57,6 +59,7 @@ public:
                 state_.validator = std::string(value);
                 return blockOpen_ = true;
             }
+            if (ParseShownCounter(name, value, state_.shown)) return blockOpen_ = true;
         }
         if (StartsWithNoCase(line, "ftp://") || StartsWithNoCase(line, "http://")) {
             name = "URL";
@@ -133,6 +136,7 @@ void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSet
         s.ftp.WriteValues(out);
         s.http.WriteValues(out);
     }
+    WriteShownCounters(out, state.shown);
     if (!state.localFile.empty()) WriteTextLine(out, "_LocalFile", state.localFile);
     if (!state.validator.empty()) WriteTextLine(out, "_Validator", state.validator);
     WriteIntLine(out, "_IsOk", isOk ? 1 : 0);

@@ -16,6 +16,8 @@ struct QueueFileState {
     std::string localFile;
     // "_Validator": the server's version of that data (engine/validator.h).
     std::string validator;
+    // What the row showed: "_Size", "_Elapsed", "_Attempt" ... (queue/restart_state.h).
+    CDownloadRecord::ShownCounters shown;
 };
 
 // What the reader hands on; the document decides about duplicates.

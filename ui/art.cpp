@@ -40,29 +40,31 @@ std::vector<wxBitmap> Pieces(unsigned id, int width, int height, double scale) {
     return pieces;
 }
 
-wxImageList* ImageList(unsigned id, int width, int height, double scale) {
-    const int w = static_cast<int>(width * scale), h = static_cast<int>(height * scale);
-    auto* list = new wxImageList(w, h, true);
-    for (const wxBitmap& piece : Pieces(id, width, height, scale)) list->Add(piece);
-    return list;
+// Bitmap id cut into pieces of width x height logical pixels, each piece a
+// bundle of its 1x and 2x pictures: the toolkit draws the one of the window's
+// scale factor (the 1x one resized where the resource has no 2x picture).
+std::vector<wxBitmapBundle> Bundles(unsigned id, int width, int height) {
+    const std::vector<wxBitmap> normal = Pieces(id, width, height, 1);
+    const std::vector<wxBitmap> twice = Pieces(id, width, height, 2);
+    std::vector<wxBitmapBundle> bundles;
+    for (std::size_t i = 0; i < normal.size(); ++i)
+        bundles.push_back(i < twice.size() ? wxBitmapBundle::FromBitmaps(normal[i], twice[i]) : wxBitmapBundle(normal[i]));
+    return bundles;
+}
+
+wxVector<wxBitmapBundle> BundleVector(unsigned id, int width, int height) {
+    wxVector<wxBitmapBundle> images;
+    for (const wxBitmapBundle& b : Bundles(id, width, height)) images.push_back(b);
+    return images;
 }
 
 }  // namespace
 
-wxImageList* CreateRowImages(double scale) {
-    return ImageList(res::kRowImages, kRowImageWidth, kRowImageHeight, scale);
-}
+wxVector<wxBitmapBundle> RowImages() { return BundleVector(res::kRowImages, kRowImageWidth, kRowImageHeight); }
 
-wxImageList* CreateLogKindImages() { return ImageList(res::kLogKindImages, 13, 13, 1); }
+wxVector<wxBitmapBundle> LogKindImages() { return BundleVector(res::kLogKindImages, 13, 13); }
 
-std::vector<wxBitmapBundle> ToolbarButtonBitmaps() {
-    const std::vector<wxBitmap> normal = Pieces(res::kMainMenu, 16, 15, 1);
-    const std::vector<wxBitmap> twice = Pieces(res::kMainMenu, 16, 15, 2);
-    std::vector<wxBitmapBundle> buttons;
-    for (std::size_t i = 0; i < normal.size(); ++i)
-        buttons.push_back(i < twice.size() ? wxBitmapBundle::FromBitmaps(normal[i], twice[i]) : wxBitmapBundle(normal[i]));
-    return buttons;
-}
+std::vector<wxBitmapBundle> ToolbarButtonBitmaps() { return Bundles(res::kMainMenu, 16, 15); }
 
 wxIconBundle LoadIconBundle(unsigned id) {
     wxIconBundle icons;

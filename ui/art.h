@@ -6,17 +6,17 @@
 
 #include <wx/bmpbndl.h>
 #include <wx/iconbndl.h>
-#include <wx/imaglist.h>
+#include <wx/vector.h>
 
 #include <vector>
 
 inline constexpr int kRowImageWidth = 32;
 inline constexpr int kRowImageHeight = 13;
 
-// 27 images (state x 3 + resume mode), scale 1 or 2.
-wxImageList* CreateRowImages(double scale);
-// One 13 x 13 image per line kind.
-wxImageList* CreateLogKindImages();
+// 27 images (state x 3 + resume mode), 32 x 13 logical pixels, at 1x and 2x.
+wxVector<wxBitmapBundle> RowImages();
+// One 13 x 13 image per line kind, at 1x and 2x.
+wxVector<wxBitmapBundle> LogKindImages();
 // The pictures of the toolbar's buttons in their order (separators not
 // counted), 16 x 15 logical pixels.
 std::vector<wxBitmapBundle> ToolbarButtonBitmaps();

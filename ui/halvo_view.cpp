@@ -36,7 +36,7 @@ CHalvoView::CHalvoView(wxWindow* parent, CHalvoDoc& doc, IViewHost& host)
       doc_(doc), host_(host), timer_(this, kRefreshTimerId) {
     SetName("downloads");
     doc_.SetView(this);
-    AssignImageList(CreateRowImages(GetDPIScaleFactor() >= 1.5 ? 2.0 : 1.0), wxIMAGE_LIST_SMALL);
+    SetSmallImages(RowImages());
     Bind(wxEVT_TIMER, &CHalvoView::OnTimer, this, kRefreshTimerId);
     Bind(EVT_HALVO_ROW_UPDATE, &CHalvoView::OnRowUpdate, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CHalvoView::OnSelectionEvent, this);

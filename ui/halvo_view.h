@@ -38,6 +38,9 @@ public:
 
     // First showing: the columns, then the refresh tick.
     void OnInitialUpdate();
+    // The row pictures as the toolkit draws them at the window's scale now.
+    int RowImageCount() const { return GetImages(wxIMAGE_LIST_SMALL)->GetImageCount(); }
+    wxBitmap RowImage(int image) const { return GetImages(wxIMAGE_LIST_SMALL)->GetImageBitmapFor(this, image); }
     void RebuildColumns() override;
     void SaveColumnWidths() override;
     void SyncRows();

@@ -57,7 +57,7 @@ void ShowRecordDialog(wxWindow* parent, const std::string& text) {
 
 CLogListCtrl::CLogListCtrl(wxWindow* parent, std::vector<LogRow>& rows)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), rows_(rows) {
-    AssignImageList(CreateLogKindImages(), wxIMAGE_LIST_SMALL);
+    SetSmallImages(LogKindImages());
 }
 
 void CLogListCtrl::MakeColumns() {

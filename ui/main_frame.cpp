@@ -26,6 +26,7 @@
 #include "ui/options_dialog.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/status_texts.h"
+#include "ui/logic/window_place_rule.h"
 #include "ui/menus.h"
 #include "ui/modal_dialogs.h"
 #include "ui/pending_commands.h"
@@ -164,13 +165,29 @@ void CMainFrame::RebuildRecentMenu() {
 }
 
 void CMainFrame::RestorePlacement() {
-    const int left = platform::GetProfileInt(kPositionSection, "Left", 0);
-    const int right = platform::GetProfileInt(kPositionSection, "Right", 800);
-    const int top = platform::GetProfileInt(kPositionSection, "Top", 0);
-    const int bottom = platform::GetProfileInt(kPositionSection, "Bottom", 200);
-    // Stored places are used as they are; only a size too small to use is raised.
-    SetSize(left, top, std::max(right - left, 200), std::max(bottom - top, 120));
-    SetMinSize(FromDIP(wxSize(320, 160)));
+    // Logical pixels throughout: at any scale factor the toolkit's units.
+    std::vector<PlaceRect> areas;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect a = wxDisplay(i).GetClientArea();
+        areas.push_back({a.x, a.y, a.width, a.height});
+    }
+    const wxSize least = FromDIP(wxSize(320, 160));
+    constexpr int kNone = -32768;
+    const int left = platform::GetProfileInt(kPositionSection, "Left", kNone);
+    const int right = platform::GetProfileInt(kPositionSection, "Right", kNone);
+    const int top = platform::GetProfileInt(kPositionSection, "Top", kNone);
+    const int bottom = platform::GetProfileInt(kPositionSection, "Bottom", kNone);
+    if (left == kNone || right == kNone || top == kNone || bottom == kNone || areas.empty()) {
+        // The first start: ten rows of the list at least, below the bars.
+        const int tenRows = 10 * (GetCharHeight() + FromDIP(10)) + FromDIP(160);
+        const int under = wxDisplay::GetFromPoint(wxGetMousePosition());
+        const wxRect a = wxDisplay(under == wxNOT_FOUND ? 0u : static_cast<unsigned>(under)).GetClientArea();
+        place_ = FirstStartPlace({a.x, a.y, a.width, a.height}, FromDIP(520), tenRows);
+    } else {
+        place_ = ClampPlace({left, top, right - left, bottom - top}, areas, least.x, least.y);
+    }
+    SetSize(place_.x, place_.y, place_.width, place_.height);
+    SetMinSize(least);
 }
 
 void CMainFrame::SavePlacement() {
@@ -197,9 +214,7 @@ void CMainFrame::ShowAtStart() {
         return;
     }
     Show();
-    const int left = platform::GetProfileInt(kPositionSection, "Left", 0);
-    const int top = platform::GetProfileInt(kPositionSection, "Top", 0);
-    CallAfter([this, left, top] { MoveShownWindow(*this, left, top); });
+    CallAfter([this] { MoveShownWindow(*this, place_.x, place_.y); });
     view_->SetFocus();
     if (view_->GetItemCount() > 0 && view_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
         view_->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);

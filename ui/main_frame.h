@@ -14,6 +14,7 @@
 #include "app/handoff/handoff_receiver.h"
 #include "ui/halvo_view.h"
 #include "ui/logic/recent_files.h"
+#include "ui/logic/window_place_rule.h"
 #include "ui/tray/tray_icon.h"
 
 class CClipboardMonitor;
@@ -108,6 +109,7 @@ private:
     int recentShown_ = 0;
     bool minimizeAtStart_ = false;
     bool exiting_ = false;
+    PlaceRect place_;  // where the window opens, in logical pixels
     std::time_t startTime_;
     // The host before the icon: the icon removes itself through it.
     std::unique_ptr<CWxTrayHost> trayHost_;

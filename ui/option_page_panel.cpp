@@ -19,6 +19,7 @@
 #include <tuple>
 #include <utility>
 
+#include "queue/halvo_doc.h"
 #include "resources/strings.h"
 #include "settings/download_pages.h"
 #include "ui/wx_text.h"
@@ -215,6 +216,8 @@ void COptionsPagePanel::AddBrowse(wxWindow* parent, wxSizer* row, wxWindow* fold
         wxDirDialog chooser(this, Wx(LoadText(1044)), folder, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
         if (chooser.ShowModal() != wxID_OK) return;
         field->SetValue(chooser.GetPath());
+        // The folder chosen is the next download's too, as in a browser.
+        if (CHalvoDoc* doc = GetHalvoDoc()) doc->RememberFolder(std::string(chooser.GetPath().utf8_str()));
         TransferDataFromWindow();
         TransferDataToWindow();
     });

@@ -7,10 +7,12 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "platform/files.h"
+#include "ui/halvo_view.h"
 
 namespace {
 
@@ -57,7 +59,26 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
         }
         out += "toolbar\t" + std::to_string(pictured) + "/" + std::to_string(buttons) + "\n";
     }
-    if (list && list->GetImageList(wxIMAGE_LIST_SMALL))
-        out += "rows\t" + std::to_string(list->GetImageList(wxIMAGE_LIST_SMALL)->GetImageCount()) + "\n";
+    // The row images that draw, and the size of one in pixels of the screen.
+    if (auto* view = dynamic_cast<CHalvoView*>(list); view && view->RowImageCount() > 0) {
+        int valid = 0;
+        for (int i = 0; i < view->RowImageCount(); ++i) valid += view->RowImage(i).IsOk();
+        out += "rows\t" + std::to_string(valid) + "\n";
+        const wxBitmap first = view->RowImage(0);
+        const wxSize logical = first.GetLogicalSize();
+        const double scale = first.GetScaleFactor();
+        out += "rowpixels\t" + std::to_string(static_cast<int>(logical.x * scale + 0.5)) + "x" +
+               std::to_string(static_cast<int>(logical.y * scale + 0.5)) + "\n";
+    }
+    // The first rows' texts, column by column, and the window's place in logical pixels.
+    if (list)
+        for (long row = 0; row < std::min(list->GetItemCount(), 10); ++row) {
+            out += "row";
+            for (int c = 0; c < list->GetColumnCount(); ++c) out += "\t" + list->GetItemText(row, c).utf8_string();
+            out += "\n";
+        }
+    const wxRect place = frame->GetRect();
+    out += "place\t" + std::to_string(place.x) + " " + std::to_string(place.y) + " " + std::to_string(place.width) +
+           " " + std::to_string(place.height) + "\n";
     platform::WriteFileAtomically(path, out, 0600);
 }

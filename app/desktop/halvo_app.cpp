@@ -25,7 +25,9 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/user_dirs.h"
+#include "queue/download_folder.h"
 #include "queue/halvo_doc.h"
+#include "settings/download_folder_default.h"
 #include "resources/strings.h"
 #include "ui/main_frame.h"
 #include "ui/toolkit_language.h"
@@ -123,6 +125,13 @@ bool CHalvoApp::OnInit() {
 
     // The document, the main window and the list.
     doc_ = std::make_unique<CHalvoDoc>();
+    // New downloads go to the desktop's download folder until another is chosen.
+    const std::string stored = doc_->GetUrlSettings().StoreIn;
+    const std::string storeIn = StartupStoreIn(stored, DesktopDownloadFolder(), platform::HomeDir());
+    if (storeIn != stored) {
+        platform::CreateFolders(storeIn, 0755);
+        doc_->RememberFolder(storeIn);
+    }
     frame_ = new CMainFrame(*doc_);
     SetTopWindow(frame_);
     // A desktop session ends programs with SIGTERM: that is File -> Exit, also

@@ -244,6 +244,9 @@ TEST_F(RecordTest, ColumnTextsFollowTheCounters) {
     EXPECT_EQ(d.ColumnText(kColFileSize, " "), "2000");
     EXPECT_EQ(d.ColumnText(kColSpeed, " "), " ");  // no time has passed
     EXPECT_EQ(d.GetStatusText(), "a.bin [Pause] 500/2000 (25%)   b/s ");
+    // The server's file shrank below the local one: no "909%".
+    d.Record().SetTotalSize(55);
+    EXPECT_EQ(d.ColumnText(kColPercent, " "), "100");
 }
 
 TEST_F(RecordTest, LeftAndSpeedAppearAfterTenSeconds) {

@@ -386,6 +386,9 @@ int main(int argc, char** argv) {
     kinds.SetMaskColour(255, 0, 255);
     kinds.InitAlpha();
     ok = Save(kinds, folder + "/bitmap-136.png") && ok;
+    // Pixel art: each pixel doubled at 2x, so it stays sharp.
+    ok = Save(kinds.Scale(kinds.GetWidth() * 2, kinds.GetHeight() * 2, wxIMAGE_QUALITY_NEAREST),
+              folder + "/bitmap-136@2x.png") && ok;
 
     ok = SaveIcon(folder, res::kMainMenu, {16, 24, 32, 48, 64, 128}, [](wxGraphicsContext& gc) { ProgramGlyph(gc, kBlue); }) && ok;
     ok = SaveIcon(folder, 129, {16, 32, 48}, DocumentGlyph) && ok;

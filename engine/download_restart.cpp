@@ -1,0 +1,42 @@
+// A row's counters over a restart: taken when the queue is saved, given back
+// when it is read, so a finished row shows its size and percentage again and
+// every row its attempts and its last known elapsed time.
+#include "engine/download_record.h"
+#include "engine/download_state.h"
+
+CDownloadRecord::ShownCounters CDownloadRecord::GetShownCounters() const {
+    ShownCounters c;
+    c.totalSize = totalSize_.load();
+    c.transferStartSize = transferStartSize_.load();
+    c.elapsed = Elapsed();
+    c.attempt = attempt_.load();
+    c.resumeMode = resumeMode_.load();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    c.serverName = serverName_;
+    return c;
+}
+
+void CDownloadRecord::RestoreShownCounters(const ShownCounters& c) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        // Only a plain name: the file stays in the download's folder.
+        if (c.serverName.find_first_of("/\\") == std::string::npos && c.serverName != "." && c.serverName != "..")
+            serverName_ = c.serverName;
+    }
+    // The local file counts (when it is the download's own), not what was stored of it.
+    MeasureLocalFile();
+    const std::int64_t local = localSize_.load();
+    const std::time_t now = Now();
+    {
+        RecordWrite write(*this);
+        totalSize_ = c.totalSize;
+        transferStartSize_ = c.transferStartSize <= local ? c.transferStartSize : -1;
+        attempt_ = c.attempt < 0 ? 0 : c.attempt;
+        if (c.resumeMode >= kResumeUnknown && c.resumeMode <= kResumeNo) resumeMode_ = c.resumeMode;
+        // Elapsed() of a download that does not run: last activity less the start.
+        const std::int64_t elapsed = c.elapsed < 0 ? 0 : c.elapsed;
+        lastActivity_ = now;
+        transferStartTime_ = now - static_cast<std::time_t>(elapsed);
+    }
+    UpdateView();
+}
