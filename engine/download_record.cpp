@@ -117,6 +117,7 @@ void CDownloadRecord::SetSettingsBlock(const DownloadSettingsBlock& block) {
     if (block.url.Url != url_.Url) KeepParsedLocked();
     url_ = block.url;
     groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
+    NoteSettingsChanged();
 }
 
 DownloadSettingsBlock CDownloadRecord::GetSettingsBlock() const {
@@ -133,6 +134,7 @@ void CDownloadRecord::SetUrlSettings(const UrlSettings& url) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (url.Url != url_.Url) KeepParsedLocked();
     url_ = url;
+    NoteSettingsChanged();  // Advanced may have changed
 }
 
 std::string CDownloadRecord::GetUrl() const {
@@ -537,7 +539,8 @@ void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer, const GeneralSett
 }
 
 int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count, CWorker* by) {
-    const GeneralSettings general = GetGeneral();
+    GeneralSettings read;
+    const GeneralSettings& general = by ? by->General() : (read = GetGeneral());
     if (!LocalFileWrite(buffer.data(), count, general, by)) return 0;
     FitReadBuffer(buffer, general);
     return 1;

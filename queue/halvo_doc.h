@@ -56,6 +56,7 @@ public:
     void ChangeSettings(F change) {
         std::lock_guard<std::mutex> lock(settingsMutex_);
         change();
+        NoteSettingsChanged();
     }
     void SaveAllSettings() const;
     // halvo-get runs with values of its own and leaves the user's store alone.
