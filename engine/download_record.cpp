@@ -476,7 +476,11 @@ void CDownloadRecord::SetConnection(CSession* session, CWorker* by) {
     }
 }
 
-void CDownloadRecord::NoteReceive() { lastReceive_ = Now(); }
+void CDownloadRecord::NoteReceive() {
+    // Every block asks; the time moves once a second.
+    const std::time_t now = Now();
+    if (lastReceive_.load(std::memory_order_relaxed) != now) lastReceive_.store(now, std::memory_order_relaxed);
+}
 
 int CDownloadRecord::SetLogin(const std::string& user, const std::string& password, CWorker* by) {
     RecordWrite write(*this, by);
