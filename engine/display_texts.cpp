@@ -34,7 +34,7 @@ std::string CDownloadRecord::ColumnText(int column, const std::string& empty) co
         {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
             // The name the server gave is the one the file has.
-            name = serverName_.empty() ? ParsedLocked().GetFileName() : serverName_;
+            name = ChosenNameLocked(serverName_.empty() ? ParsedLocked().GetFileName() : serverName_);
         }
         return name.empty() ? empty : name;
     }

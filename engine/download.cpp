@@ -15,12 +15,15 @@ DownloadSettingsBlock ProgramWideBlock() {
 
 }  // namespace
 
-CDownload::CDownload(const char* url, const IsOkPair* loaded, const DownloadSettingsBlock* source)
+CDownload::CDownload(const char* url, const IsOkPair* loaded, const DownloadSettingsBlock* source,
+                     const char* localFile)
     : record_(std::make_shared<CDownloadRecord>()) {
     record_->SetOwned(true);
     record_->SetSettingsBlock(source ? *source : ProgramWideBlock());
     if (url && *url) record_->SetUrlText(url);
     record_->Init();
+    // After Init, which settles the folder; before a start resumes the file.
+    if (localFile && *localFile) record_->SetOwnLocalFile(localFile);
     if (!loaded) return;  // state Pause
     if (loaded->second != 0)
         record_->SetState(kStateOk);

@@ -13,9 +13,10 @@ class CDownload {
 public:
     // url may be null. loaded: the pair read back from a queue file (second
     // member is-ok), or null. source: the settings block to copy, or null for
-    // the program-wide groups of the queue document.
+    // the program-wide groups of the queue document. localFile: the file of
+    // the download's data that the queue names, relative to its folder.
     explicit CDownload(const char* url, const IsOkPair* loaded = nullptr,
-                       const DownloadSettingsBlock* source = nullptr);
+                       const DownloadSettingsBlock* source = nullptr, const char* localFile = nullptr);
     // A child of a wildcard or folder expansion: the parent's whole settings
     // block, then url and folder (each when given and not empty); state Pause.
     CDownload(const CDownloadRecord& parent, const char* url, const char* folder);

@@ -1,7 +1,9 @@
 // The local file operations of a download: where the file lives, opening for
 // an attempt, appending, cutting to zero, and the close with rollback, date
 // and the folder's description. The disk work is CLocalFile's.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +12,13 @@
 #include "engine/description_file_update.h"
 #include "text/text.h"
 #include "engine/download_document.h"
+#include "engine/download_local_file_names.h"
 #include "engine/download_record.h"
+#include "engine/local_path_claims.h"
 #include "engine/rollback.h"
 #include "engine/server_file_name.h"
 #include "engine/worker.h"
+#include "net/http_headers.h"
 #include "text/format.h"
 #include "text/paths.h"
 #include "platform/files.h"
@@ -24,16 +29,76 @@ constexpr std::time_t kReopenInterval = 60;  // seconds of writing between two r
 const char* const kDescriptionFile = "descript.ion";
 const char* const kDefaultPageName = "index.html";
 
+// Free names tried after the rules' own, and files found not to be the
+// download's that it remembers (each cost a request).
+constexpr int kMaxNumberedName = 9999;
+constexpr std::size_t kMaxNotOwn = 8;
+
 SystemTime UtcNow(std::time_t now) {
     std::tm tm{};
     gmtime_r(&now, &tm);
     return SystemTimeFromTm(tm);
 }
 
+std::string NameOf(const std::string& path) { return path.substr(PathFolder(path).size()); }
+
+// path (canonical) is in folder (canonical, with its "/") under base's family.
+bool InFamily(const std::string& path, const std::string& folder, const std::string& base) {
+    return !path.empty() && PathFolder(path) == folder && IsNumberedFileNameOf(NameOf(path), base);
+}
+
+std::time_t TimeOf(const SystemTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    return timegm(&tm);
+}
+
+bool IsTime(const timespec& at, std::time_t when) { return at.tv_sec == when && at.tv_nsec == 0; }
+
+// The file is dated t to the second, as this program stamps the files it
+// writes: its modification time at each close, its access time (which
+// writes leave alone) from the first byte on, so that a partial file left by
+// a crash is known too. A change or a read by anyone else sets the time of
+// that moment, in nanoseconds.
+bool DatedAs(const std::string& path, const SystemTime& t) {
+    const std::time_t when = TimeOf(t);
+    struct stat st {};
+    return when != static_cast<std::time_t>(-1) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (IsTime(st.st_mtim, when) || IsTime(st.st_atim, when));
+}
+
+void StampAccessTime(const std::string& path, const SystemTime& t) {
+    const std::time_t when = TimeOf(t);
+    if (when == static_cast<std::time_t>(-1)) return;
+    const timespec times[2] = {{when, 0}, {0, UTIME_OMIT}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 }  // namespace
 
 std::string CDownloadRecord::GetLocalFileName() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const std::string rule = RulePathLocked();
+    if (ownFile_.empty() && openPath_.empty()) return rule;
+    const std::string folder = PathFolder(CanonicalLocalPath(rule));
+    const std::string base = NameOf(rule);
+    if (InFamily(openPath_, folder, base)) return openPath_;
+    if (InFamily(ownFile_, folder, base)) return ownFile_;
+    return rule;
+}
+
+std::string CDownloadRecord::ChosenNameLocked(const std::string& ruleName) const {
+    for (const std::string* path : {&openPath_, &ownFile_})
+        if (!path->empty() && IsNumberedFileNameOf(NameOf(*path), ruleName)) return NameOf(*path);
+    return ruleName;
+}
+
+std::string CDownloadRecord::RulePathLocked() {
     url_.SaveAs = std::string(Trim(url_.SaveAs));
     if (!url_.SaveAs.empty()) {
         if (!url_.StoreIn.empty() && url_.StoreIn.back() != '/' && url_.StoreIn.back() != '\\')
@@ -65,11 +130,10 @@ int CDownloadRecord::AdoptServerFileName(const std::string& disposition, CWorker
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (!Trim(url_.SaveAs).empty() || name == serverName_) return 0;
+        // A partial file under the current name is resumed as it is: the
+        // server may name it differently another time.
+        if (GetLocalSize() != 0 || NameOf(RulePathLocked()) == name) return 0;
     }
-    // A partial file under the current name is resumed as it is: the server
-    // may name it differently another time.
-    const std::string current = GetLocalFileName();
-    if (GetLocalSize() != 0 || current.substr(current.find_last_of('/') + 1) == name) return 0;
     LocalFileClose(false, by);  // the empty file goes
     {
         RecordWrite write(*this, by);
@@ -77,9 +141,166 @@ int CDownloadRecord::AdoptServerFileName(const std::string& disposition, CWorker
         serverName_ = name;
         Log().AddFormatId(1674, kindInfo, name.c_str());
     }
+    // The name's file, or a free one; its rest is asked for when it holds data.
+    if (!LocalFileOpen(by)) return -1;
+    return GetLocalSize() > 0 ? 1 : 0;
+}
+
+std::string CDownloadRecord::ChooseLocalPath(const std::string& rule, bool mayBeUnverified, bool& unverified,
+                                             CWorker* by) {
+    unverified = false;
+    const std::string folder = PathFolder(CanonicalLocalPath(rule));
+    const std::string base = NameOf(rule);
+    std::string own;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        own = ownFile_;
+        mayBeUnverified = mayBeUnverified && notOwn_.size() < kMaxNotOwn;
+    }
     struct stat st {};
-    if (::stat(GetLocalFileName().c_str(), &st) == 0 && st.st_size > 0) return 1;
-    return LocalFileOpen(by) ? 0 : -1;
+    if (InFamily(own, folder, base)) {
+        // Made again when it went; never through a link put in its place.
+        const bool there = ::lstat(own.c_str(), &st) == 0;
+        if ((!there || S_ISREG(st.st_mode)) && ClaimLocalPath(id_, own)) return own;
+    }
+    for (int n = 0; n <= kMaxNumberedName; ++n) {
+        if (by && by->Killed()) return {};
+        const std::string path = folder + (n == 0 ? base : NumberedFileName(base, n));
+        if (LocalPathTaken(id_, path)) continue;
+        if (::lstat(path.c_str(), &st) == 0) {
+            bool notOwn = false;
+            {
+                std::lock_guard<std::recursive_mutex> lock(mutex_);
+                notOwn = std::find(notOwn_.begin(), notOwn_.end(), path) != notOwn_.end();
+            }
+            // Something there that may be a partial file of this address: the
+            // server's answer decides before anything is written to it.
+            if (!mayBeUnverified || notOwn || !S_ISREG(st.st_mode) || st.st_size == 0 || !ClaimLocalPath(id_, path))
+                continue;
+            unverified = true;
+            return path;
+        }
+        if (errno != ENOENT) return path;  // the open reports why
+        if (!ClaimLocalPath(id_, path)) continue;
+        // Made here, so that no other program's file of that name is taken.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return path;
+        ReleaseLocalPath(id_, path);
+    }
+    return {};
+}
+
+void CDownloadRecord::TakeOpenFileAsOwn(CWorker* by) {
+    {
+        RecordWrite write(*this, by);
+        if (!write.Allowed() || openPath_.empty()) return;
+        openIsOwn_ = true;
+        StampAccessTime(openPath_, fileTime_);
+        if (ownFile_ == openPath_) return;
+        if (!ownFile_.empty()) ReleaseLocalPath(id_, ownFile_);
+        ownFile_ = openPath_;
+    }
+    // The queue records whose file it is.
+    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+}
+
+void CDownloadRecord::LetGoOpenPath() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!openPath_.empty() && openPath_ != ownFile_) ReleaseLocalPath(id_, openPath_);
+    openPath_.clear();
+    openIsOwn_ = false;
+    unverified_ = false;
+}
+
+void CDownloadRecord::SetOwnLocalFile(const std::string& relative) {
+    // Inside the download folder only.
+    if (relative.empty() || relative.front() == '/' || relative == ".." || relative.rfind("../", 0) == 0 ||
+        relative.find("/../") != std::string::npos || relative.ends_with("/.."))
+        return;
+    std::string path;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::string folder = url_.StoreIn;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += "/";
+        path = CanonicalLocalPath(folder + relative);
+    }
+    // Another download of the queue may name the same file: the first keeps it.
+    if (!ClaimLocalPath(id_, path)) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (!ownFile_.empty() && ownFile_ != path && ownFile_ != openPath_) ReleaseLocalPath(id_, ownFile_);
+        ownFile_ = path;
+    }
+    MeasureLocalFile();
+    UpdateView();
+}
+
+std::string CDownloadRecord::OwnLocalFileForQueue() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (ownFile_.empty()) return {};
+    const std::string folder = PathFolder(CanonicalLocalPath(url_.StoreIn + "f"));
+    if (ownFile_.size() <= folder.size() || ownFile_.compare(0, folder.size(), folder) != 0) return {};
+    return ownFile_.substr(folder.size());
+}
+
+std::int64_t CDownloadRecord::RangeStart() const {
+    const std::int64_t local = GetLocalSize();
+    // A file whose owner the answer is to show asks its last byte again: the
+    // answer then has data, dated, and a range, also when the file is whole.
+    return unverified_.load() && local > 0 ? local - 1 : local;
+}
+
+void CDownloadRecord::MeasureLocalFile() {
+    std::string path;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const std::string rule = RulePathLocked();
+        if (InFamily(ownFile_, PathFolder(CanonicalLocalPath(rule)), NameOf(rule))) path = ownFile_;
+    }
+    std::int64_t size = 0;
+    struct stat st {};
+    if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) size = st.st_size;
+    {
+        RecordWrite write(*this);
+        localSize_ = size;
+    }
+    // An empty file of its own is not kept (a run that ended before its first byte).
+    if (!path.empty() && size == 0 && S_ISREG(st.st_mode)) platform::RemoveFile(path);
+}
+
+int CDownloadRecord::SettleLocalFile(int status, const CHttpHeaders& headers, CWorker* by) {
+    if (!unverified_.load()) return 0;
+    const std::string path = File().Path();
+    if (status == 206) {
+        SystemTime modified;
+        ContentRange range;
+        const std::int64_t local = GetLocalSize();
+        if (headers.GetSystemTime("Last-Modified", modified) && DatedAs(path, modified) &&
+            headers.GetContentRange(range) && range.first == local - 1) {
+            {
+                RecordWrite write(*this, by);
+                if (!write.Allowed()) return 0;
+                unverified_ = false;
+                Log().AddFormatId(1691, kindInfo, NameOf(path).c_str());
+            }
+            TakeOpenFileAsOwn(by);
+            // The byte asked again comes anew, so the answer goes on at its place.
+            LocalFileCut(local - 1, by);
+            return 0;
+        }
+    } else if (status != 200 && status != 416) {
+        return 0;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        notOwn_.push_back(CanonicalLocalPath(path));
+    }
+    LocalFileClose(false, by);
+    return 1;
 }
 
 int CDownloadRecord::ReportError(CWorker* by, const char* tag) {
@@ -92,16 +313,42 @@ int CDownloadRecord::ReportError(CWorker* by, const char* tag) {
 int CDownloadRecord::LocalFileOpen(CWorker* by) {
     if (by && by->Killed()) return 0;
     if (IsFileOpen()) LocalFileClose(false, by);
-    const std::string path = GetLocalFileName();
+    std::string rule;
+    std::string own;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        rule = RulePathLocked();
+        own = ownFile_;
+    }
     // Failures are left to the open below, which reports the real reason.
-    const std::string folder = PathFolder(path);
+    const std::string folder = PathFolder(rule);
     if (!folder.empty()) platform::CreateFolders(folder);
+    // Only an address of HTTP gives the date that shows a file as its own.
+    bool unverified = false;
+    const std::string path = ChooseLocalPath(rule, CUrl::IsHttpScheme(GetParsedUrl().scheme), unverified, by);
+    if (path.empty()) {
+        errno = EEXIST;
+        return ReportError(by, "CreateFile");
+    }
+    if (path != own && NameOf(path) != NameOf(rule)) {
+        RecordWrite write(*this, by);
+        if (write.Allowed()) Log().AddFormatId(1690, kindInfo, NameOf(rule).c_str(), NameOf(path).c_str());
+    }
     const std::time_t now = Now();
     std::int64_t length = 0;
-    if (!File().Open(path, length)) return ReportError(by, "CreateFile");
+    if (!File().Open(path, length)) {
+        const int error = errno;
+        LetGoOpenPath();
+        errno = error;
+        return ReportError(by, "CreateFile");
+    }
     {
         RecordWrite write(*this, by);
         if (!write.Allowed()) return 0;
+        if (!openPath_.empty() && openPath_ != path && openPath_ != ownFile_) ReleaseLocalPath(id_, openPath_);
+        openPath_ = path;
+        openIsOwn_ = path == ownFile_;
+        unverified_ = unverified;
         fileTime_ = UtcNow(now);
         localSize_ = length;
         lastActivity_ = now;
@@ -122,7 +369,8 @@ bool CDownloadRecord::StampTime(const GeneralSettings& general, SystemTime& time
 static const std::atomic<bool>* KilledFlagOf(const CWorker* by) { return by ? &by->KilledFlag() : nullptr; }
 
 int CDownloadRecord::LocalFileCut(std::int64_t size, CWorker* by) {
-    if ((by && by->Killed()) || !IsFileOpen()) return 1;
+    // A file not known to be this download's is never cut.
+    if ((by && by->Killed()) || !IsFileOpen() || unverified_.load()) return 1;
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
     size = std::clamp<std::int64_t>(size, 0, localSize_.load());
@@ -141,6 +389,10 @@ int CDownloadRecord::LocalFileCut(std::int64_t size, CWorker* by) {
 int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSettings& general,
                                     CWorker* by) {
     if ((by && by->Killed()) || count < 0) return 0;
+    if (!openIsOwn_.load()) {
+        if (unverified_.load()) return 0;
+        TakeOpenFileAsOwn(by);
+    }
     if (!File().Write(data, static_cast<std::size_t>(count), KilledFlagOf(by)))
         return 0;
     const std::time_t now = Now();
@@ -172,6 +424,20 @@ int CDownloadRecord::FlushLocalFile(CWorker* by) {
 
 int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
     if (by && by->Killed()) return 1;
+    if (unverified_.load()) {
+        // Not this download's file: closed as it was found.
+        bool cutFailed = false;
+        File().Close([](std::int64_t, const CLocalFile::TailReader&) -> std::int64_t { return 0; }, nullptr, cutFailed);
+        {
+            RecordWrite write(*this, by);
+            if (!write.Allowed()) return 1;
+            localSize_ = 0;
+            lastActivity_ = Now();
+            lastReopen_ = Now();
+        }
+        LetGoOpenPath();
+        return 1;
+    }
     const ProxySettings proxy = GetProxy();
     SystemTime time;
     const bool stamp = StampTime(GetGeneral(), time);
@@ -216,13 +482,19 @@ int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
     if (size < 0) return 1;
     if (cutFailed) ReportError(by, "LocalFileClose");
     if (size == 0) {
+        // The download's own file (or one it made for this attempt) that holds nothing.
         platform::RemoveFile(path);
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (ownFile_ == openPath_) ownFile_.clear();
+        }
     } else if (ProgramWideProgram().UpdateDescription) {
         // Hidden and archive attributes do not exist here; only the
         // description is left to do after the close.
         const UrlSettings url = GetUrlSettings();
         UpdateDescriptionFile(path, url.Info + " [" + url.Url + "]", kDescriptionFile);
     }
+    LetGoOpenPath();
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "text/text.h"
 #include "engine/download_document.h"
 #include "engine/file_url.h"
+#include "engine/local_path_claims.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
@@ -64,7 +65,13 @@ CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
 
 // The last owner may be the worker itself (a killed worker running out); the
 // worker's own end then leaves its thread detached.
-CDownloadRecord::~CDownloadRecord() = default;
+CDownloadRecord::~CDownloadRecord() { ReleaseLocalFiles(); }
+
+void CDownloadRecord::ReleaseLocalFiles() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (const std::string* path : {&ownFile_, &openPath_})
+        if (!path->empty()) ReleaseLocalPath(id_, *path);
+}
 
 bool RecordWrite::Allowed() const { return !by_ || !by_->Killed(); }
 
@@ -257,20 +264,8 @@ int CDownloadRecord::SetUrl() {
             transferStartTime_ = now;
             lastActivity_ = now;
         }
-        // Measure a partial file without creating one: an empty file found
-        // here is removed, so none is ever left behind.
-        const std::string path = GetLocalFileName();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat st {};
-            const std::int64_t size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? st.st_size : 0;
-            ::close(fd);
-            {
-                RecordWrite write(*this);
-                localSize_ = size;
-            }
-            if (size == 0 && S_ISREG(st.st_mode)) platform::RemoveFile(path);
-        }
+        // Only a file of this download's own is measured, and never made here.
+        MeasureLocalFile();
     }
     UpdateView();
     return ok;
@@ -396,6 +391,8 @@ void CDownloadRecord::Abandon() {
         lastWorker_->Join();
         lastWorker_.reset();
     }
+    // The row is gone: its files are nobody's now.
+    ReleaseLocalFiles();
 }
 
 bool CDownloadRecord::IsActive() const {

@@ -37,6 +37,7 @@
 #include "settings/url_settings.h"
 
 class CDownload;
+class CHttpHeaders;
 class CLog;
 class CSession;
 class CWorker;
@@ -203,6 +204,27 @@ public:
     void MarkTransferStart(CWorker* by = nullptr);
     void LogSummary(CLog& log);
 
+    // ---- whose file it is (engine/download_local_file.cpp). A download
+    // appends only to its own file: one it wrote, as the queue records, or an
+    // existing file whose date is the server's Last-Modified (a partial file
+    // of a lost queue). Any other name, and one that another download or the
+    // program holds, gives way to a free name in the same folder.
+    // The queue names relative (to the download folder) as the file of this
+    // download's data; the file is measured at once.
+    void SetOwnLocalFile(const std::string& relative);
+    // The file of this download's data relative to the download folder, as
+    // the queue keeps it; "" when there is none.
+    std::string OwnLocalFileForQueue() const;
+    // The answer to a request for the rest of an existing file that is not
+    // known to be this download's (asked from RangeStart): a 206 of that
+    // range dated as the file makes it this download's; any other answer with
+    // data leaves it as it is and closes it (1: ask again, for a file of a
+    // free name). 0 for every other case.
+    int SettleLocalFile(int status, const CHttpHeaders& headers, CWorker* by = nullptr);
+    // The first byte a request asks for: the local size, or the byte before
+    // it for an existing file that the answer is to show as this download's.
+    std::int64_t RangeStart() const;
+
 private:
     friend class RecordWrite;
     std::time_t Now() const;
@@ -252,6 +274,31 @@ private:
     platform::MadeOnFirstUse<CLocalFile> file_;
     CLocalFile& File();
     std::string serverName_;  // record lock: the name the server gave, cleaned
+
+    // Record lock: the file that holds this download's data (canonical
+    // path, claimed), the file of the attempt (claimed while open), and files
+    // found not to be this download's (a few, never tried again).
+    std::string ownFile_;
+    std::string openPath_;
+    std::vector<std::string> notOwn_;
+    // The open file is ownFile_; it is an existing file that the server's
+    // answer has yet to show as this download's (nothing is written to it).
+    std::atomic<bool> openIsOwn_{false};
+    std::atomic<bool> unverified_{false};
+    // The path by the naming rules (SaveAs, the server's name, the address).
+    std::string RulePathLocked();
+    // The path for the next open: the own file when the rules still name it
+    // (or a free variant of their name), else a free name. unverified is set
+    // for an existing file that may be this download's.
+    std::string ChooseLocalPath(const std::string& rule, bool mayBeUnverified, bool& unverified, CWorker* by);
+    // The name of the file chosen for a name of the rules (record lock).
+    std::string ChosenNameLocked(const std::string& ruleName) const;
+    // The open file becomes the file of this download's data.
+    void TakeOpenFileAsOwn(CWorker* by);
+    void LetGoOpenPath();
+    void ReleaseLocalFiles();
+    // localSize_ from the own file, when the rules name it; an empty one goes.
+    void MeasureLocalFile();
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

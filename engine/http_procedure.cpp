@@ -277,7 +277,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         if (withoutRange_) {
         } else if (local > 0) {
             log_.AddFormatId(1017, kindInfo, static_cast<long long>(local));
-            http_.SetRange(local, -1);
+            http_.SetRange(record_.RangeStart(), -1);
         } else if (record_.GetResumeMode() == kResumeUnknown) {
             http_.SetRange(0, -1);
         }
@@ -298,6 +298,9 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             return Outcome::Retry;
         }
         if (run_.StopRequested()) return Outcome::Stopped;
+        // An existing file not known to be this download's is left as it is
+        // unless the answer shows it to be this address's partial file.
+        if (record_.SettleLocalFile(status, headers_, &run_)) continue;
         if (status == 401) {
             log_.AddTextId(1011, kindError);
             if (AskLogin("")) return Outcome::NextAttempt;

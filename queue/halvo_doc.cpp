@@ -61,6 +61,7 @@ CHalvoDoc::~CHalvoDoc() {
     PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoExit");
     StopWorkers();
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
+    SetPathName({});
     // Every wait of a worker watches its stop, so the killed ones end at once;
     // none is left running past the document.
     if (!worker_reaper::JoinAll(std::chrono::seconds(10)))
@@ -415,7 +416,7 @@ void CHalvoDoc::SetTitle(const std::string& title) {
 bool CHalvoDoc::OnNewDocument() {
     DocTraceScope trace(8, "CHalvoDoc::OnNewDocument");
     DeleteContents();
-    pathName_.clear();
+    SetPathName({});
     SetModifiedFlag(0);
     return trace.Result(1) != 0;
 }

@@ -152,7 +152,8 @@ public:
     int IsModified() const { return modified_.load(std::memory_order_acquire); }
     void SetModifiedFlag(int modified = 1) override { modified_.store(modified, std::memory_order_release); }
     const std::string& GetPathName() const { return pathName_; }
-    void SetPathName(const std::string& path) { pathName_ = path; }
+    // No download writes into the file of this name (queue_file.cpp).
+    void SetPathName(const std::string& path);
     const std::string& GetTitle() const { return title_; }
     void SetTitle(const std::string& title);
     std::time_t GetLastSaveTime() const { return lastSaveTime_; }

@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "engine/download.h"
+#include "engine/local_path_claims.h"
 #include "engine/user_interface.h"
 #include "text/format.h"
 #include "text/message_text.h"
@@ -24,9 +25,13 @@ public:
     explicit DocumentSink(CHalvoDoc& doc) : doc_(doc) {}
     void OnQueueDownload(const std::string& url, int isOk,
                          const DownloadSettingsBlock& settings) override {
+        OnQueueEntry(url, isOk, settings, {});
+    }
+    void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                      const std::string& localFile) override {
         if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
-        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings));
+        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings, localFile.c_str()));
     }
     bool OnInvalidQueueLine(const std::string& line) override {
         leftOut = true;
@@ -43,6 +48,11 @@ private:
 
 }  // namespace
 
+void CHalvoDoc::SetPathName(const std::string& path) {
+    pathName_ = path;
+    SetQueueFilePath(path);
+}
+
 bool CHalvoDoc::LoadQueue(std::string_view text) {
     DocumentSink sink(*this);
     const bool read = ReadQueueText(text, ProgramWideBlock(), sink);
@@ -57,7 +67,8 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
     for (int i = 0, n = GetCount(); i < n && written; ++i) {
         CDownload* d = GetDownload(i);
         if (!d) break;
-        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0);
+        WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
+                        d->Record().OwnLocalFileForQueue());
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();
@@ -72,7 +83,7 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     DeleteContents();
     // Until the open succeeds nothing may be saved over the file: an old or
     // half-read queue would be lost.
-    pathName_.clear();
+    SetPathName({});
     std::string text;
     if (!platform::ReadWholeFile(path, text)) return false;
     if (IsOldQueueFormat(text)) {
@@ -83,7 +94,7 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     if (!LoadQueue(text)) return false;
     // A file read only in part keeps no name: a save over it would lose the
     // part left out.
-    if (!loadLeftOut_) pathName_ = path;
+    if (!loadLeftOut_) SetPathName(path);
     return true;
 }
 

@@ -49,6 +49,10 @@ public:
                 isOk_ = ParseIntValue(value);
                 return blockOpen_ = true;
             }
+            if (EqualsNoCase(name, "_LocalFile")) {
+                localFile_ = std::string(value);
+                return blockOpen_ = true;
+            }
         }
         if (StartsWithNoCase(line, "ftp://") || StartsWithNoCase(line, "http://")) {
             name = "URL";
@@ -63,9 +67,10 @@ public:
         if (value.empty()) return sink_.OnInvalidQueueLine(std::string(line));
 
         if (!block_.url.Password.empty() || !block_.url.UserName.empty()) block_.url.Login = 1;
-        sink_.OnQueueDownload(std::string(value), isOk_, block_);
+        sink_.OnQueueEntry(std::string(value), isOk_, block_, localFile_);
         block_ = programWide_;
         isOk_ = 0;
+        localFile_.clear();
         blockOpen_ = false;
         return true;
     }
@@ -78,6 +83,7 @@ private:
     QueueTextSink& sink_;
     DownloadSettingsBlock block_;
     int isOk_ = 0;
+    std::string localFile_;
     bool blockOpen_ = false;
 };
 
@@ -108,7 +114,7 @@ void WriteQueueHeader(std::string& out) {
 }
 
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& s,
-                     bool isOk) {
+                     bool isOk, const std::string& localFile) {
     out += "\r\n";
     // Through the text-line writer so that a line break inside an address
     // cannot smuggle a line of its own into the file.
@@ -123,6 +129,7 @@ void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSet
         s.ftp.WriteValues(out);
         s.http.WriteValues(out);
     }
+    if (!localFile.empty()) WriteTextLine(out, "_LocalFile", localFile);
     WriteIntLine(out, "_IsOk", isOk ? 1 : 0);
     WriteTextLine(out, "Url", url);
 }

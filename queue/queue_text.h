@@ -17,6 +17,13 @@ public:
     // A block closed by its address. isOk is the block's "_IsOk" value.
     virtual void OnQueueDownload(const std::string& url, int isOk,
                                  const DownloadSettingsBlock& settings) = 0;
+    // The same with the block's "_LocalFile" value: the file of the
+    // download's data, relative to its folder ("" when none is named).
+    virtual void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
+                              const std::string& localFile) {
+        (void)localFile;
+        OnQueueDownload(url, isOk, settings);
+    }
     // A line the format does not know (trimmed). true: go on with the next line.
     virtual bool OnInvalidQueueLine(const std::string& line) = 0;
     // The text ended inside a block: its lines had no address after them.
@@ -32,9 +39,10 @@ bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWi
 // The first line of a written queue: "; Created by " and the version text.
 void WriteQueueHeader(std::string& out);
 // One download: its comment, its address block (the advanced groups only when
-// its Advanced flag is on), "_IsOk=" and its "Url=" line.
+// its Advanced flag is on), "_LocalFile=" when localFile is not empty,
+// "_IsOk=" and its "Url=" line.
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& settings,
-                     bool isOk);
+                     bool isOk, const std::string& localFile = {});
 
 // True for the binary queue format of old versions: at least 4 bytes whose
 // little-endian 32-bit value is below 105.

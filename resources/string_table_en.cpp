@@ -130,6 +130,8 @@ constexpr StringEntry kEnglish[] = {
     {1675, "Saving as \"%s\" (the address names no file)"},
     {1676, "the secure connection was closed without its closing message, so the data may be cut short"},
     {1677, "no names"},
+    {1690, "\"%s\" is not this download's file (it exists, or another download or the program holds it): saving as \"%s\""},
+    {1691, "Resuming \"%s\": its date is the server's, so it is this address's partial file"},
 
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},

@@ -21,6 +21,7 @@ void RemoveStoreWhenEmpty(platform::SettingsStore& store) {
 
 void SetupFrom(const SetupSources& sources) {
     RegisterSoundEvents(HkeyCurrentUser());
+    if (sources.systemIntegration) return;
     // The browsers' entries need the extension that offers them and the host it talks to.
     if (!sources.extensionFolder.empty() && !sources.hostPath.empty())
         RegisterNativeHost(sources.hostPath);

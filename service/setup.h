@@ -8,7 +8,8 @@
 
 // In this order: the sound events (labels present are kept), the host
 // manifests (only when both the extension and the host are there), the
-// desktop entry, MIME package and icons.
+// desktop entry, MIME package and icons. An installation whose system
+// folders carry the desktop and browser files gets only the sound events.
 void SetupFrom(const SetupSources& sources);
 // Removes all of that and the program's settings ("Software\Korvel\Halvo");
 // a store left without any value is removed with its folder.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build (and optionally the tests) needs,
-# only when some are missing. Usage: tools/install-deps.sh [build|test|fuzz|all]
+# only when some are missing, and for the tests Firefox's extension checker
+# (web-ext, from the npm registry) into packaging/web-ext/.
+# Usage: tools/install-deps.sh [build|test|package|fuzz|all]
 set -euo pipefail
 what="${1:-build}"
 
@@ -11,18 +13,33 @@ build_pkgs=(g++ cmake ninja-build pkg-config python3 libsodium-dev libcanberra-d
 # the browser host and the setup module.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev nginx-light tinyproxy python3-pyftpdlib
            ftp-proxy squid xvfb openbox trayer xdotool xclip imagemagick x11-utils
-           chromium shared-mime-info desktop-file-utils)
+           chromium shared-mime-info desktop-file-utils
+           firefox-esr lintian appstream libxml2-utils groff-base)
+# packaging/make-deb.sh: the shared-library dependencies of the binaries.
+package_pkgs=(dpkg-dev)
 # tools/fuzz.sh: clang with libFuzzer and the sanitizer runtimes, the symbolizer for reports.
 fuzz_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
 
 pkgs=("${build_pkgs[@]}")
 case "$what" in
   build) ;;
-  test) pkgs+=("${test_pkgs[@]}") ;;
+  test) pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}") ;;
+  package) pkgs+=("${package_pkgs[@]}") ;;
   fuzz) pkgs+=("${fuzz_pkgs[@]}") ;;
-  all) pkgs+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|test|fuzz|all]" >&2; exit 2 ;;
+  all) pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|test|package|fuzz|all]" >&2; exit 2 ;;
 esac
+
+# web-ext at the version of packaging/web-ext/package-lock.json, with the
+# machine's Node.js and npm, into that folder only.
+node_tools() {
+  case "$what" in test|all) ;; *) return 0 ;; esac
+  local folder
+  folder="$(cd "$(dirname "$0")/.." && pwd)/packaging/web-ext"
+  [ -x "$folder/node_modules/.bin/web-ext" ] && return 0
+  echo "Installing web-ext into $folder"
+  npm ci --prefix "$folder" --no-audit --no-fund --loglevel=error
+}
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -30,7 +47,10 @@ for p in "${pkgs[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  node_tools
+  exit 0
+fi
 
 echo "Installing Debian packages: ${missing[*]}"
 sudo=""
@@ -55,3 +75,4 @@ trap cleanup EXIT
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 echo "Installed: ${missing[*]}"
+node_tools

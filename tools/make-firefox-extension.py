@@ -3,10 +3,12 @@
 
 Usage: make-firefox-extension.py SOURCE-FOLDER OUTPUT-FOLDER
 
-The sources are the Chromium extension (Manifest V3). Firefox takes the same
-files; its manifest differs: no "key" (Firefox knows the add-on by the id in
-browser_specific_settings), and the background runs as scripts (halvo.js
-first) instead of a service worker. OUTPUT-FOLDER is replaced whole.
+The sources are the Chromium extension (Manifest V3), whose manifest already
+carries what Firefox's checker asks of it (the add-on id, the background
+scripts beside the service worker). Firefox takes the same files; its manifest
+drops the "key" (Firefox knows the add-on by its id) and the service worker,
+so the background runs as scripts (halvo.js first). OUTPUT-FOLDER is replaced
+whole.
 """
 import json
 import shutil
@@ -24,9 +26,10 @@ def main() -> int:
     manifest = json.loads((source / "manifest.json").read_text(encoding="utf-8"))
     manifest.pop("key", None)
     manifest["background"] = {"scripts": ["halvo.js", "background.js"]}
-    manifest["browser_specific_settings"] = {
-        "gecko": {"id": FIREFOX_ADDON_ID, "strict_min_version": "115.0"}
-    }
+    gecko = manifest.get("browser_specific_settings", {}).get("gecko", {})
+    if gecko.get("id") != FIREFOX_ADDON_ID:
+        print(f"manifest.json: the gecko id must be {FIREFOX_ADDON_ID}", file=sys.stderr)
+        return 1
     if output.exists():
         shutil.rmtree(output)
     shutil.copytree(source, output)

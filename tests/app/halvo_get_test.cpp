@@ -143,15 +143,34 @@ TEST_F(HalvoGet, KilledRunResumesFromItsQueueWithRanges) {
     for (int i = 0; i < 20; ++i)
         EXPECT_TRUE(ReadFile(out_ + "/f" + std::to_string(i) + ".bin") == bodies[i]) << "file " << i;
 
+    // From its length when the queue was saved after its first byte; else it
+    // is known by its date, and its last byte is asked again.
     const std::string log = web.AccessLog();
-    EXPECT_GE(CountMatches(log, "GET /slow/f0\\.bin HTTP/1\\.[01]\" 206 [0-9]+ range=\"bytes=" +
-                                    std::to_string(partial) + "-\""),
+    EXPECT_GE(CountMatches(log, "GET /slow/f0\\.bin HTTP/1\\.[01]\" 206 [0-9]+ range=\"bytes=(" +
+                                    std::to_string(partial) + "|" + std::to_string(partial - 1) + ")-\""),
               1)
         << log;
     // Every partial file of the first run was resumed, not fetched again whole.
     EXPECT_GE(CountMatches(log, "\" 206 "), 10) << log;
     const std::string saved = ReadFile(queue);
     EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), 20) << saved;
+}
+
+// The server names the file as the queue of -q: the data goes to a free
+// name, the queue stays a queue and records whose file that is.
+TEST_F(HalvoGet, TheServerCannotNameTheQueueFile) {
+    NginxServer web;
+    const std::string body = web.PutRandomFile("dl/get", 50000, 3);
+    web.AddServerConfig("location /dl/ { add_header Content-Disposition 'attachment; filename=\"Q.dlq\"'; }");
+    ASSERT_TRUE(web.Start());
+    const std::string queue = out_ + "/Q.dlq";
+    const std::string url = web.Url("/dl/get");
+    EXPECT_EQ(RunToEnd({"-q", queue, url}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/Q (1).dlq") == body);
+    const std::string saved = ReadFile(queue);
+    EXPECT_EQ(saved.rfind("; Created by ", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\r\n_LocalFile=Q (1).dlq\r\n_IsOk=1\r\nUrl=" + url + "\r\n"), std::string::npos)
+        << saved;
 }
 
 TEST_F(HalvoGet, CtrlCPausesSavesTheQueueAndTheNextRunResumes) {

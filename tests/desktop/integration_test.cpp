@@ -1,19 +1,22 @@
 // The program's integration with the desktop and the browser, with the real
 // program: "/Setup" and "/UnSetup" run the setup module and show no window,
 // also while a copy runs; a link chosen in the browser is downloaded by the
-// program, which the browser's host starts when it does not run.
+// program, which the browser's host starts when it does not run; from Firefox
+// the links reach the copy that runs.
 #include <dirent.h>
 #include <signal.h>
 
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/support/browser_session.h"
+#include "tests/support/firefox_session.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_files.h"
 
@@ -25,6 +28,7 @@ class IntegrationTest : public DesktopTest {
 protected:
     void TearDown() override {
         browser_.Stop();
+        firefox_.Stop();
         for (pid_t pid : ProgramsOf(HALVO_PROGRAM, desk_.DataDir())) kill(pid, SIGTERM);
         testsupport::WaitUntil([&] { return ProgramsOf(HALVO_PROGRAM, desk_.DataDir()).empty(); }, ms(10000));
         DesktopTest::TearDown();
@@ -40,7 +44,47 @@ protected:
     }
     std::string DesktopEntry() const { return desk_.Home() + "/data/applications/halvo.desktop"; }
 
+    // The links page and four files of random bytes on web, which it starts.
+    void ServeLinks(testsupport::NginxServer& web, std::uint32_t seed) {
+        web.PutFile("links.html", testsupport::kMenuTestPage);
+        web.AddServerConfig("location = /report { return 204; }");
+        for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"})
+            files_[name] = web.PutRandomFile(name, 200000, seed++);
+        ASSERT_TRUE(web.Start());
+    }
+    // The desktop, with a store that names the program and sends new
+    // downloads to folder_.
+    void StartDesktopDownloadingToAFolder() {
+        folder_ = desk_.Home() + "/downloads";
+        ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+        StartDesktop("Halvo Settings Store 1\n\n[Software\\Korvel\\Halvo]\n\"Build\"=dword:0000009d\n\"ExePath\"=\"" +
+                     std::string(HALVO_PROGRAM) + "\"\n\n[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" +
+                     folder_ + "/\"\n\n; end\n");
+    }
+    // The extension's report of its last step ("link"), then every file whole in folder_.
+    void ExpectLinksDownloaded(testsupport::NginxServer& web, testsupport::ProcessRunner& browser,
+                               const std::function<std::string()>& browserLog) {
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            const std::string log = web.AccessLog();
+            return testsupport::Reported(log, "link ") || testsupport::Reported(log, "error ") || !browser.Running();
+        }, ms(90000))) << web.AccessLog();
+        const std::string log = web.AccessLog();
+        EXPECT_TRUE(testsupport::Reported(log, "all true")) << log << browserLog();
+        EXPECT_TRUE(testsupport::Reported(log, "link true")) << log;
+        // One copy took both hand-offs.
+        EXPECT_EQ(ProgramsOf(HALVO_PROGRAM, desk_.DataDir()).size(), 1u);
+        EXPECT_FALSE(desk_.WaitForWindow(kMainWindow).empty());
+        for (const auto& [name, content] : files_) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(folder_ + "/" + name) == content; },
+                                               ms(60000))) << web.AccessLog();
+        }
+    }
+
     testsupport::BrowserSession browser_;
+    testsupport::FirefoxSession firefox_;
+    std::map<std::string, std::string> files_;  // served file name -> its bytes
+    std::string folder_;
 };
 
 TEST_F(IntegrationTest, SetupSwitchesRunTheModuleWithoutAWindow) {
@@ -88,19 +132,9 @@ TEST_F(IntegrationTest, SetupSwitchesNeedNoDisplay) {
 TEST_F(IntegrationTest, BrowserLinksAreDownloadedByTheProgramItStarts) {
     if (testsupport::FindProgram("chromium").empty()) GTEST_SKIP() << "Debian's chromium is not installed";
     testsupport::NginxServer web;
-    web.PutFile("links.html", testsupport::kMenuTestPage);
-    web.AddServerConfig("location = /report { return 204; }");
-    std::map<std::string, std::string> files;
-    std::uint32_t seed = 1;
-    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"}) files[name] = web.PutRandomFile(name, 200000, seed++);
-    ASSERT_TRUE(web.Start());
-
-    // No copy runs; the store names the program, and new downloads go to one folder.
-    const std::string folder = desk_.Home() + "/downloads";
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    StartDesktop("Halvo Settings Store 1\n\n[Software\\Korvel\\Halvo]\n\"Build\"=dword:0000009d\n\"ExePath\"=\"" +
-                 std::string(HALVO_PROGRAM) + "\"\n\n[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" + folder +
-                 "/\"\n\n; end\n");
+    ASSERT_NO_FATAL_FAILURE(ServeLinks(web, 1));
+    // No copy runs; the host starts the one the store names.
+    ASSERT_NO_FATAL_FAILURE(StartDesktopDownloadingToAFolder());
     ASSERT_EQ(testsupport::RunCommand(IHALVO, {"--register"}, desk_.Env()).exitCode, 0);
 
     const std::string extension = desk_.Home() + "/extension";
@@ -110,24 +144,28 @@ TEST_F(IntegrationTest, BrowserLinksAreDownloadedByTheProgramItStarts) {
     std::string why;
     ASSERT_TRUE(browser_.Start(extension, desk_.ConfigDir() + "/chromium", desk_.LogDir() + "/chromium.log",
                                desk_.Env(), &why)) << why;
+    ExpectLinksDownloaded(web, browser_.Process(), [&] { return BrowserLog(); });
+}
 
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        const std::string log = web.AccessLog();
-        return testsupport::Reported(log, "link ") || testsupport::Reported(log, "error ") ||
-               !browser_.Process().Running();
-    }, ms(90000))) << web.AccessLog();
-    const std::string log = web.AccessLog();
-    EXPECT_TRUE(testsupport::Reported(log, "all true")) << log << BrowserLog();
-    EXPECT_TRUE(testsupport::Reported(log, "link true")) << log;
-    // The program was started for the first hand-off and took the second itself.
-    EXPECT_EQ(ProgramsOf(HALVO_PROGRAM, desk_.DataDir()).size(), 1u);
-    EXPECT_FALSE(desk_.WaitForWindow(kMainWindow).empty());
+TEST_F(IntegrationTest, FirefoxLinksAreDownloadedByTheRunningProgram) {
+    if (testsupport::FindProgram("firefox-esr").empty()) GTEST_SKIP() << "Debian's firefox-esr is not installed";
+    testsupport::NginxServer web;
+    ASSERT_NO_FATAL_FAILURE(ServeLinks(web, 11));
+    ASSERT_NO_FATAL_FAILURE(StartDesktopDownloadingToAFolder());
+    const pid_t running = StartHalvo().empty() ? -1 : desk_.Program().Pid();
+    // The host's manifest for Firefox in the test's home (~/.mozilla).
+    ASSERT_EQ(testsupport::RunCommand(IHALVO, {"--register"}, desk_.Env()).exitCode, 0);
 
-    for (const auto& [name, content] : files) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(folder + "/" + name) == content; }, ms(60000)))
-            << web.AccessLog();
-    }
+    const std::string extension = desk_.Home() + "/extension-firefox";
+    ASSERT_TRUE(testsupport::PrepareMenuTestExtension(std::string(HALVO_BUILD_APP_DIR) + "/extension-firefox",
+                                                      extension, web.Url("/links.html"), web.Url("/report"),
+                                                      web.Url("/d.bin"), {"all", "link"}));
+    std::string why;
+    ASSERT_TRUE(firefox_.Start(extension, desk_.Home() + "/firefox-profile", desk_.LogDir() + "/firefox.log",
+                               desk_.Env(), &why)) << why;
+    ExpectLinksDownloaded(web, firefox_.Process(), [&] { return firefox_.Process().LogText().substr(0, 4000); });
+    // The copy that ran before took them.
+    EXPECT_EQ(ProgramsOf(HALVO_PROGRAM, desk_.DataDir()), std::vector<pid_t>{running});
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST_F(HttpTest, ResumesWithARangeAnswered206) {
     ScriptedServer server(Reply(Head("206 Partial Content", Length(14000) + Range(6000, 19999, 20000)) +
                                 source.substr(6000)));
     CDownload d(server.Url("f.bin").c_str());
+    Own(d, "f.bin");
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     EXPECT_EQ(d.Record().GetTotalSize(), 20000);
@@ -180,6 +181,7 @@ TEST_F(HttpTest, AnswersThatDoNotFitAreNeverWrittenAsData) {
         ScriptedServer server;
         for (const std::string& answer : c.answers) server.Add(Reply(answer));
         CDownload d(server.Url("f.bin").c_str());
+        Own(d, "f.bin");
         ASSERT_TRUE(RunToEnd(d));
         EXPECT_EQ(d.GetState(), c.state) << LogOf(d);
         if (c.file == missing)
@@ -198,6 +200,7 @@ TEST_F(HttpTest, AfterARangeThatDidNotFitTheWholeFileIsAsked) {
     server.Add(Reply(Head("206 Partial Content", Length(14000)) + source.substr(6000)));
     server.Add(Reply(Head("200 OK", Length(20000)) + source));
     CDownload d(server.Url("f.bin").c_str());
+    Own(d, "f.bin");
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk);
     EXPECT_NE(server.Received(0).find("Range: bytes=6000-"), std::string::npos);
@@ -310,6 +313,7 @@ TEST_F(HttpTest, A200WhileDataIsPresentRestartsOrFailsUnderNoOverWrite) {
         doc.general.NoOverWrite = noOverWrite;
         ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
         CDownload d(server.Url("f.bin").c_str());
+        Own(d, "f.bin");
         ASSERT_TRUE(RunToEnd(d));
         const std::string log = LogOf(d);
         if (noOverWrite) {
@@ -335,6 +339,7 @@ TEST_F(HttpTest, AlreadyCompleteFileReadsNoBody) {
         player.Clear();
         ScriptedServer server(Reply(answer));
         CDownload d(server.Url("f.bin").c_str());
+        Own(d, "f.bin");
         ASSERT_TRUE(RunToEnd(d));
         EXPECT_EQ(d.GetState(), kStateOk);
         EXPECT_NE(LogOf(d).find("File already downloaded!"), std::string::npos);
@@ -374,6 +379,7 @@ TEST_F(HttpTest, AttemptLimits) {
         player.Clear();
         doc.general.AutoRestart = c.autoRestart;
         doc.general.TryCount = c.tryCount;
+        platform::RemoveFile(PathOf("f.bin"));  // the last case's file is no download's now
         ScriptedServer server(Reply(failing));
         CDownload d(server.Url("f.bin").c_str());
         ASSERT_TRUE(RunToEnd(d));
@@ -592,20 +598,26 @@ TEST_F(HttpTest, WildcardsAndUnparsableUrlsEndAtOnce) {
 TEST_F(HttpTest, RangeNotSatisfiable) {
     // Complete: the server's length equals the local size.
     Partial(20000);
-    ScriptedServer complete(Reply(Head("416 Range Not Satisfiable", "Content-Range: bytes */20000\r\n")));
-    CDownload done(complete.Url("f.bin").c_str());
-    ASSERT_TRUE(RunToEnd(done));
-    EXPECT_EQ(done.GetState(), kStateOk);
-    EXPECT_NE(LogOf(done).find("File already downloaded!"), std::string::npos);
+    {
+        ScriptedServer complete(Reply(Head("416 Range Not Satisfiable", "Content-Range: bytes */20000\r\n")));
+        CDownload done(complete.Url("f.bin").c_str());
+        Own(done, "f.bin");
+        ASSERT_TRUE(RunToEnd(done));
+        EXPECT_EQ(done.GetState(), kStateOk);
+        EXPECT_NE(LogOf(done).find("File already downloaded!"), std::string::npos);
+    }
 
     // A local file longer than the source is an attempt that failed, not an endless repeat.
     doc.general.TryCount = 2;
-    ScriptedServer shorter(Reply(Head("416 Range Not Satisfiable", "Content-Range: bytes */100\r\n")));
-    CDownload longer(shorter.Url("f.bin").c_str());
-    ASSERT_TRUE(RunToEnd(longer));
-    EXPECT_EQ(longer.GetState(), kStateError);
-    EXPECT_EQ(shorter.ConnectionCount(), 2);
-    EXPECT_TRUE(Local() == source);
+    {
+        ScriptedServer shorter(Reply(Head("416 Range Not Satisfiable", "Content-Range: bytes */100\r\n")));
+        CDownload longer(shorter.Url("f.bin").c_str());
+        Own(longer, "f.bin");
+        ASSERT_TRUE(RunToEnd(longer));
+        EXPECT_EQ(longer.GetState(), kStateError);
+        EXPECT_EQ(shorter.ConnectionCount(), 2);
+        EXPECT_TRUE(Local() == source);
+    }
 
     // An empty file is asked again at once without a range.
     ASSERT_EQ(platform::RemoveFile(PathOf("f.bin")), 1);
@@ -613,6 +625,7 @@ TEST_F(HttpTest, RangeNotSatisfiable) {
     empty.Add(Reply(Head("416 Range Not Satisfiable")));
     empty.Add(Reply(Head("200 OK", Length(20000)) + source));
     CDownload fresh(empty.Url("f.bin").c_str());
+    Own(fresh, "f.bin");
     ASSERT_TRUE(RunToEnd(fresh));
     EXPECT_EQ(fresh.GetState(), kStateOk);
     EXPECT_NE(empty.Received(0).find("Range: bytes=0-"), std::string::npos);
@@ -626,6 +639,7 @@ TEST_F(HttpTest, MultipartAnswerReadsThePartHeader) {
                              "\r\n" + source.substr(4000);
     ScriptedServer server(Reply(Head("206 Partial Content", "Content-Type: multipart/byteranges; boundary=XYZ\r\n") + body));
     CDownload d(server.Url("f.bin").c_str());
+    Own(d, "f.bin");
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     EXPECT_EQ(d.Record().GetTotalSize(), 20000);  // the length after "/" of the part
@@ -902,6 +916,7 @@ TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {
     Partial(1000);
     ScriptedServer server(Reply(Head("302 Found", "Set-Cookie: a=b\r\nLocation: /x\r\n")));
     CDownload d(server.Url("f.bin").c_str());
+    Own(d, "f.bin");
     ASSERT_TRUE(d.Start());
     ASSERT_TRUE(blocking.WaitBlocked());
     EXPECT_TRUE(d.Record().IsFileOpen());

@@ -31,6 +31,7 @@ TEST_F(PeersTest, NginxResumesAPartialFile) {
     ASSERT_TRUE(testsupport::WriteFile(PathOf("f.bin"), source.substr(0, 123456)));
     doc.general.BlockSize = 4096;
     CDownload d(web.Url("/f.bin").c_str());
+    Own(d, "f.bin");
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     EXPECT_EQ(d.Record().GetTotalSize(), 300000);
@@ -49,6 +50,7 @@ TEST_F(PeersTest, SizesPastFourGiBHold) {
     ASSERT_TRUE(testsupport::WriteSparseFile(PathOf("big.bin"), kFrom, {}));
     doc.general.BlockSize = 65536;
     CDownload d(web.Url("/big.bin").c_str());
+    Own(d, "big.bin");
     EXPECT_EQ(d.Record().GetLocalSize(), kFrom);
     ASSERT_TRUE(RunToEnd(d, std::chrono::seconds(60)));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
@@ -117,18 +119,21 @@ TEST_F(PeersTest, TheServerNamesTheFileUnlessSaveAsDoes) {
     ASSERT_TRUE(web.Start());
     const std::string named = "r\xC3\xA9port 1.txt";
 
-    CDownload fresh(web.Url("/dl/get").c_str());
-    ASSERT_TRUE(RunToEnd(fresh));
-    EXPECT_EQ(fresh.GetState(), kStateOk) << LogOf(fresh);
-    EXPECT_TRUE(Local(named) == body);
-    EXPECT_NE(LogOf(fresh).find("Saving as \"" + named + "\" (name given by the server)"), std::string::npos)
-        << LogOf(fresh);
-    EXPECT_NE(::access(PathOf("get").c_str(), F_OK), 0);  // the empty file of the address's name is gone
+    {  // gone before the next, which owns the same file
+        CDownload fresh(web.Url("/dl/get").c_str());
+        ASSERT_TRUE(RunToEnd(fresh));
+        EXPECT_EQ(fresh.GetState(), kStateOk) << LogOf(fresh);
+        EXPECT_TRUE(Local(named) == body);
+        EXPECT_NE(LogOf(fresh).find("Saving as \"" + named + "\" (name given by the server)"), std::string::npos)
+            << LogOf(fresh);
+        EXPECT_NE(::access(PathOf("get").c_str(), F_OK), 0);  // the empty file of the address's name is gone
+    }
 
     // A partial file of the server's name: the answer from 0 is not appended,
     // the request is made again from the file's length.
     ASSERT_TRUE(testsupport::WriteFile(PathOf(named), body.substr(0, 1000)));
     CDownload resumed(web.Url("/dl/get").c_str());
+    Own(resumed, named);
     ASSERT_TRUE(RunToEnd(resumed));
     EXPECT_EQ(resumed.GetState(), kStateOk) << LogOf(resumed);
     EXPECT_TRUE(Local(named) == body);
@@ -183,6 +188,7 @@ TEST_F(PeersTest, RollbackThroughTheProxy) {
                                  "Content-Range: bytes 10000-29999/30000\r\n\r\n";
         ScriptedServer origin(Script().Expect("\r\n\r\n").Send(head + c.sent).Delay(300).Close());
         CDownload d(origin.Url("p.bin").c_str());
+        Own(d, "p.bin");
         ASSERT_TRUE(RunToEnd(d));
         EXPECT_EQ(d.GetState(), kStateError) << LogOf(d);
         const std::string local = Local("p.bin");

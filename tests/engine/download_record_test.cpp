@@ -52,21 +52,33 @@ TEST_F(RecordTest, StoreInGetsAFinalSeparator) {
     EXPECT_EQ(d.GetLocalFileName(), root_ + "/files/a.bin");
 }
 
-TEST_F(RecordTest, MeasuresAPartialFileAndLeavesNoEmptyOne) {
+// Only a download's own file is measured (and an empty one removed); a file
+// of another's is neither counted nor touched.
+TEST_F(RecordTest, MeasuresItsOwnPartialFileAndLeavesOthersAlone) {
     ASSERT_TRUE(testsupport::WriteFile(PathOf("part.bin"), std::string(1234, 'x')));
     ASSERT_TRUE(testsupport::WriteFile(PathOf("empty.bin"), ""));
+    ASSERT_TRUE(testsupport::WriteFile(PathOf("user.bin"), std::string(77, 'u')));
+    ASSERT_TRUE(testsupport::WriteFile(PathOf("user-empty.bin"), ""));
     CDownload partial("http://h/part.bin");
+    Own(partial, "part.bin");
     CDownload missing("http://h/none.bin");
     CDownload empty("http://h/empty.bin");
+    Own(empty, "empty.bin");
+    CDownload user("http://h/user.bin");
+    CDownload userEmpty("http://h/user-empty.bin");
     EXPECT_EQ(partial.Record().GetLocalSize(), 1234);
     EXPECT_EQ(missing.Record().GetLocalSize(), 0);
     EXPECT_FALSE(platform::FileExists(PathOf("none.bin")));
     EXPECT_FALSE(platform::FileExists(PathOf("empty.bin")));
+    EXPECT_EQ(user.Record().GetLocalSize(), 0);
+    EXPECT_EQ(testsupport::ReadFile(PathOf("user.bin")), std::string(77, 'u'));
+    EXPECT_TRUE(platform::FileExists(PathOf("user-empty.bin")));
 }
 
 TEST_F(RecordTest, AnAddressThatDoesNotParseKeepsSizesAndText) {
     ASSERT_TRUE(testsupport::WriteFile(PathOf("a.bin"), "abc"));
     CDownload d("http://h/a.bin");
+    Own(d, "a.bin");
     ASSERT_EQ(d.Record().GetLocalSize(), 3);
     d.Record().SetUrlText("http:///a.bin");
     EXPECT_EQ(d.SetUrl(), 0);
@@ -218,6 +230,7 @@ TEST_F(RecordTest, ColumnTextsFollowTheCounters) {
     platform::ScopedClock scoped(clock);
     ASSERT_TRUE(testsupport::WriteFile(PathOf("a.bin"), std::string(500, 'x')));
     CDownload d("http://h/a.bin");
+    Own(d, "a.bin");
     EXPECT_EQ(d.ColumnText(kColFileName, " "), "a.bin");
     EXPECT_EQ(d.ColumnText(kColFileSize, " "), " ");  // no total yet
     EXPECT_EQ(d.ColumnText(kColPercent, " "), " ");

@@ -57,6 +57,7 @@ TEST_F(FtpDownloadTest, RefusedRestartWithDataPresent) {
         }
         ScriptedServer server(s);
         CDownload d(UrlOf(server).c_str());
+        Own(d, "f.bin");
         ASSERT_TRUE(RunToEnd(d));
         const std::string log = LogOf(d);
         if (noOverWrite) {
@@ -81,6 +82,7 @@ TEST_F(FtpDownloadTest, AcceptedRestartResumes) {
     s.OnData().Send(kContent.substr(1000)).Close().OnControl().Send("226 ok\r\n").ExpectLine("QUIT");
     ScriptedServer server(s);
     CDownload d(UrlOf(server).c_str());
+    Own(d, "f.bin");
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     EXPECT_NE(LogOf(d).find("Going to: [Halvo]"), std::string::npos);
@@ -128,6 +130,7 @@ TEST_F(FtpDownloadTest, TransferOkOnlyWithTheAnnouncedSize) {
         second.OnData().Send(kContent.substr(2000)).Close().OnControl().Send("226 ok\r\n").ExpectLine("QUIT");
         ScriptedServer server(std::vector<Script>{first, second});
         CDownload d(UrlOf(server).c_str());
+        Own(d, "f.bin");
         ASSERT_TRUE(RunToEnd(d));
         EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
         EXPECT_NE(LogOf(d).find("Received 2000 of the 3000 bytes announced"), std::string::npos);
@@ -153,6 +156,7 @@ TEST_F(FtpDownloadTest, TransferOkOnlyWithTheAnnouncedSize) {
         }
         ScriptedServer server(std::vector<Script>{first, second});
         CDownload d(UrlOf(server).c_str());
+        Own(d, "f.bin");
         ASSERT_TRUE(RunToEnd(d));
         EXPECT_NE(LogOf(d).find("Received 4000 bytes, more than the 3000 announced"), std::string::npos)
             << LogOf(d);

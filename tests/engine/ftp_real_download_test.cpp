@@ -130,11 +130,26 @@ TEST_P(FtpModes, StoppedDownloadResumesWithRest) {
 TEST_P(FtpModes, CompleteFileEndsAfterTheListing) {
     testsupport::WriteFile(PathOf("data.bin"), content_);
     CDownload d(FileUrl().c_str());
+    Own(d, "data.bin");
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     EXPECT_NE(LogOf(d).find("File already downloaded!"), std::string::npos);
     EXPECT_TRUE(SawCommand("LIST"));
     EXPECT_FALSE(SawCommand("RETR"));
+}
+
+// A file of the same size that no queue names as this download's is not
+// taken for the finished download: FTP gives no date to show it, so the
+// data goes to a free name and that file stays as it is.
+TEST_P(FtpModes, AFileOfTheNameThatIsNotTheDownloadsStaysAsItIs) {
+    const std::string mine(content_.size(), 'm');
+    testsupport::WriteFile(PathOf("data.bin"), mine);
+    CDownload d(FileUrl().c_str());
+    ASSERT_TRUE(RunToEnd(d));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_TRUE(ReadFile(PathOf("data.bin")) == mine);
+    EXPECT_TRUE(ReadFile(PathOf("data (1).bin")) == content_);
+    EXPECT_TRUE(SawCommand("RETR"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ftp, FtpModes, ::testing::Values(1, 0),

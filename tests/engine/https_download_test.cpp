@@ -106,6 +106,7 @@ TEST_F(HttpsTest, DownloadsAndResumesByteExact) {
 
     ASSERT_TRUE(testsupport::WriteFile(PathOf("part.bin"), part.substr(0, 150001)));
     CDownload resumed(web.Url("/part.bin").c_str());
+    Own(resumed, "part.bin");
     ASSERT_TRUE(RunToEnd(resumed));
     EXPECT_EQ(resumed.GetState(), kStateOk) << LogOf(resumed);
     EXPECT_EQ(resumed.Record().GetTotalSize(), 400000);

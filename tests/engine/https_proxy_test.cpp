@@ -47,6 +47,7 @@ TEST_F(HttpsProxyTest, TunnelCarriesTheProxyLoginAndTheServersOwnRequest) {
     ASSERT_TRUE(testsupport::WriteFile(PathOf("f.bin"), body.substr(0, 100000)));
 
     CDownload d(web.Url("/f.bin").c_str());
+    Own(d, "f.bin");
     ASSERT_TRUE(RunToEnd(d));
     const std::string log = LogOf(d);
     EXPECT_EQ(d.GetState(), kStateOk) << log << proxy.Log();

@@ -36,6 +36,7 @@ TEST_F(Ipv6Test, NginxOnLoopbackByHttpAndHttps) {
         ASSERT_EQ(url.rfind(secure ? "https://[::1]:" : "http://[::1]:", 0), 0u) << url;
         ASSERT_TRUE(testsupport::WriteFile(PathOf("f.bin"), body.substr(0, 1000)));
         CDownload d(url.c_str());
+        Own(d, "f.bin");
         ASSERT_TRUE(RunToEnd(d));
         const std::string log = LogOf(d);
         EXPECT_EQ(d.GetState(), kStateOk) << log;
@@ -62,6 +63,7 @@ TEST_P(Ipv6FtpModes, DownloadsAndResumesWithExtendedCommands) {
     doc.ftp.PasvMode = GetParam();
     ASSERT_TRUE(testsupport::WriteFile(PathOf("data.bin"), body.substr(0, 50000)));
     CDownload d(server.Url("/pub/data.bin").c_str());
+    Own(d, "data.bin");
     ASSERT_TRUE(RunToEnd(d));
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d) << server.Log();
     EXPECT_TRUE(Local("data.bin") == body);

@@ -41,6 +41,7 @@ TEST_F(LocalFileTest, OpenFailureIsReportedAsCreateFile) {
 TEST_F(LocalFileTest, AppendsTruncatesAndRemovesAnEmptyFile) {
     ASSERT_TRUE(testsupport::WriteFile(PathOf("f.bin"), "12345"));
     CDownload d("http://h/f.bin");
+    Own(d, "f.bin");
     CDownloadRecord& r = d.Record();
     ASSERT_EQ(r.LocalFileOpen(), 1);
     EXPECT_EQ(r.GetLocalSize(), 5);
@@ -140,6 +141,7 @@ TEST_F(LocalFileTest, RollbackOnClose) {
         doc.proxy.SmartRollback = c.smart;
         doc.proxy.Rollback = c.rollback;
         CDownload d("http://h/rb.bin");
+        Own(d, "rb.bin");
         CDownloadRecord& r = d.Record();
         ASSERT_EQ(r.LocalFileOpen(), 1);
         ASSERT_EQ(r.LocalFileWrite(c.received.data(), static_cast<int>(c.received.size())), 1);

@@ -73,6 +73,46 @@ TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
     EXPECT_EQ(back.url.Login, 1);  // a user name switches the login on
 }
 
+// The queue keeps which file holds each download's data, so that the next
+// open resumes that file and only that one; an older queue, which does not
+// say, loads with no file taken as a download's.
+TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
+    const std::string folder = home_ / "out/";
+    const std::string contents[] = {"abc", "defg"};
+    for (const char* host : {"a", "b"}) AddIdle(std::string("http://") + host + ".example/x.bin");
+    for (int i = 0; i < 2; ++i) {
+        CDownloadRecord& r = doc_->GetDownload(i)->Record();
+        ASSERT_EQ(r.LocalFileOpen(), 1);
+        ASSERT_EQ(r.LocalFileWrite(contents[i].data(), static_cast<int>(contents[i].size())), 1);
+        r.LocalFileClose(false);
+    }
+    const std::string path = home_ / "q.dlq";
+    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("\r\n_LocalFile=x.bin\r\n_IsOk=0\r\nUrl=http://a.example/x.bin\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\n_LocalFile=x (1).bin\r\n_IsOk=0\r\nUrl=http://b.example/x.bin\r\n"),
+              std::string::npos)
+        << text;
+
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    ASSERT_EQ(doc_->GetCount(), 2);
+    EXPECT_EQ(doc_->GetDownload(0)->GetLocalFileName(), folder + "x.bin");
+    EXPECT_EQ(doc_->GetDownload(0)->Record().GetLocalSize(), 3);
+    EXPECT_EQ(doc_->GetDownload(1)->GetLocalFileName(), folder + "x (1).bin");
+    EXPECT_EQ(doc_->GetDownload(1)->Record().GetLocalSize(), 4);
+
+    std::string older = text;
+    for (const char* line : {"_LocalFile=x.bin\r\n", "_LocalFile=x (1).bin\r\n"})
+        older.erase(older.find(line), std::string(line).size());
+    ASSERT_TRUE(WriteFile(path, older));
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    ASSERT_EQ(doc_->GetCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(doc_->GetDownload(i)->Record().GetLocalSize(), 0);
+    EXPECT_EQ(ReadFile(folder + "x.bin"), "abc");
+    EXPECT_EQ(ReadFile(folder + "x (1).bin"), "defg");
+}
+
 TEST_F(QueueFileTest, ALongQueueIsWrittenInPiecesAndReadsBackWhole) {
     std::string list;
     for (int i = 0; i < 3000; ++i) list += "http://a.example/" + std::to_string(i) + ".zip\n";

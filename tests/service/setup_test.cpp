@@ -202,6 +202,43 @@ TEST_F(SetupTest, ExportsRunThroughTheModuleNameFromTheProgramsFolder) {
     EXPECT_FALSE(platform::FileExists(ManifestPaths()[2]));
 }
 
+// Installed from the package, the system's folders carry the desktop entry,
+// MIME package, icons and host manifests: Setup registers only the sound
+// events, so nothing in the user's folders shadows the system's files (or
+// outlives the package). Installed below the user's own data folder, its
+// entry there is the one Setup wrote, and Setup goes on writing it.
+TEST_F(SetupTest, SystemInstallationGetsOnlyTheSoundEvents) {
+    const std::string prefix = root_ + "/usr";
+    fs::create_directories(prefix + "/bin");
+    fs::create_directories(prefix + "/share/halvo");
+    fs::copy(HALVO_BUILD_APP_DIR + std::string("/extension"), prefix + "/share/halvo/extension",
+             fs::copy_options::recursive);
+    Put(prefix + "/bin/ihalvo", "#!/bin/sh\n");
+    Put(prefix + "/share/applications/halvo.desktop", "[Desktop Entry]\n");
+    const auto before = Snapshot();
+
+    const SetupSources system = FindSetupSources(prefix + "/bin");
+    EXPECT_TRUE(system.systemIntegration);
+    SetupFrom(system);
+    EXPECT_EQ(RegReadString(HkeyCurrentUser(), kLabel + "HalvoCompleted\\", ""), "Queue Completed");
+    auto after = Snapshot();
+    for (auto it = after.begin(); it != after.end();) {
+        // The store is the one thing written.
+        if (it->first.rfind("/config/Halvo", 0) == 0) it = after.erase(it);
+        else ++it;
+    }
+    EXPECT_EQ(after, before);
+    UnSetupAll();
+
+    // The same layout in the user's data folder: a per-user installation.
+    setenv("XDG_DATA_HOME", (prefix + "/share").c_str(), 1);
+    EXPECT_FALSE(FindSetupSources(prefix + "/bin").systemIntegration);
+    SetupFrom(FindSetupSources(prefix + "/bin"));
+    EXPECT_TRUE(platform::FileExists(ManifestPaths()[0]));
+    EXPECT_NE(Read(prefix + "/share/applications/halvo.desktop").find("Exec=" + prefix + "/bin/halvo"),
+              std::string::npos);
+}
+
 TEST(DesktopExecArgumentTest, QuotesWhatTheExecKeyReserves) {
     struct Case {
         std::string path, argument;

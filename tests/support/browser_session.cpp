@@ -10,8 +10,10 @@
 namespace testsupport {
 namespace {
 
+// Chromium's service worker loads the extension's own script first; Firefox
+// runs the background scripts of its manifest in turn, this one last.
+const char kWorkerPrelude[] = "importScripts(\"background.js\");\n";
 const char kTestBackground[] = R"JS(
-importScripts("background.js");
 const PAGE = "@PAGE@";
 const REPORT = "@REPORT@";
 function report(what) {
@@ -81,10 +83,12 @@ bool PrepareMenuTestExtension(const std::string& builtDir, const std::string& co
     nlohmann::json manifest = nlohmann::json::parse(text.str(), nullptr, false);
     if (!manifest.is_object()) return false;
     // A click would grant the handlers the clicked tab; the test has no click.
-    manifest["background"]["service_worker"] = "test_background.js";
+    const bool worker = manifest["background"].contains("service_worker");
+    if (worker) manifest["background"]["service_worker"] = "test_background.js";
+    else manifest["background"]["scripts"].push_back("test_background.js");
     manifest["host_permissions"] = {"http://127.0.0.1/*"};
     std::ofstream(copyDir + "/manifest.json") << manifest.dump(2);
-    std::string script = Replace(kTestBackground, "@PAGE@", pageUrl);
+    std::string script = std::string(worker ? kWorkerPrelude : "") + Replace(kTestBackground, "@PAGE@", pageUrl);
     script = Replace(script, "@REPORT@", reportUrl);
     script = Replace(script, "@LINK@", linkUrl);
     std::string stepList;

@@ -18,8 +18,8 @@ namespace testsupport {
 // for "List for Halvo".
 extern const char kMenuTestPage[];
 
-// Copies the built extension (builtDir) to copyDir with the test background
-// script, which opens pageUrl, runs the handlers of steps in order ("all",
+// Copies the built extension (builtDir: the Chromium or the Firefox build)
+// to copyDir with the test background script, which opens pageUrl, runs the handlers of steps in order ("all",
 // "list", "link": "Download using" on linkUrl; "none": a send of no links)
 // and reports to reportUrl:
 // "menus 111" (the three entries exist), then "<step> <result>" for each, or

@@ -1,0 +1,94 @@
+#include "engine/local_path_claims.h"
+
+#include <limits.h>
+#include <stdlib.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/user_dirs.h"
+#include "text/paths.h"
+#include "text/text.h"
+
+namespace {
+
+struct Claims {
+    std::mutex mutex;
+    std::map<std::string, DownloadId> owners;  // canonical path -> its download
+    std::string queueFile;                     // canonical
+};
+
+Claims& TheClaims() {
+    static Claims claims;
+    return claims;
+}
+
+std::string CanonicalFolder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    if (::realpath(folder.empty() ? "." : folder.c_str(), resolved)) return resolved;
+    std::string full = FullPath(folder.empty() ? "." : folder);
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    return full;
+}
+
+// The program's own files: the settings store and its key and lock (the
+// whole configuration folder), the trace, the crash report and the default
+// queue of the data folder, and the description file of
+// any folder, which the program writes itself.
+bool IsProgramFile(const std::string& canonical) {
+    const std::string folder = PathFolder(canonical);
+    const std::string name = canonical.substr(folder.size());
+    if (EqualsNoCase(name, "descript.ion")) return true;
+    const std::string parent = CanonicalFolder(folder);
+    if (parent == CanonicalFolder(platform::ConfigDir())) return true;
+    if (parent == CanonicalFolder(platform::DataDir()))
+        for (const char* own : {"Halvo.log", "Halvo.RPT", "Default.dlq"})
+            if (EqualsNoCase(name, own)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string CanonicalLocalPath(const std::string& path) {
+    if (path.empty()) return {};
+    const std::string folder = PathFolder(path);
+    const std::string name = path.substr(folder.size());
+    std::string canonical = CanonicalFolder(folder);
+    if (canonical != "/") canonical += "/";
+    return canonical + name;
+}
+
+bool ClaimLocalPath(DownloadId owner, const std::string& path) {
+    const std::string canonical = CanonicalLocalPath(path);
+    if (IsProgramFile(canonical)) return false;
+    Claims& claims = TheClaims();
+    std::lock_guard<std::mutex> lock(claims.mutex);
+    if (canonical == claims.queueFile) return false;
+    const auto [at, added] = claims.owners.emplace(canonical, owner);
+    return added || at->second == owner;
+}
+
+void ReleaseLocalPath(DownloadId owner, const std::string& path) {
+    const std::string canonical = CanonicalLocalPath(path);
+    Claims& claims = TheClaims();
+    std::lock_guard<std::mutex> lock(claims.mutex);
+    const auto at = claims.owners.find(canonical);
+    if (at != claims.owners.end() && at->second == owner) claims.owners.erase(at);
+}
+
+bool LocalPathTaken(DownloadId owner, const std::string& path) {
+    const std::string canonical = CanonicalLocalPath(path);
+    if (IsProgramFile(canonical)) return true;
+    Claims& claims = TheClaims();
+    std::lock_guard<std::mutex> lock(claims.mutex);
+    if (canonical == claims.queueFile) return true;
+    const auto at = claims.owners.find(canonical);
+    return at != claims.owners.end() && at->second != owner;
+}
+
+void SetQueueFilePath(const std::string& path) {
+    std::string canonical = CanonicalLocalPath(path);
+    Claims& claims = TheClaims();
+    std::lock_guard<std::mutex> lock(claims.mutex);
+    claims.queueFile = std::move(canonical);
+}
