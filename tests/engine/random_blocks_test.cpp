@@ -105,6 +105,7 @@ TEST_F(RandomBlocksTest, HttpBodiesInRandomPiecesArriveExact) {
                                   .RandomPieces(rng(), piece, pauseMs)
                                   .Close());
         CDownload d(server.Url("f.bin").c_str());
+        if (partial > 0) Own(d, "f.bin");  // its partial file, as its queue knows it
         ASSERT_TRUE(d.Start());
         if (change != 0) {
             const std::int64_t at = std::uniform_int_distribution<std::int64_t>(partial, size)(rng);
