@@ -12,6 +12,7 @@
 #include "engine/file_url.h"
 #include "engine/local_path_claims.h"
 #include "engine/sound_event.h"
+#include "engine/state_changes.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
 #include "engine/worker_reaper.h"
@@ -86,7 +87,10 @@ CDownloadLog& CDownloadRecord::Log() {
     });
 }
 
+// Every change of the state passes here (SetState, Pause, a worker's end), so
+// it is counted here too.
 void CDownloadRecord::LogStateLocked(int state) {
+    CountDownloadStateChange();
     if (CDownloadLog* log = log_.Get()) {
         log->AddText(StateLine(state), kindStatus);
     } else if (early_.count < early_.states.size()) {

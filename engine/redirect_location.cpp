@@ -53,7 +53,14 @@ std::string Resolve(const std::string& base, const std::string& location) {
     if (colon != std::string::npos && colon < location.find_first_of("/?#")) return location;
     if (location.rfind("//", 0) == 0) return base.substr(0, schemeEnd + 1) + location;
 
-    const std::size_t authorityEnd = base.find_first_of("/?#", schemeEnd + 3);
+    // The server part ends where the address parser ends it: past a "user@"
+    // before the first "/" (which may hold "?" or "#"), then at the first
+    // "/", "?" or "#". A relative location then leads to the server that sent it.
+    std::size_t hostStart = schemeEnd + 3;
+    const std::size_t slash = base.find('/', hostStart);
+    const std::size_t at = base.find_last_of('@', slash == std::string::npos ? slash : slash - 1);
+    if (at != std::string::npos && at >= hostStart) hostStart = at + 1;
+    const std::size_t authorityEnd = base.find_first_of("/?#", hostStart);
     const std::string origin = base.substr(0, authorityEnd);
     if (location[0] == '/') return origin + location;
     if (authorityEnd == std::string::npos) return origin + "/" + location;

@@ -13,6 +13,7 @@
 #include "engine/ftp_procedure.h"
 #include "engine/http_procedure.h"
 #include "engine/sound_event.h"
+#include "engine/state_changes.h"
 #include "engine/worker_reaper.h"
 #include "platform/files.h"
 #include "platform/signal_stack.h"
@@ -60,7 +61,10 @@ int CWorker::Running() { return g_running.load(); }
 
 int CWorker::ThreadsAlive() { return g_threadsAlive.load(); }
 
-void CWorker::CountRunning(int delta) { g_running.fetch_add(delta); }
+void CWorker::CountRunning(int delta) {
+    g_running.fetch_add(delta);
+    CountDownloadStateChange();
+}
 
 bool CWorker::Launch(std::shared_ptr<CDownloadRecord> record) {
     g_threadsAlive.fetch_add(1);

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "log/log.h"
-#include "text/tokens.h"
 #include "net/url.h"
 
 namespace {
@@ -44,6 +43,37 @@ int EpsvPort(const std::string& reply) {
     if (i == at + 1 || i >= reply.size() || reply[i] != delimiter) return 0;
     return static_cast<int>(port);
 }
+// A number of one to three digits, at most 255, that ends where the digits end.
+bool ReadPasvByte(const std::string& text, std::size_t& i, int& value) {
+    const std::size_t from = i;
+    value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - from < 3) value = value * 10 + (text[i++] - '0');
+    return i > from && value <= 255 && !(i < text.size() && text[i] >= '0' && text[i] <= '9');
+}
+
+// The port of a PASV reply: from the first six numbers "h1,h2,h3,h4,p1,p2"
+// that stand together, wherever the server put them (in brackets or not,
+// after "=", on the last line of a reply of several); the reply's code and
+// other numbers of its text are no part of them. 0 when there are none.
+int PasvPort(const std::string& reply) {
+    for (std::size_t start = 0; start < reply.size(); ++start) {
+        if (reply[start] < '0' || reply[start] > '9' || (start > 0 && reply[start - 1] >= '0' && reply[start - 1] <= '9'))
+            continue;
+        std::size_t i = start;
+        int n[6];
+        bool found = true;
+        for (int k = 0; k < 6 && found; ++k) {
+            if (k > 0) {
+                found = i < reply.size() && reply[i] == ',';
+                for (++i; found && i < reply.size() && reply[i] == ' ';) ++i;
+            }
+            found = found && ReadPasvByte(reply, i, n[k]);
+        }
+        if (found) return n[4] * 256 + n[5];
+    }
+    return 0;
+}
+
 constexpr std::size_t kMaxArgument = 900;  // leaves room for the command word and CR LF
 
 // Descriptors 0-2 are never used for sockets, so 0 can stand for "none".
@@ -264,12 +294,11 @@ int CFtp::Pasv() {
         reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port = htons(static_cast<std::uint16_t>(port));
     } else {
         if (SendCommand("PASV\r\n") != 227) return 0;
-        std::int64_t n[7] = {};
-        if (ExtractNumbers(replyText, n, 7) != 7) return 0;
-        for (int i = 1; i < 7; ++i) {
-            if (n[i] > 255) return 0;
+        port = PasvPort(replyText);
+        if (port <= 0) {
+            SetLastSocketError(EPROTO);  // the reply names no port
+            return CheckOk(0, "CFtp::Pasv");
         }
-        port = static_cast<int>(n[5] * 256 + n[6]);
         reinterpret_cast<sockaddr_in*>(&peer)->sin_port = htons(static_cast<std::uint16_t>(port));
     }
     dataSocket = NewTcpSocket(peer.ss_family);

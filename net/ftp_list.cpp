@@ -87,10 +87,19 @@ int ParseListLine(const std::string& line, FtpListEntry& entry) {
     if (!line.empty() && line[0] == 'l') entry.flags |= kFtpEntryLink;
 
     const std::string upper = UpperCopy(line);
+    // The date is the first month name from the left that a day and a time or
+    // year follow: a name after it may hold month names of its own ("notes
+    // Feb 1 2024.txt"), which must not be read as the date.
+    std::size_t next[12];  // where each month name occurs next
+    for (int i = 0; i < 12; ++i) next[i] = upper.find(kMonths[i]);
     std::size_t monthAt = std::string::npos;
-    for (int m = 0; m < 12 && monthAt == std::string::npos; ++m) {
-        const std::size_t p = upper.find(kMonths[m]);
-        if (p == std::string::npos) continue;
+    while (monthAt == std::string::npos) {
+        int m = 0;
+        for (int i = 1; i < 12; ++i)
+            if (next[i] < next[m]) m = i;
+        const std::size_t p = next[m];
+        if (p == std::string::npos) break;
+        next[m] = upper.find(kMonths[m], p + 1);
 
         std::size_t pos = SkipSpace(line, p + 4);
         const std::int64_t day = NumberAt(line, pos);

@@ -135,10 +135,10 @@ std::int64_t CHttpHeaders::GetNumber(std::string_view name, int n) const {
         const std::size_t start = i;
         while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i]))) ++i;
         if (run < n) continue;
-        const std::string_view digits =
-            std::string_view(value).substr(start, std::min(i - start, kMaxDigits));
+        // The whole run counts: leading zeros are no reason to read only a
+        // part of it ("bytes */00...012345" is 12345, not a prefix of it).
         std::int64_t number = 0;
-        for (char c : digits) {
+        for (char c : std::string_view(value).substr(start, i - start)) {
             if (number > (INT64_MAX - (c - '0')) / 10) return -1;
             number = number * 10 + (c - '0');
         }

@@ -18,10 +18,9 @@ struct ContentRange {
 
 class CHttpHeaders {
 public:
-    // Kept lengths of a name, of one value or continuation line, of a number.
+    // Kept lengths of a name, of one value or continuation line.
     static constexpr std::size_t kMaxName = 127;
     static constexpr std::size_t kMaxValue = 1023;
-    static constexpr std::size_t kMaxDigits = 51;
 
     void RemoveAll();
     // Reads the status line and the header lines of a complete header block.

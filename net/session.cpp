@@ -30,6 +30,7 @@
 namespace {
 
 thread_local int t_socketError = 0;
+std::atomic<PeerWaitHook> g_peerWaitHook{nullptr};
 
 constexpr int kPeekSize = 999;  // peeks fill a 1000-byte buffer, room for a zero
 constexpr int kPauseMs = 50;
@@ -117,6 +118,8 @@ std::int64_t CSession::WaitLimit(std::int64_t startMs) const {
     if (deadlineMs != 0) limit = std::min(limit, deadlineMs - startMs);
     return limit;
 }
+
+void SetPeerWaitHook(PeerWaitHook hook) { g_peerWaitHook.store(hook); }
 
 int GetLastSocketError() { return t_socketError; }
 void SetLastSocketError(int error) { t_socketError = error; }
@@ -289,6 +292,7 @@ int CSession::WaitForData(int sock) {
         if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
     }
     if (beforeBlockingWait) beforeBlockingWait();
+    if (const PeerWaitHook hook = g_peerWaitHook.load(std::memory_order_relaxed)) hook(sock);
     return WaitForSocket(sock, POLLIN);
 }
 

@@ -25,6 +25,13 @@ inline constexpr int kSocketError = -1;
 int GetLastSocketError();
 void SetLastSocketError(int error);
 
+// A peer played in the same process (the fuzz targets) is told on the
+// session's thread, just before a session waits for bytes on sock that have
+// not come, so that it can send its next piece then: each piece reaches the
+// session as a receive of its own, whatever the timing. Not set in the program.
+using PeerWaitHook = void (*)(int sock);
+void SetPeerWaitHook(PeerWaitHook hook);
+
 class CSession {
 public:
     CSession(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);

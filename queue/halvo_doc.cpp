@@ -356,6 +356,7 @@ int CHalvoDoc::Setup(int flag) {
     if (!focused_) return trace.Result(0);
     if (flag && focused_->Properties()) {
         rows_.ResetTexts(focused_->GetId());
+        tickWatch_.LookAgain();  // its own settings may have changed
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
         UnindexUrl(focused_->GetId());  // the sheet may have changed the address
         IndexUrl(focused_);

@@ -23,6 +23,7 @@
 #include "engine/download_document.h"
 #include "queue/queue_text.h"
 #include "queue/row_model.h"
+#include "queue/tick_watch.h"
 #include "settings/settings_groups.h"
 
 class CDownload;
@@ -57,6 +58,7 @@ public:
         std::lock_guard<std::mutex> lock(settingsMutex_);
         change();
         NoteSettingsChanged();
+        tickWatch_.LookAgain();
     }
     void SaveAllSettings() const;
     // halvo-get runs with values of its own and leaves the user's store alone.
@@ -194,6 +196,7 @@ private:
     std::time_t lastSaveTime_ = 0;
     std::time_t lastActiveTime_ = 0;
     int previousActiveCount_ = 0;
+    TickWatch tickWatch_;
     std::int64_t totalAtPreviousTick_ = 0;
     std::int64_t lastTickBytes_ = 0;
     std::atomic<int> modified_{1};

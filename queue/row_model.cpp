@@ -35,25 +35,25 @@ void CRowModel::ResetTexts(DownloadId id) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = rows_.find(id); it != rows_.end()) {
         it->second.cache.fill(kStale);
-        it->second.painted = false;
+        it->second.paintedIn = 0;
     }
 }
 
 bool CRowModel::IsPainted(DownloadId id) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const Row* row = Find(id);
-    return row && row->painted;
+    return row && row->paintedIn == paintRound_;
 }
 
 void CRowModel::SetPainted(DownloadId id, bool painted) {
     if (!painted) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (auto it = rows_.find(id); it != rows_.end()) it->second.painted = false;
+        if (auto it = rows_.find(id); it != rows_.end()) it->second.paintedIn = 0;
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        At(id).painted = true;
+        At(id).paintedIn = paintRound_;
     }
     // A change from now on must mark the row again.
     BeginNoticeRound();
@@ -61,7 +61,7 @@ void CRowModel::SetPainted(DownloadId id, bool painted) {
 
 void CRowModel::UnpaintAll() {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& [id, row] : rows_) row.painted = false;
+    ++paintRound_;
 }
 
 int CRowModel::RowHint(DownloadId id) const {
@@ -103,7 +103,7 @@ bool CRowModel::TakeNotice(DownloadId id, bool pastBudget) {
     const auto it = rows_.find(id);
     if (it == rows_.end()) return pastBudget;
     Row& row = it->second;
-    row.painted = false;
+    row.paintedIn = 0;
     if (row.budget > 0) {
         --row.budget;
         return true;

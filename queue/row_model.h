@@ -9,6 +9,7 @@
 // Threads: the view's thread for everything but TakeNotice, which workers call.
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -54,7 +55,8 @@ private:
     struct Row {
         Row() { cache.fill(kStale); }
         std::array<std::string, kDisplayColumns> cache;
-        bool painted = false;
+        // Painted in this paint round (UnpaintAll begins the next).
+        std::uint64_t paintedIn = 0;
         bool selected = false;
         int budget = 0;
         int hint = 0;
@@ -62,6 +64,7 @@ private:
     Row& At(DownloadId id);
     const Row* Find(DownloadId id) const;
 
+    std::uint64_t paintRound_ = 1;
     mutable std::mutex mutex_;
     std::unordered_map<DownloadId, Row> rows_;
 };

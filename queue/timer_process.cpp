@@ -3,6 +3,7 @@
 
 #include "engine/download.h"
 #include "engine/sound_event.h"
+#include "engine/state_changes.h"
 #include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
@@ -62,16 +63,30 @@ int CHalvoDoc::TimerProcess() {
                                        : FormatRuntime(LoadText(154).c_str(), title_.c_str()));
     }
 
-    const int count = GetCount();
+    // Every download when something changed since the last look, else only
+    // those that run or wait for a slot.
+    const std::uint64_t changes = DownloadStateChanges();
+    const bool everyDownload = tickWatch_.Stale(changes, GetCount());
     int active = GetActiveCount();
-    for (int i = 0; i < count; ++i) {
-        CDownload* d = GetDownload(i);
-        if (!d) break;
-        d->Kill();
+    const auto visit = [&](CDownload& d) {
+        d.Kill();
         // A worker just started shows "Waiting in queue" until it runs: Start
         // refuses it, and only a worker that Start did start is counted.
-        if (active < m_LimitSettings.MaxActive && d->GetState() == kStateWaitingInQueue && d->Start())
+        if (active < m_LimitSettings.MaxActive && d.GetState() == kStateWaitingInQueue && d.Start())
             ++active;
+    };
+    if (everyDownload) {
+        tickWatch_.busy.clear();
+        for (int i = 0, count = GetCount(); i < count; ++i) {
+            CDownload* d = GetDownload(i);
+            if (!d) break;
+            visit(*d);
+            if (d->Record().IsActive() || d->GetState() == kStateWaitingInQueue)
+                tickWatch_.busy.push_back(d->GetId());
+        }
+    } else {
+        for (const DownloadId id : tickWatch_.busy)
+            if (CDownload* d = FindById(id)) visit(*d);
     }
 
     const std::time_t now = platform::GetClock().Now();
@@ -84,16 +99,25 @@ int CHalvoDoc::TimerProcess() {
         ExitRule("Exit on LastWriteTime");
 
     const std::int32_t sinceSave = Seconds(lastSaveTime_, now);
-    bool error = false;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        CDownload* d = GetDownload(i);
-        if (!d) continue;
-        const int state = d->GetState();
-        if (state == kStateOk && d->GetGeneral().DeleteAfterDownload && !d->Record().IsActive())
-            DeleteDownload(i);
-        else if (state == kStateError)
-            error = true;
+    if (everyDownload) {
+        // A download that ends, or one whose settings change, counts as a
+        // change, so it is seen here.
+        bool error = false;
+        for (int i = GetCount() - 1; i >= 0; --i) {
+            CDownload* d = GetDownload(i);
+            if (!d) continue;
+            const int state = d->GetState();
+            if (state == kStateOk && d->GetGeneral().DeleteAfterDownload && !d->Record().IsActive())
+                DeleteDownload(i);
+            else if (state == kStateError)
+                error = true;
+        }
+        tickWatch_.error = error;
+        tickWatch_.seenChanges = changes;
+        tickWatch_.seenCount = GetCount();
+        tickWatch_.lookAgain = false;
     }
+    const bool error = tickWatch_.error;
 
     if (program.AutoSave && sinceSave / 60 >= program.AutoSaveInterval) AutoSave();
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/download.h"
+#include "engine/state_changes.h"
 #include "queue/halvo_doc.h"
 #include "resources/command_ids.h"
 #include "ui/art.h"
@@ -144,17 +145,12 @@ int CHalvoView::OnGetItemColumnImage(long item, long column) const {
 void CHalvoView::Tick() {
     doc_.TimerProcess();
     SyncRows();
-    // Every row's painted flag cleared, and one pass for a summary of the
-    // states, which the enable rules follow.
+    // Every row's painted flag cleared; the enable rules follow the states,
+    // so a change of any download's state or worker moves them on.
     doc_.Rows().UnpaintAll();
-    std::uint64_t states = 0;
-    for (int i = 0, n = doc_.GetCount(); i < n; ++i) {
-        CDownload* d = doc_.GetDownload(i);
-        if (!d) continue;
-        states = states * 1099511628211ULL + static_cast<std::uint64_t>(d->GetState() * 2 + (d->Record().IsActive() ? 1 : 0));
-    }
-    if (states != stateSummary_) {
-        stateSummary_ = states;
+    const std::uint64_t changes = DownloadStateChanges();
+    if (changes != stateChanges_) {
+        stateChanges_ = changes;
         ++generation_;
     }
     const long first = GetTopItem();

@@ -108,7 +108,7 @@ private:
     };
     std::unordered_map<unsigned, CachedRule> enableCache_;
     int generation_ = 0;
-    std::uint64_t stateSummary_ = 0;
+    std::uint64_t stateChanges_ = ~std::uint64_t{0};
     // The image each row was last painted with (-1 unknown), so a row whose
     // texts and image are unchanged is not repainted.
     mutable std::vector<signed char> shownImages_;

@@ -118,10 +118,14 @@ TEST_F(DesktopTest, ClosingStoresThePlaceAndTheNextStartRestoresIt) {
     StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"CloseAsMinimize\"=dword:00000000\n"));
     std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
-    testsupport::RunCommand("xdotool", {"windowsize", "--sync", window, "700", "420"}, desk_.Env());
-    testsupport::RunCommand("xdotool", {"windowmove", "--sync", window, "150", "120"}, desk_.Env());
+    // Asked again until it holds: a window still laying itself out after it
+    // was shown may take back its own size once.
     std::optional<testsupport::WindowGeometry> moved;
-    ASSERT_TRUE(WaitUntil([&] { return (moved = desk_.Geometry(window)) && moved->width == 700; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        testsupport::RunCommand("xdotool", {"windowsize", "--sync", window, "700", "420"}, desk_.Env());
+        testsupport::RunCommand("xdotool", {"windowmove", "--sync", window, "150", "120"}, desk_.Env());
+        return (moved = desk_.Geometry(window)) && moved->width == 700 && moved->height == 420;
+    }));
     ASSERT_TRUE(CloseWindow(window));
     EXPECT_EQ(WaitExit(), 0);
     EXPECT_TRUE(desk_.StoreValue("Settings\\WindowPosition", "Right"));

@@ -20,6 +20,9 @@ TEST(ResolveRedirectLocationTest, CompletesWhatTheServerLeftOut) {
         {"http://h/a/b.zip", "//m/e.zip", "http://m/e.zip"},
         {"http://h", "d.zip", "http://h/d.zip"},
         {"http://h?q", "d.zip", "http://h/d.zip"},
+        // The server is the one the request went to, after a login holding "#" or "?".
+        {"http://a#b@h/a/b.zip", "d.zip", "http://a#b@h/a/d.zip"},
+        {"http://a?b@h", "/d.zip", "http://a?b@h/d.zip"},
         {"http://h/a/", "sub/d.zip", "http://h/a/sub/d.zip"},
         {"http://h/a/b.zip", "d/e:f.zip", "http://h/a/d/e:f.zip"},  // a colon after "/" is no scheme
         {"http://h/a/b.zip", "", ""},

@@ -1,7 +1,8 @@
 // Addresses as typed, pasted, listed or sent in a redirect: CUrl::Parse and
 // what is derived from it. Composition must give back what parsing took: the
 // server part, the path and the FTP type letter, parsed again, give the same
-// fields.
+// fields. A resolved redirect keeps the server of its base unless the
+// location names one, and its path holds no "." or ".." segment.
 #include <string>
 
 #include "engine/file_url.h"
@@ -33,6 +34,30 @@ void CheckFields(const CUrl& url) {
     FUZZ_CHECK(folder.size() + 1 == url.GetDirectory(1).size() || folder.empty());
     const std::string ext = url.GetFileExt();
     FUZZ_CHECK(!ext.empty() && ext[0] == '.');
+}
+
+// The path of an absolute address (after its authority, before "?" or "#")
+// has no "." or ".." segment.
+void CheckNoDotSegments(const std::string& address) {
+    const std::size_t schemeEnd = address.find("://");
+    if (schemeEnd == std::string::npos) return;
+    const std::size_t pathStart = address.find_first_of("/?#", schemeEnd + 3);
+    if (pathStart == std::string::npos || address[pathStart] != '/') return;
+    const std::string path = address.substr(pathStart, address.find_first_of("?#", pathStart) - pathStart);
+    for (std::size_t at = 0; at < path.size();) {
+        const std::size_t next = std::min(path.find('/', at + 1), path.size());
+        const std::string segment = path.substr(at + 1, next - at - 1);
+        FUZZ_CHECK(segment != "." && segment != "..");
+        at = next;
+    }
+}
+
+// A location that names neither a scheme nor a server ("/b", "c?x", "../d")
+// leads to the server of the base.
+bool NamesNoServer(const std::string& location) {
+    const std::size_t colon = location.find(':');
+    if (colon != std::string::npos && colon < location.find_first_of("/?#")) return false;
+    return location.rfind("//", 0) != 0;
 }
 
 }  // namespace
@@ -82,5 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CUrl next;
     next.Parse(target, -1);
     CheckFields(next);
+    CheckNoDotSegments(target);
+    CUrl base;
+    base.Parse(text, -1);
+    // (A host with "?" or "#" in it cannot be reached, so no redirect comes from it.)
+    if (!location.empty() && NamesNoServer(location) && !base.host.empty() &&
+        base.host.find_first_of("?#") == std::string::npos && text.find("://") != std::string::npos &&
+        (CUrl::IsHttpScheme(base.scheme) || base.scheme == CUrl::kFtp)) {
+        FUZZ_CHECK(next.scheme == base.scheme && next.host == base.host && next.port == base.port);
+        FUZZ_CHECK(next.user == base.user && next.password == base.password);
+    }
     return 0;
 }

@@ -144,6 +144,30 @@ TEST_F(FtpConnection, PasvAddressOfTheReplyIsNotTrusted) {
     Finish(server);
 }
 
+// The port comes from the six numbers of the reply wherever the server put
+// them; the code and other numbers of the text are no part of them.
+TEST_F(FtpConnection, PasvReplyFormsGiveTheirPort) {
+    for (const char* format : {"227 Entering Passive Mode (%s).\r\n", "227 =%s\r\n",
+                               "227-Passive mode\r\n227 %s\r\n", "227 Mode 2 of 3 (%s)\r\n",
+                               "227 Entering Passive Mode (%s) in 5 s\r\n"}) {
+        SCOPED_TRACE(format);
+        Script s = Login();
+        s.ExpectLine("PASV").Pasv("127.0.0.1", format).ExpectLine("TYPE A").Send("200 ok\r\n");
+        s.ExpectLine("LIST -la \r").Send("150 here\r\n").OnData().Send(kListing).Close();
+        s.OnControl().Send("226 done\r\n");
+        ScriptedServer server(s);
+        CFtp f(&log, &stop, 5);
+        f.SetPassive(1);
+        ASSERT_EQ(f.Connect("127.0.0.1", server.Port(), "", ""), 1);
+        std::string listing;
+        ASSERT_EQ(f.ListDirectory("", listing), 1) << log.Text(kindError);
+        EXPECT_EQ(listing, kListing);
+        f.CSession::Reset();
+        EXPECT_TRUE(server.WaitDone(5s));
+        EXPECT_TRUE(server.Errors().empty()) << ::testing::PrintToString(server.Errors());
+    }
+}
+
 TEST_F(FtpConnection, PasvReplyWithoutSevenNumbersFails) {
     Script s = Login();
     s.ExpectLine("PASV").Send("227 Entering Passive Mode (127,0,0,1,4).\r\n");

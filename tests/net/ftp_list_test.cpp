@@ -37,6 +37,9 @@ TEST(FtpListTest, ParsesDatedEntries) {
         {"-rw-r--r--   1 o g 5000000000 Feb  1  2024 big.iso", 2024, 2, 1, 0, 0, 5000000000LL, "big.iso", 0},
         // A month word in the owner column without a day: the later month wins.
         {"-rw-r--r--   1 may group  300 Aug  9  2001 a", 2001, 8, 9, 0, 0, 300, "a", 0},
+        // Month names in the file's name are part of the name, whatever the months.
+        {"-rw-r--r--   1 o g 4096 Nov  3  2023 notes Feb 1 2024 x", 2023, 11, 3, 0, 0, 4096,
+         "notes Feb 1 2024 x", 0},
     };
     for (const DatedCase& c : cases) {
         SCOPED_TRACE(c.line);

@@ -80,6 +80,7 @@ TEST(HttpHeaders, GetNumberTakesTheNthRunOfDigits) {
             "Content-Range: bytes 100-199/1000\r\n"
             "Content-Length: 5000000000\r\n"
             "Huge: 99999999999999999999\r\n"
+            "Zeros: bytes */" + std::string(47, '0') + "12345\r\n"
             "Word: none\r\n\r\n");
     struct Case {
         const char* name;
@@ -90,6 +91,7 @@ TEST(HttpHeaders, GetNumberTakesTheNthRunOfDigits) {
         {"Content-Range", 4, -1},  {"Content-Range", 0, -1},
         {"Content-Length", 1, 5000000000LL},  // sizes beyond 2 GiB
         {"Huge", 1, -1},           {"Word", 1, -1},           {"Missing", 1, -1},
+        {"Zeros", 1, 12345},  // all of a long run, not its first digits
     };
     for (const Case& c : cases) {
         EXPECT_EQ(h.GetNumber(c.name, c.n), c.value) << c.name << " #" << c.n;

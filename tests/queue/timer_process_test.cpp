@@ -108,6 +108,14 @@ TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
     AddIdle("http://h.example/bad")->SetState(kStateError);
     doc_->TimerProcess();
     EXPECT_EQ(view_.icon, 156);
+
+    // Nothing ran meanwhile: the tick still sees a change of the settings.
+    doc_->TimerProcess();
+    doc_->ChangeSettings([&] { doc_->m_GeneralSettings.DeleteAfterDownload = 1; });
+    doc_->TimerProcess();
+    ASSERT_EQ(doc_->GetCount(), 1);
+    EXPECT_EQ(doc_->GetDownload(0)->GetState(), kStateError);
+    EXPECT_EQ(view_.icon, 156);
 }
 
 TEST_F(DocTest, ErrorIconWinsWhileOthersAreActive) {

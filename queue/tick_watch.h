@@ -1,0 +1,26 @@
+#pragma once
+// What the scheduler tick found at its last look over every download. It looks
+// over all of them again only when something could have changed what it found:
+// a download's state or worker (DownloadStateChanges), the number of downloads,
+// or the settings (LookAgain). In between it visits only the downloads that run
+// or wait for a slot, so the tick of an idle queue costs the same at any length.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/download_id.h"
+
+struct TickWatch {
+    bool Stale(std::uint64_t stateChanges, int count) const {
+        return lookAgain || stateChanges != seenChanges || count != seenCount;
+    }
+    void LookAgain() { lookAgain = true; }
+
+    std::uint64_t seenChanges = 0;
+    int seenCount = -1;
+    bool lookAgain = true;
+    // Running or waiting for a slot, in the order of the queue.
+    std::vector<DownloadId> busy;
+    // Some download ended in Error (the tray icon's colour).
+    bool error = false;
+};

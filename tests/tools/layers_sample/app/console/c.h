@@ -1,0 +1,2 @@
+#include "net/n.h"
+#include "ui/logic/l.h"

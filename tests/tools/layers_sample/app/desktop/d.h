@@ -1,0 +1,2 @@
+#include "ui/w.h"
+#include "app/console/c.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/p.h"
+#include "n_inner.h"
