@@ -37,8 +37,11 @@ std::int64_t NormaliseYear(std::int64_t year) {
 
 void FillTime(std::int64_t year, int month, std::int64_t day, std::int64_t hour, std::int64_t minute,
               SystemTime& out) {
-    // Out-of-range fields are clamped before mktime so that its int fields cannot
-    // overflow; mktime then rolls over what is left (31 Feb is 3 March).
+    // Out-of-range fields are clamped before timegm so that its int fields cannot
+    // overflow; timegm then rolls over what is left (31 Feb is 3 March). The
+    // fields are a calendar date, not an instant: no time zone takes part, so
+    // no daylight-saving hour is added and workers never share the C
+    // library's zone state (mktime re-reads it at every call).
     auto clamp = [](std::int64_t v, std::int64_t hi) { return static_cast<int>(v > hi ? hi : v); };
     auto fill = [&](std::tm& t) {
         t.tm_year = clamp(year, 100000) - 1900;
@@ -49,8 +52,7 @@ void FillTime(std::int64_t year, int month, std::int64_t day, std::int64_t hour,
     };
     std::tm t{};
     fill(t);
-    t.tm_isdst = -1;
-    if (std::mktime(&t) == static_cast<std::time_t>(-1)) {
+    if (timegm(&t) == static_cast<std::time_t>(-1)) {
         // Not representable: keep the fields as they were read.
         fill(t);
         t.tm_wday = 0;

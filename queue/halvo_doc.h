@@ -23,6 +23,7 @@
 #include "engine/download_document.h"
 #include "queue/queue_text.h"
 #include "queue/row_model.h"
+#include "queue/save_schedule.h"
 #include "queue/tick_watch.h"
 #include "settings/settings_groups.h"
 
@@ -145,6 +146,8 @@ public:
     bool MergeFile(const std::string& path);
     bool ImportList(const std::string& path);
     void AutoSave();
+    // When a change is saved (TimerProcess saves it at the next tick).
+    CSaveSchedule& SaveSchedule() { return saveSchedule_; }
     // Auto-saves when asked to; true when nothing unsaved is left (otherwise
     // the frame asks the user).
     bool CanCloseFrame();
@@ -194,6 +197,7 @@ private:
     IQueueView* view_ = nullptr;
     int trafficMode_ = 2;
     std::time_t lastSaveTime_ = 0;
+    CSaveSchedule saveSchedule_;
     std::time_t lastActiveTime_ = 0;
     int previousActiveCount_ = 0;
     TickWatch tickWatch_;

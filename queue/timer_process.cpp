@@ -120,6 +120,13 @@ int CHalvoDoc::TimerProcess() {
     const bool error = tickWatch_.error;
 
     if (program.AutoSave && sinceSave / 60 >= program.AutoSaveInterval) AutoSave();
+    // A change is saved at once, not only at the interval: after a crash the
+    // queue file still names every download whose partial file is on disk.
+    const std::int64_t tickMs = platform::GetClock().MonotonicMs();
+    if (!pathName_.empty() && saveSchedule_.Due(IsModified() != 0, program.AutoSave != 0, tickMs)) {
+        OnSaveDocument(pathName_);
+        saveSchedule_.Saved(tickMs, platform::GetClock().MonotonicMs());
+    }
 
     if (active == 0 && previousActiveCount_ != 0)
         PlaySoundEventIfEnabled(program, "HalvoCompleted");

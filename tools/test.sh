@@ -6,18 +6,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/install-deps.sh" test
 
-jobs="$(nproc)"
+# HALVO_JOBS: parallel builds and test programs (default: every core).
+jobs="${HALVO_JOBS:-$(nproc)}"
 # run_suite DIR CTEST-FILTER CMAKE-ARGS...: an empty filter runs every test.
 run_suite() {
   local dir="$1" filter="$2"; shift 2
   cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@" >/dev/null
   cmake --build "$root/build/$dir" -j "$jobs"
   echo "=== test suite: $dir"
-  # The tests wait for their conditions with bounded waits, so a failure is a
-  # fault to mend. A test program that fails is still run once more before the run
-  # counts as failed, so that one rare miss of a real server or window under
-  # heavy load does not stop a landing; the failure is printed either way.
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --repeat until-pass:2 ${filter:+-R "$filter"}
+  # The tests wait for their conditions with bounded waits: a test that fails
+  # once is a fault to mend, never run again to pass.
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" ${filter:+-R "$filter"}
 }
 
 suites="${HALVO_SUITES:-normal asan tsan}"

@@ -163,6 +163,8 @@ public:
             ~RowsOff() { ui.SetRows(nullptr); }
         } rowsOff{ui};
         doc.SetSaveSettingsOnExit(false);
+        // The queue of -q is saved at every change, whatever AutoSave says.
+        doc.SaveSchedule().SetAlways(true);
         doc.SetView(&view);
         int status = Prepare(doc);
         if (status != kExitOk) {
@@ -208,9 +210,8 @@ public:
             echoLogs();
             const std::int64_t now = clock.MonotonicMs();
             if (now - lastTick >= 1000) {
-                doc.TimerProcess();
+                doc.TimerProcess();  // saves what changed since the last tick
                 GiveUpdateBudgets(doc);
-                if (doc.IsModified()) doc.AutoSave();
                 show(now - lastTick);
                 lastTick = now;
             }

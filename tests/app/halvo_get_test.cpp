@@ -156,6 +156,35 @@ TEST_F(HalvoGet, KilledRunResumesFromItsQueueWithRanges) {
     EXPECT_EQ(CountMatches(saved, "\r\n_IsOk=1\r\n"), 20) << saved;
 }
 
+// Rows added while the run goes on (an FTP wildcard's files) and the final
+// states of those that end are in the queue file within a tick, so a kill -9
+// loses none of them.
+TEST_F(HalvoGet, RowsAddedAndEndedDuringARunAreSavedAtOnce) {
+    NginxServer web;
+    web.AddServerConfig("location /slow/ { limit_rate 20k; }");
+    web.PutRandomFile("slow/big.bin", 4000000);
+    ASSERT_TRUE(web.Start());
+    testsupport::FtpServer ftp;
+    for (const char* name : {"a", "b", "c"}) ftp.PutRandomFile(std::string("pub/set/") + name + ".zip", 2000);
+    ASSERT_TRUE(ftp.Start());
+    const std::string queue = home_ / "Q.dlq";
+
+    ProcessRunner p;
+    Start(p, {"-q", queue, "--set", "MaxActive=3", web.Url("/slow/big.bin"), ftp.Url("/pub/set/*.zip", true)});
+    std::string saved;
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        saved = ReadFile(queue);
+        return CountMatches(saved, "_IsOk=1\r\nUrl=ftp://[^\r]*/pub/set/[abc]\\.zip\r\n") == 3;
+    })) << saved << p.LogText();
+    ASSERT_TRUE(p.Running()) << "the slow download ended first: " << p.LogText();
+    kill(p.Pid(), SIGKILL);
+    ASSERT_TRUE(p.WaitExit(5s));
+
+    saved = ReadFile(queue);
+    EXPECT_EQ(CountMatches(saved, "_IsOk=1\r\nUrl=ftp://[^\r]*/pub/set/[abc]\\.zip\r\n"), 3) << saved;
+    EXPECT_EQ(CountMatches(saved, "_IsOk=0\r\nUrl=" + web.Url("/slow/big.bin") + "\r\n"), 1) << saved;
+}
+
 // The server names the file as the queue of -q: the data goes to a free
 // name, the queue stays a queue and records whose file that is.
 TEST_F(HalvoGet, TheServerCannotNameTheQueueFile) {

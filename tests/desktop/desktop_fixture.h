@@ -111,6 +111,13 @@ protected:
         }
         return false;
     }
+    // Hands argument (a URL or a list) to the running program through a second
+    // copy; true once that copy ended with status 0, which it does only after
+    // the running program's user-interface thread handled the hand-off, so the
+    // keys, clicks and notices that reached the program before are handled too.
+    bool HandOver(const std::string& argument) {
+        return testsupport::RunCommand(HALVO_PROGRAM, {argument}, desk_.Env(), testsupport::ms(15000)).exitCode == 0;
+    }
     // Waits for the program to end by itself; its exit code, or -1.
     int WaitExit(testsupport::ms timeout = testsupport::ms(15000)) {
         if (!desk_.Program().WaitExit(timeout)) return -1;

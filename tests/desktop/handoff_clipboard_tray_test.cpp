@@ -50,14 +50,8 @@ protected:
             return testsupport::RunCommand("xclip", {"-selection", "clipboard", "-o"}, desk_.Env(), ms(3000)).output == text;
         }));
     }
-    // Ctrl+S, then the saved queue.
-    std::string SavedQueue(const std::string& window) {
-        const std::string path = desk_.DataDir() + "/Default.dlq";
-        const std::string before = ReadText(path);
-        desk_.Key(window, "ctrl+s");
-        testsupport::WaitUntil([&] { return ReadText(path) != before; }, ms(3000));
-        return ReadText(path);
-    }
+    // The queue as saved: the program saves it at the tick after each change.
+    std::string SavedQueue() { return ReadText(desk_.DataDir() + "/Default.dlq"); }
     // The middle of the icon trayer docked, in screen coordinates: its first
     // child window ("0x... (has no name): ()  WxH+x+y  +X+Y"); empty when none.
     std::optional<std::pair<int, int>> TrayIconCentre() {
@@ -127,27 +121,31 @@ TEST_F(ReachTest, TheMonitorAddsCopiedLinksButNotWhatWasThereAtStart) {
     Copy("http://127.0.0.1:9/at-start.zip");
     const std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(ms(1000));  // let a notice of the start arrive, if one comes
-
     // The program reads the clipboard when its notice is handled, not when
-    // the clipboard changed: each link that is added is waited for before the
-    // next copy, so that every text copied is on the clipboard when a notice
-    // is handled. A text that is refused is followed by one that is added.
+    // the clipboard changed: each copy is followed by what proves its notice
+    // handled before the next copy, either the link in the saved queue or,
+    // for a link that must be refused, a hand-off that the program handles
+    // after the notice. So every text copied is on the clipboard when its
+    // notice is handled, also the one there at the start if a notice comes.
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/marker-1.zip"));
     std::string queue;
     const auto waitQueued = [&](const std::string& name) {
         return testsupport::WaitUntil([&] {
-            queue = SavedQueue(window);
+            queue = SavedQueue();
             return queue.find(name) != std::string::npos;
         });
     };
     Copy("http://127.0.0.1:9/first.zip");
     ASSERT_TRUE(waitQueued("first.zip")) << queue;
     Copy("http://127.0.0.1:9/page.HTML");  // an ignored extension
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/marker-2.zip"));
     Copy("  http://127.0.0.1:9/second.zip  \nsecond line");
     ASSERT_TRUE(waitQueued("second.zip")) << queue;
     Copy("http://127.0.0.1:9/first.zip");  // the same link again
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/marker-3.zip"));
     Copy("http://127.0.0.1:9/third.zip");
     ASSERT_TRUE(waitQueued("third.zip")) << queue;
+    EXPECT_EQ(Count(queue, "Url=http://127.0.0.1:9/marker-"), 3) << queue;
     EXPECT_EQ(Count(queue, "Url=http://127.0.0.1:9/first.zip"), 1) << queue;
     EXPECT_EQ(Count(queue, "at-start.zip"), 0) << queue;
     EXPECT_EQ(Count(queue, "page.HTML"), 0) << queue;
@@ -184,7 +182,9 @@ TEST_F(ReachTest, TheTrayIconHidesAndShowsTheWindow) {
                xdotool({"click", "--repeat", std::to_string(times), "--delay", "80", "1"});
     };
     EXPECT_TRUE(click(1));
-    EXPECT_TRUE(desk_.WaitForNoWindow(kMainWindow, ms(1000)));
+    // Handled before the hand-off that follows it: no window by then.
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/marker.zip"));
+    EXPECT_TRUE(desk_.FindWindows(kMainWindow).empty());
     // Under Xvfb a press now and then does not reach the icon: a few tries.
     // Presses that arrive singly never show the window, only two within the
     // double-click time do.

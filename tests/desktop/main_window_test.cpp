@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -27,6 +28,16 @@ std::int64_t Growth(const std::string& path, ms period) {
     const std::int64_t before = SizeOf(path);
     std::this_thread::sleep_for(period);
     return SizeOf(path) - before;
+}
+
+// True while process pid has path open.
+bool HoldsOpen(pid_t pid, const std::string& path) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(fd.path(), linkError) == path) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -79,11 +90,14 @@ TEST_F(DesktopTest, PauseAndStartFromTheKeyboardActOnTheSelectedRow) {
     const std::string window = StartHalvo({queue});
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitUntil([&] { return SizeOf(file) > 0; }));
+    ASSERT_TRUE(HoldsOpen(desk_.Program().Pid(), file));
     desk_.Key(window, "Home");  // selects the row
     desk_.Key(window, "alt+p");
-    // Stopped: the partial file stays and stops growing.
-    ASSERT_TRUE(WaitUntil([&] { return Growth(file, ms(700)) == 0; }));
-    EXPECT_EQ(Growth(file, ms(1200)), 0);
+    // Stopped: the program has closed the partial file and the server has
+    // ended the request, so the file cannot grow any more.
+    ASSERT_TRUE(WaitUntil([&] {
+        return !HoldsOpen(desk_.Program().Pid(), file) && web.AccessLog().find("GET /slow.bin") != std::string::npos;
+    })) << web.AccessLog();
     const std::int64_t paused = SizeOf(file);
     EXPECT_GT(paused, 0);
     desk_.Key(window, "alt+s");
@@ -147,7 +161,8 @@ TEST_F(DesktopTest, CloseAsMinimizeHidesTheWindowAndTheProgramRunsOn) {
     const std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
     EXPECT_TRUE(CloseWindow(window));
-    EXPECT_FALSE(desk_.Program().WaitExit(ms(1500)));
+    // The close is handled before the hand-off that follows it: still running then.
+    EXPECT_TRUE(HandOver("http://127.0.0.1:9/marker.bin"));
     EXPECT_TRUE(desk_.Program().Running());
 }
 
@@ -168,6 +183,44 @@ TEST_F(DesktopTest, SigtermSavesTheQueueAndExitsZero) {
     const std::string saved = testsupport::ReadFile(queue);
     EXPECT_NE(saved.find("Url=http://127.0.0.1:9/old.bin"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Url=http://127.0.0.1:9/added.bin"), std::string::npos) << saved;
+}
+
+// Rows handed over by a second copy and typed into the sheet are in the queue
+// file within a tick or two, so a kill -9 right after loses none of them.
+TEST_F(DesktopTest, AddedRowsAreInTheQueueFileBeforeAKill) {
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"AutoStart\"=dword:00000000\n"));
+    const std::string queue = desk_.Home() + "/crash.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({"http://127.0.0.1:9/old.bin"}, desk_.Home() + "/", 1)));
+    const std::string window = StartHalvo({queue});
+    ASSERT_FALSE(window.empty());
+    std::string list;
+    for (int i = 0; i < 500; ++i) list += "http://127.0.0.1:9/handed-" + std::to_string(i) + ".bin\n";
+    const std::string lst = desk_.Home() + "/more.lst";
+    ASSERT_TRUE(testsupport::WriteFile(lst, list));
+    EXPECT_EQ(testsupport::RunCommand(HALVO_PROGRAM, {lst}, desk_.Env(), ms(15000)).exitCode, 0);
+    desk_.Key(window, "alt+n");
+    const std::string sheet = desk_.WaitForWindow("^Download settings$");
+    ASSERT_FALSE(sheet.empty());
+    desk_.Type(sheet, "http://127.0.0.1:9/typed.bin");
+    desk_.Key(sheet, "Return");
+    ASSERT_TRUE(desk_.WaitForNoWindow("^Download settings$"));
+
+    const auto rows = [](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = text.find("\r\nUrl="); at != std::string::npos; at = text.find("\r\nUrl=", at + 1)) ++n;
+        return n;
+    };
+    std::string saved;
+    EXPECT_TRUE(WaitUntil([&] {
+        saved = testsupport::ReadFile(queue);
+        return rows(saved) == 502 && saved.find("Url=http://127.0.0.1:9/typed.bin\r\n") != std::string::npos;
+    })) << rows(saved) << " rows saved";
+    ASSERT_EQ(::kill(desk_.Program().Pid(), SIGKILL), 0);
+    EXPECT_TRUE(desk_.Program().WaitExit(ms(5000)));
+    saved = testsupport::ReadFile(queue);
+    EXPECT_EQ(rows(saved), 502);
+    EXPECT_NE(saved.find("_IsOk=1\r\nUrl=http://127.0.0.1:9/old.bin\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Url=http://127.0.0.1:9/handed-499.bin\r\n"), std::string::npos);
 }
 
 TEST_F(DesktopTest, OwnAdvancedSettingsAreCheckedAndKeptWithTheDownload) {

@@ -5,6 +5,7 @@
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 using testsupport::ms;
 
@@ -38,9 +39,19 @@ TEST_F(OptionsDialogTest, AChangedMaxActiveIsStoredAndStartsTheWaitingDownload) 
     const std::string folder = out_.Path() + "/";
     StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"MaxActive\"=dword:00000000\n\n"
                        "[Software\\Korvel\\Halvo\\Settings\\Url]\n\"StoreIn\"=\"" + folder + "\"\n"));
-    const std::string main = StartHalvo({server.Url("/waiting.bin")});
+    const std::string queue = out_.Path() + "/waiting.dlq";
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText({server.Url("/waiting.bin")}, folder)));
+    const std::string main = StartHalvo({queue});
     ASSERT_FALSE(main.empty());
-    std::this_thread::sleep_for(ms(1500));  // a tick or more with MaxActive 0
+    // The queue is saved at the tick after each change: two ticks have passed
+    // with MaxActive 0 once a row added after the save of another is saved too.
+    const auto saved = [&](const std::string& name) {
+        return testsupport::WaitUntil([&] { return testsupport::ReadFile(queue).find(name) != std::string::npos; });
+    };
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/first.bin"));
+    ASSERT_TRUE(saved("Url=http://127.0.0.1:9/first.bin"));
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/second.bin"));
+    ASSERT_TRUE(saved("Url=http://127.0.0.1:9/second.bin"));
     EXPECT_EQ(server.ConnectionCount(), 0);
 
     const std::string sheet = OpenOptions(main, 2);  // Program, Clipboard monitor, Limits
@@ -84,7 +95,7 @@ TEST_F(OptionsDialogTest, CancelLeavesTheStoreByteIdentical) {
     ASSERT_FALSE(main.empty());
     // The program writes the store at start; wait until it is settled.
     ASSERT_TRUE(desk_.WaitForStoreValue("", "Build", "157"));
-    std::this_thread::sleep_for(ms(500));
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/first.bin"));  // the start is over
     const std::string before = desk_.StoreText();
 
     const std::string sheet = OpenOptions(main, 2);
@@ -96,7 +107,7 @@ TEST_F(OptionsDialogTest, CancelLeavesTheStoreByteIdentical) {
     desk_.Key(sheet, "alt+r");  // Reset, then Cancel
     desk_.Key(sheet, "Escape");
     EXPECT_TRUE(desk_.WaitForNoWindow(kOptions));
-    std::this_thread::sleep_for(ms(500));
+    ASSERT_TRUE(HandOver("http://127.0.0.1:9/second.bin"));  // the keys are handled
     EXPECT_EQ(desk_.StoreText(), before);
 }
 

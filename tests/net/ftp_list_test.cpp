@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,25 @@ TEST(FtpListTest, ParsesDatedEntries) {
         EXPECT_EQ(e.time.minute, c.minute);
         EXPECT_EQ(e.time.second, 0);
     }
+}
+
+// Workers read listings at once: the dates roll over the same in every
+// thread, and (in the thread checker's build) share no state unguarded.
+TEST(FtpListTest, DatesRollOverTheSameInManyThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&] {
+            for (int n = 0; n < 200; ++n) {
+                FtpListEntry e;
+                if (ParseListLine("-rw-r--r--   1 owner group   10 Feb 31  2020 f.bin", e) != 1 ||
+                    e.time.year != 2020 || e.time.month != 3 || e.time.day != 2 || e.time.hour != 0)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(FtpListTest, RejectsLinesWithoutADate) {

@@ -48,17 +48,36 @@ TEST(HttpDate, RejectsTextsThatAreNoDate) {
     }
 }
 
-// Every cut of a valid date sits in an exact-size heap buffer, so any read
-// past the text is caught by the sanitizer build.
-TEST(HttpDate, NeverReadsPastTheText) {
-    for (std::string full : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
-                             "Sun Nov  6 08:49:37 1994", "-Nov", "Nov-94"}) {
-        for (std::size_t n = 0; n <= full.size(); ++n) {
+// Every cut of a date is read twice: in an exact-size heap buffer (the
+// sanitizer build catches a read past it) and as a view into the whole text,
+// whose rest a reader that looked past the view would see. A cut parses only
+// once it holds every field of its form, with the fields of the whole date.
+TEST(HttpDate, ACutReadsOnlyWhatItHolds) {
+    const struct {
+        std::string full;
+        std::size_t firstWhole;  // the shortest cut that is a date
+    } cases[] = {
+        {"Sun, 06 Nov 1994 08:49:37 GMT", 25},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", 26},
+        {"Sun Nov  6 08:49:37 1994", 24},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t n = 0; n <= c.full.size(); ++n) {
             auto buffer = std::make_unique<char[]>(n ? n : 1);
-            std::memcpy(buffer.get(), full.data(), n);
-            SystemTime t;
-            ParseHttpDate(std::string_view(buffer.get(), n), t);
+            std::memcpy(buffer.get(), c.full.data(), n);
+            SystemTime exact, view;
+            const int expected = n >= c.firstWhole ? 1 : 0;
+            ASSERT_EQ(ParseHttpDate(std::string_view(buffer.get(), n), exact), expected) << c.full << " cut at " << n;
+            ASSERT_EQ(ParseHttpDate(std::string_view(c.full.data(), n), view), expected) << c.full << " cut at " << n;
+            if (expected) {
+                ExpectFields(exact, 1994, 11, 6, 8, 49, 37);
+                ExpectFields(view, 1994, 11, 6, 8, 49, 37);
+            }
         }
+    }
+    for (std::string part : {"-Nov", "Nov-94", "Nov", "Sun, 06 Nov"}) {
+        SystemTime t;
+        EXPECT_EQ(ParseHttpDate(part, t), 0) << part;
     }
 }
 

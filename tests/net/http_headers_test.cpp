@@ -110,17 +110,37 @@ TEST(HttpHeaders, GetSystemTimeReadsTheDateValue) {
     EXPECT_EQ(h.GetSystemTime("Missing", t), 0);
 }
 
-// Every cut of a block sits in an exact-size heap buffer, so the sanitizer
-// build catches any read past the text.
-TEST(HttpHeaders, NeverReadsPastTheText) {
+// Every cut of a block is read three times: in an exact-size heap buffer (the
+// sanitizer build catches a read past it) and as views whose text goes on in
+// two different ways past the cut, which a reader that looked past the view
+// would tell apart. A cut only holds headers of the whole block, each value a
+// beginning of the whole one.
+TEST(HttpHeaders, ACutReadsOnlyWhatItHolds) {
     const std::string full =
-        "HTTP/1.1 206 Partial Content\r\nA: 1\r\n folded\r\nNoColon\r\nB:\t\r\n\tx\n\n";
+        "HTTP/1.1 206 Partial Content\r\nA: 1\r\n folded\r\nNoColon\r\nB:\t\r\n\tx\nContent-Length: 123\n\n";
+    CHttpHeaders whole;
+    whole.Parse(full);
+    ASSERT_EQ(whole.Get("A"), "1,folded");
+    ASSERT_EQ(whole.Get("B"), ",x");
+    ASSERT_EQ(whole.GetNumber("Content-Length", 1), 123);
+    ASSERT_EQ(whole.headers.size(), 3u);
     for (std::size_t n = 0; n <= full.size(); ++n) {
         auto buffer = std::make_unique<char[]>(n ? n : 1);
         std::memcpy(buffer.get(), full.data(), n);
-        CHttpHeaders h;
-        h.Parse(std::string_view(buffer.get(), n));
-        h.GetNumber("A", 1);
+        const std::string other = full.substr(0, n) + "9\r\nX-Past: cut\r\n\r\n";
+        CHttpHeaders exact, view, otherView;
+        exact.Parse(std::string_view(buffer.get(), n));
+        view.Parse(std::string_view(full.data(), n));
+        otherView.Parse(std::string_view(other.data(), n));
+        ASSERT_EQ(view.headers, exact.headers) << "cut at " << n;
+        ASSERT_EQ(otherView.headers, exact.headers) << "cut at " << n;
+        ASSERT_EQ(view.statusText, exact.statusText) << "cut at " << n;
+        ASSERT_EQ(otherView.version, exact.version) << "cut at " << n;
+        ASSERT_EQ(otherView.GetNumber("Content-Length", 1), exact.GetNumber("Content-Length", 1)) << "cut at " << n;
+        for (const auto& [name, value] : exact.headers) {
+            ASSERT_EQ(whole.headers.count(name), 1u) << name << " cut at " << n;
+            EXPECT_EQ(whole.headers[name].rfind(value, 0), 0u) << name << "=" << value << " cut at " << n;
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/download_state.h"
 #include "engine/sound_event.h"
 #include "tests/engine/recording_sound_player.h"
 #include "platform/registry.h"
 #include "platform/files.h"
 #include "tests/queue/doc_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace queuetest {
 namespace {
@@ -159,24 +162,103 @@ TEST_F(DocTest, CompletionSoundPlaysOnceWhenTheLastActiveEnds) {
     SetSoundPlayer(nullptr);
 }
 
-TEST_F(DocTest, AutoSaveByWholeMinutesOnlyWithAPathName) {
+// Every change to the rows reaches the queue file at the next tick, not only
+// at the auto-save interval: a crash must not lose the downloads whose
+// partial files are on disk, nor their final states.
+TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
     const std::string path = home_ / "auto.dlq";
     doc_->m_ProgramSettings.AutoSave = 1;
-    doc_->m_ProgramSettings.AutoSaveInterval = 2;
+    doc_->m_ProgramSettings.AutoSaveInterval = 5;
     AddIdle("http://h.example/a");
-    doc_->TimerProcess();
-    clock_.AdvanceSeconds(200);
-    doc_->TimerProcess();  // no path name: nothing written, but the interval restarts
-    EXPECT_EQ(doc_->GetLastSaveTime(), clock_.Now());
+    doc_->TimerProcess();  // no path name: nothing written
+    EXPECT_FALSE(platform::FileExists(path));
 
     doc_->SetPathName(path);
-    clock_.AdvanceSeconds(119);
-    doc_->TimerProcess();
-    EXPECT_FALSE(platform::FileExists(path));
+    const auto savedAfter = [&](const std::function<void()>& change) {
+        change();
+        EXPECT_EQ(doc_->IsModified(), 1);
+        clock_.AdvanceSeconds(1);
+        doc_->TimerProcess();
+        EXPECT_EQ(doc_->IsModified(), 0);
+        return testsupport::ReadFile(path);
+    };
+    std::string text = savedAfter([] {});
+    EXPECT_NE(text.find("Url=http://h.example/a"), std::string::npos) << text;
+    text = savedAfter([&] { AddIdle("http://h.example/b"); });
+    EXPECT_LT(text.find("h.example/a"), text.find("h.example/b")) << text;
+    text = savedAfter([&] { doc_->SwapDownloads(0, 1); });
+    EXPECT_GT(text.find("h.example/a"), text.find("h.example/b")) << text;
+    text = savedAfter([&] { doc_->GetDownload(1)->SetState(kStateOk); });
+    EXPECT_NE(text.find("_IsOk=1\r\nUrl=http://h.example/a"), std::string::npos) << text;
+    text = savedAfter([&] {
+        DownloadSettingsBlock own = doc_->GetDownload(0)->Record().GetSettingsBlock();
+        own.general.BlockSize = 4321;
+        own.url.Advanced = 1;
+        doc_->GetDownload(0)->Record().SetSettingsBlock(own);
+        doc_->SetModifiedFlag(1);  // as the property sheet does
+    });
+    EXPECT_NE(text.find("BlockSize=4321"), std::string::npos) << text;
+    text = savedAfter([&] { doc_->DeleteDownload(1); });
+    EXPECT_EQ(text.find("h.example/a"), std::string::npos) << text;
+
+    // With AutoSave off the desktop program leaves the saving to the user;
+    // halvo-get saves its queue whatever the option says.
+    doc_->m_ProgramSettings.AutoSave = 0;
+    AddIdle("http://h.example/c");
     clock_.AdvanceSeconds(1);
     doc_->TimerProcess();
-    EXPECT_TRUE(platform::FileExists(path));
+    EXPECT_EQ(doc_->IsModified(), 1);
+    EXPECT_EQ(testsupport::ReadFile(path).find("h.example/c"), std::string::npos);
+    doc_->SaveSchedule().SetAlways(true);
+    clock_.AdvanceSeconds(1);
+    doc_->TimerProcess();
+    EXPECT_NE(testsupport::ReadFile(path).find("h.example/c"), std::string::npos);
+}
+
+TEST_F(DocTest, ABurstOfAddsIsSavedOncePerTickAtMost) {
+    doc_->m_LimitSettings.MaxActive = 0;
+    doc_->SetPathName(home_ / "burst.dlq");
+    const int before = doc_->SaveSchedule().Count();
+    // 10000 links pasted at once: one save.
+    std::string links;
+    for (int i = 0; i < 10000; ++i) links += "http://h.example/" + std::to_string(i) + "\n";
+    ASSERT_TRUE(doc_->LoadQueue(links));
+    for (int tick = 0; tick < 5; ++tick) {
+        clock_.AdvanceSeconds(1);
+        doc_->TimerProcess();
+    }
+    EXPECT_EQ(doc_->SaveSchedule().Count() - before, 1);
+    // A stream of adds over ten ticks: one save a tick, none once it stops.
+    for (int tick = 0; tick < 10; ++tick) {
+        for (int i = 0; i < 100; ++i) AddIdle("http://s.example/" + std::to_string(tick * 100 + i));
+        clock_.AdvanceSeconds(1);
+        doc_->TimerProcess();
+    }
+    for (int tick = 0; tick < 5; ++tick) {
+        clock_.AdvanceSeconds(1);
+        doc_->TimerProcess();
+    }
+    EXPECT_EQ(doc_->SaveSchedule().Count() - before, 11);
     EXPECT_EQ(doc_->IsModified(), 0);
+}
+
+// A save that took long keeps the next one back ten times as long, at most a minute.
+TEST(SaveSchedule, WaitsTenTimesTheLastSaveAndAtMostAMinute) {
+    CSaveSchedule s;
+    EXPECT_FALSE(s.Due(false, true, 0));
+    EXPECT_FALSE(s.Due(true, false, 0));
+    EXPECT_TRUE(s.Due(true, true, 0));
+    s.Saved(1000, 1000);
+    EXPECT_TRUE(s.Due(true, true, 1000));
+    s.Saved(2000, 2500);
+    EXPECT_FALSE(s.Due(true, true, 7499));
+    EXPECT_TRUE(s.Due(true, true, 7500));
+    s.Saved(10000, 30000);
+    EXPECT_FALSE(s.Due(true, true, 89999));
+    EXPECT_TRUE(s.Due(true, true, 90000));
+    s.SetAlways(true);
+    EXPECT_TRUE(s.Due(true, false, 90000));
+    EXPECT_EQ(s.Count(), 3);
 }
 
 TEST_F(DocTest, TooltipShowsTheFocusedDownloadOrTheTitle) {
