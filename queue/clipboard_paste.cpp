@@ -7,6 +7,7 @@
 #include "queue/clipboard_text.h"
 #include "queue/doc_trace.h"
 #include "queue/halvo_doc.h"
+#include "text/text.h"
 
 int CHalvoDoc::Paste(int add, int checkExtensions) {
     DocTraceScope trace(8, "CHalvoDoc::Paste");
@@ -15,7 +16,8 @@ int CHalvoDoc::Paste(int add, int checkExtensions) {
         Trace(1, kDocTraceTag, "!!!Can't open clipboard", kindInfo);
         return trace.Result(0);
     }
-    const std::string text = PasteText(data);
+    // Tabs and other blanks at the ends too: the queue file trims its lines.
+    const std::string text(Trim(PasteText(data)));
     if (FindUrl(text) >= 0 || !IsFileUrl(text)) return trace.Result(0);
     CUrl url;
     if (!ParseDownloadUrl(text, url)) return trace.Result(0);
@@ -37,8 +39,11 @@ int CHalvoDoc::Paste(int add, int checkExtensions) {
     return trace.Result(1);
 }
 
-int CHalvoDoc::DropUrl(const std::string& text) {
+int CHalvoDoc::DropUrl(const std::string& dropped) {
     DocTraceScope trace(8, "CHalvoDoc::DropUrl");
+    // An address ends at no blank (one would be "%20"); kept, it would be
+    // lost at the next load of the queue file, which trims its lines.
+    const std::string text(Trim(dropped));
     if (!IsFileUrl(text)) return trace.Result(0);
     auto download = std::make_unique<CDownload>(text.c_str());
     if (m_MonitorSettings.PasteConfirm) {

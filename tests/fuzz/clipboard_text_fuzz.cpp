@@ -2,13 +2,19 @@
 // formats (text/x-moz-url in UTF-16, text/uri-list) and plain text, then the
 // line that paste takes. UTF-16 comes out as valid UTF-8 whatever its units;
 // an address of the input written in UTF-16 as a browser does comes back as
-// it was; a URI list gives its first line that is no comment.
+// it was; a URI list gives its first line that is no comment. What a drop
+// or a paste puts in the queue is written to the queue file and read back as
+// the same address.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/download.h"
+#include "engine/user_interface.h"
 #include "queue/clipboard_text.h"
+#include "queue/halvo_doc.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -112,6 +118,59 @@ void CheckPaste(std::string_view data) {
     if (!text.empty()) FUZZ_CHECK(data.substr(start, text.size()) == text);
 }
 
+// A clipboard that holds what the target puts there.
+class ClipboardUi : public HeadlessUserInterface {
+public:
+    bool ReadClipboard(std::string& text) override {
+        text = clipboard;
+        return true;
+    }
+    std::string clipboard;
+};
+
+CHalvoDoc& Document(ClipboardUi*& ui) {
+    static ClipboardUi* theUi = new ClipboardUi;  // both live as long as the process
+    static CHalvoDoc* doc = [] {
+        const std::string home = FuzzScratchDir();
+        ::setenv("HALVO_HOME", (home + "/home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        auto* d = new CHalvoDoc;
+        d->SetSaveSettingsOnExit(false);
+        d->m_ProgramSettings.DisableSounds = 1;
+        d->m_GeneralSettings.AutoStart = 0;
+        d->m_MonitorSettings.PasteConfirm = 0;
+        SetUserInterface(theUi);
+        return d;
+    }();
+    ui = theUi;
+    return *doc;
+}
+
+class Addresses : public QueueTextSink {
+public:
+    void OnQueueDownload(const std::string& url, int, const DownloadSettingsBlock&) override { read.push_back(url); }
+    bool OnInvalidQueueLine(const std::string&) override { return true; }
+    std::vector<std::string> read;
+};
+
+// The download that a drop or a paste of text queued (if any) has a
+// well-formed address when the text was, and the queue file gives it back.
+void CheckQueued(CHalvoDoc& doc, bool wellFormed) {
+    if (doc.GetCount() == 0) return;
+    FUZZ_CHECK(doc.GetCount() == 1);
+    const std::string url = doc.GetDownload(0)->Record().GetUrl();
+    if (wellFormed) FUZZ_CHECK(IsUtf8(url));
+    std::string text;
+    FUZZ_CHECK(doc.SaveQueue([&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+    }));
+    Addresses read;
+    FUZZ_CHECK(ReadQueueText(text, doc.ProgramWideBlock(), read));
+    FUZZ_CHECK(read.read.size() == 1 && read.read[0] == url);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -149,5 +208,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint32_t> points = CodePoints(address);
     const std::string title(text.substr(address.size()));
     FUZZ_CHECK(UrlFromFormatData("text/x-moz-url", MozUrl(points, title, mode % 3)) == Utf8(points));
+
+    // Dropped, or pasted, into the queue.
+    ClipboardUi* ui = nullptr;
+    CHalvoDoc& doc = Document(ui);
+    doc.DeleteContents();
+    const bool wide = text.size() >= 2 && text.find('\0') != std::string_view::npos;
+    if (mode == 3) {
+        ui->clipboard = moz;
+        doc.Paste(1, 0);
+    } else {
+        doc.DropUrl(moz);
+    }
+    CheckQueued(doc, wide || IsUtf8(moz));
     return 0;
 }

@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHalvoDoc& doc = Document();
     doc.DeleteContents();
     FuzzInput input(data, size);
-    // Enough downloads for several pieces: each block is some 900 bytes.
-    const int count = 1 + input.Byte() * 4;
+    // Enough downloads for several pieces: each block is some 5 KB.
+    const int count = 1 + input.Byte() / 2;
     const int refuseAt = input.Byte() % 4 == 0 ? input.Byte() % 5 : -1;  // the piece the writer refuses
     std::vector<std::string> parts;
     while (!input.Empty() && parts.size() < 16) parts.emplace_back(input.Part());
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string url = "http://h.example/" + std::to_string(i) + "/" + part;
         auto download = std::make_unique<CDownload>(url.c_str());
         DownloadSettingsBlock s = download->Record().GetSettingsBlock();
-        s.url.Info = part;
+        s.url.Info = part + std::string(4000, 'i');
         s.url.StoreIn = "/dl/" + part;
         s.url.Advanced = i % 3 != 2;
         if (s.url.Advanced) s.general.BlockSize = 32 + i;
@@ -137,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(read.invalid == 0);
     CheckSame(read.read, want);
 
-    // Saved as a file and opened again.
+    // Saved as a file and opened again (a small queue: the pieces are checked above).
+    if (want.size() > 16) return 0;
     const std::string path = FuzzScratchDir() + "/queue.dlq";
     FUZZ_CHECK(doc.OnSaveDocument(path));
     FUZZ_CHECK(doc.OnOpenDocument(path));

@@ -77,6 +77,15 @@ TEST_F(PasteTest, TakesTheFirstLineWithoutBlanksOnce) {
     EXPECT_EQ(sound_.Played().size(), 1u);
 }
 
+// Blanks at the ends are no part of an address: the queue file would lose
+// them at the next load, and the download would change its address.
+TEST_F(PasteTest, BlanksAroundAPastedOrDroppedAddressAreLeftOut) {
+    clip_.clipboard = "http://example.org/a.zip\t \r\n";
+    EXPECT_EQ(doc_->Paste(1, 0), 1);
+    EXPECT_EQ(doc_->DropUrl(" http://example.org/b.zip \t"), 1);
+    EXPECT_EQ(Urls(), (std::vector<std::string>{"http://example.org/a.zip", "http://example.org/b.zip"}));
+}
+
 TEST_F(PasteTest, RejectsWhatIsNoFileAddress) {
     for (const char* text : {"", "     ", "just words", "http://example.org/", "mailto:a@b.c",
                              "/home/user/file.zip", "http:///file.zip"}) {
