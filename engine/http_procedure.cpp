@@ -294,7 +294,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
                 return Outcome::Fatal;
             }
             if (http_.tunnelStatus >= 400 && http_.tunnelStatus < 500) return Outcome::Fatal;
-            run_.ReportError(0, "SendRequest(GET)", GetLastSocketError());
+            if (http_.stopReason != 1) run_.ReportError(0, "SendRequest(GET)", GetLastSocketError());
             return Outcome::Retry;
         }
         if (run_.StopRequested()) return Outcome::Stopped;

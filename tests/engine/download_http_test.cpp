@@ -234,7 +234,7 @@ TEST_F(HttpTest, TheReplyHeadIsBoundedInSizeAndTime) {
         ASSERT_TRUE(RunToEnd(d));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
         EXPECT_EQ(d.GetState(), kStateError);
-        EXPECT_NE(LogOf(d).find("Timeout while reading from socket"), std::string::npos) << LogOf(d);
+        EXPECT_EQ(LastError(d), "Timeout while reading from socket") << LogOf(d);
     }
 }
 

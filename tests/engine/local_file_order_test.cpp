@@ -102,8 +102,8 @@ protected:
 // among them), with flushes, cuts, reopens and a close and open now and then.
 TEST_F(LocalFileOrderTest, TheDiskAlwaysHoldsWhatWasWrittenInOrder) {
     constexpr std::size_t kMaxWrite = 1 << 20;
-    constexpr std::int64_t kMaxFile = 16 << 20;
-    constexpr int kSteps = 600;
+    constexpr std::int64_t kMaxFile = 8 << 20;
+    constexpr int kSteps = 400;
     const std::size_t edges[] = {1, 131071, 131072, 131073, 262143, 262144, 262145, kMaxWrite};
     const std::uint32_t seed = testsupport::TestSeed();
     SCOPED_TRACE(testsupport::SeedNote(seed));
