@@ -459,6 +459,16 @@ void CDownloadRecord::SetFileTime(const SystemTime& t, CWorker* by) {
     if (write.Allowed()) fileTime_ = t;
 }
 
+std::string CDownloadRecord::GetValidator() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return validator_;
+}
+
+void CDownloadRecord::SetValidator(const std::string& validator, CWorker* by) {
+    RecordWrite write(*this, by);
+    if (write.Allowed()) validator_ = validator;
+}
+
 void CDownloadRecord::SetParsedUrl(const CUrl& url, CWorker* by) {
     RecordWrite write(*this, by);
     if (!write.Allowed()) return;

@@ -151,6 +151,10 @@ public:
     void SetTotalSize(std::int64_t size, CWorker* by = nullptr);
     void TouchActivity(CWorker* by = nullptr);
     void SetFileTime(const SystemTime& t, CWorker* by = nullptr);
+    // The server's validator of the version the local file holds (an ETag or
+    // a Last-Modified, engine/validator.h; "" unknown), kept by the queue.
+    std::string GetValidator() const;
+    void SetValidator(const std::string& validator, CWorker* by = nullptr);
     void SetParsedUrl(const CUrl& url, CWorker* by = nullptr);
     void SetConnection(CSession* session, CWorker* by = nullptr);
     void NoteReceive();
@@ -270,6 +274,7 @@ private:
     CUrl ParsedLocked() const;
     void KeepParsedLocked();
     SystemTime fileTime_;  // record lock
+    std::string validator_;  // record lock
     // Its own lock; made on first use (or at Start) under the record lock.
     platform::MadeOnFirstUse<CLocalFile> file_;
     CLocalFile& File();

@@ -6,6 +6,7 @@
 #include "engine/download_record.h"
 #include "engine/redirect_location.h"
 #include "engine/user_interface.h"
+#include "engine/validator.h"
 #include "engine/worker.h"
 #include "net/http_chunked.h"
 #include "net/http_date.h"
@@ -122,7 +123,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     // (A length that no file has cannot overflow here: it is kept as it is.)
     const std::int64_t full =
         (status == 200 || total == -1 || total > INT64_MAX - local) ? total : total + local;
-    if (full == local) {
+    if (full == local && !(status == 200 && otherVersion_)) {
         run_.End(CWorker::Ending::Ok, 1015);
         return Outcome::End;
     }
@@ -169,16 +170,14 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     }
     if (whole) {
         if (local != 0) {
-            if (record_.GetGeneral().NoOverWrite) {
-                log_.AddTextId(1019, kindError);
-                return Outcome::Fatal;
-            }
-            log_.AddTextId(1020, kindInfo);
-            record_.LocalFileTruncate(&run_);
+            if (!StartFromTheBeginning()) return Outcome::Fatal;
             local = 0;
         }
         run_.SetState(kStateDownload);
     }
+    // The version of the bytes the file now starts with; a part of the
+    // version already known leaves it as it is.
+    if (local == 0 || record_.GetValidator().empty()) record_.SetValidator(ReplyValidator(headers_), &run_);
     record_.FitReadBuffer(buffer_);
     SystemTime modified;
     if (headers_.GetSystemTime("Last-Modified", modified)) record_.SetFileTime(modified, &run_);
@@ -252,6 +251,16 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     return Outcome::End;
 }
 
+bool CHttpProcedure::StartFromTheBeginning() {
+    if (record_.GetGeneral().NoOverWrite) {
+        log_.AddTextId(1019, kindError);
+        return false;
+    }
+    log_.AddTextId(1020, kindInfo);
+    record_.LocalFileTruncate(&run_);
+    return true;
+}
+
 CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) {
     bool repeated416 = false;
     for (;;) {
@@ -274,10 +283,13 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             http_.authorization.clear();
         }
         const std::int64_t local = record_.GetLocalSize();
+        const std::string validator = record_.GetValidator();
+        http_.ifRange.clear();
         if (withoutRange_) {
         } else if (local > 0) {
             log_.AddFormatId(1017, kindInfo, static_cast<long long>(local));
             http_.SetRange(record_.RangeStart(), -1);
+            http_.ifRange = validator;
         } else if (record_.GetResumeMode() == kResumeUnknown) {
             http_.SetRange(0, -1);
         }
@@ -323,10 +335,22 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
                 return Outcome::Fatal;
             }
             if (status == 206) {
+                // A server that ignores If-Range may send a part of another
+                // version: appended, it would make a file of two versions.
+                if (local > 0 && !PartIsSameVersion(validator, headers_)) {
+                    const std::string part = PartValidator(validator, headers_);
+                    log_.AddFormatId(1701, kindError, part.c_str(), validator.c_str());
+                    if (!StartFromTheBeginning()) return Outcome::Fatal;
+                    record_.SetValidator({}, &run_);
+                    return Outcome::Retry;
+                }
                 record_.SetResumeMode(kResumeYes, &run_);
                 return Body(206, knownTotal);
             }
-            if (local != 0) record_.SetResumeMode(kResumeNo, &run_);
+            otherVersion_ = local != 0 && !http_.ifRange.empty();
+            if (otherVersion_) log_.AddFormatId(1700, kindInfo, validator.c_str());
+            // A whole answer to a known version's If-Range says nothing of ranges.
+            if (local != 0 && !otherVersion_) record_.SetResumeMode(kResumeNo, &run_);
             return Body(200, knownTotal);
         case 300:
         case 301:

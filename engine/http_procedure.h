@@ -37,6 +37,9 @@ private:
     // knownTotal: the full length as an earlier answer of this call gave it
     // (<= 0 unknown).
     Outcome Body(int status, std::int64_t knownTotal);
+    // The local file is cut to nothing for a download from the first byte;
+    // false (logged) when NoOverWrite forbids that.
+    bool StartFromTheBeginning();
     // Asks the user for a login; 1 on OK with the new login stored.
     int AskLogin(const std::string& resource);
     // Sets the connection's proxy from the settings (or logs that none is used).
@@ -53,4 +56,7 @@ private:
     // Set once a 206 answer was not the range asked for: the server's ranges
     // cannot be trusted, so the rest of the call asks for the whole file.
     bool withoutRange_ = false;
+    // Set for a whole answer (200) to a request whose If-Range named the
+    // version of the local file: the server has another version now.
+    bool otherVersion_ = false;
 };

@@ -122,6 +122,7 @@ std::string CHttp::BuildRequest(const std::string& target, const std::string& ho
     AddHeader(out, "Proxy-Authorization", proxyAuthorization);
     AddHeader(out, "Pragma", pragma);
     AddHeader(out, "Range", range);
+    if (!range.empty()) AddHeader(out, "If-Range", ifRange);
     AddHeader(out, "Cookie", cookie);
     AddHeader(out, "Referer", referer);
     out += "Host: " + host + "\r\n";

@@ -41,6 +41,9 @@ public:
     unsigned version = 1000;  // major * 1000 + minor
     std::string proxy;
     std::string range;
+    // Sent with the range: the validator of the version the range is of, so
+    // that another version comes whole (200) instead of its part.
+    std::string ifRange;
     std::string authorization;
     std::string proxyAuthorization;
     std::string userAgent;

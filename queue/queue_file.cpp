@@ -28,10 +28,12 @@ public:
         OnQueueEntry(url, isOk, settings, {});
     }
     void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
-                      const std::string& localFile) override {
+                      const QueueFileState& state) override {
         if (doc_.FindUrl(url) >= 0) return;
         const IsOkPair loaded{0, isOk};
-        doc_.NewDownload(new CDownload(url.c_str(), &loaded, &settings, localFile.c_str()));
+        auto* download = new CDownload(url.c_str(), &loaded, &settings, state.localFile.c_str());
+        download->Record().SetValidator(state.validator);
+        doc_.NewDownload(download);
     }
     bool OnInvalidQueueLine(const std::string& line) override {
         leftOut = true;
@@ -68,7 +70,7 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
         CDownload* d = GetDownload(i);
         if (!d) break;
         WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
-                        d->Record().OwnLocalFileForQueue());
+                        {d->Record().OwnLocalFileForQueue(), d->Record().GetValidator()});
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();

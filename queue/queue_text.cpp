@@ -50,7 +50,11 @@ public:
                 return blockOpen_ = true;
             }
             if (EqualsNoCase(name, "_LocalFile")) {
-                localFile_ = std::string(value);
+                state_.localFile = std::string(value);
+                return blockOpen_ = true;
+            }
+            if (EqualsNoCase(name, "_Validator")) {
+                state_.validator = std::string(value);
                 return blockOpen_ = true;
             }
         }
@@ -67,10 +71,10 @@ public:
         if (value.empty()) return sink_.OnInvalidQueueLine(std::string(line));
 
         if (!block_.url.Password.empty() || !block_.url.UserName.empty()) block_.url.Login = 1;
-        sink_.OnQueueEntry(std::string(value), isOk_, block_, localFile_);
+        sink_.OnQueueEntry(std::string(value), isOk_, block_, state_);
         block_ = programWide_;
         isOk_ = 0;
-        localFile_.clear();
+        state_ = QueueFileState();
         blockOpen_ = false;
         return true;
     }
@@ -83,7 +87,7 @@ private:
     QueueTextSink& sink_;
     DownloadSettingsBlock block_;
     int isOk_ = 0;
-    std::string localFile_;
+    QueueFileState state_;
     bool blockOpen_ = false;
 };
 
@@ -114,7 +118,7 @@ void WriteQueueHeader(std::string& out) {
 }
 
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& s,
-                     bool isOk, const std::string& localFile) {
+                     bool isOk, const QueueFileState& state) {
     out += "\r\n";
     // Through the text-line writer so that a line break inside an address
     // cannot smuggle a line of its own into the file.
@@ -129,7 +133,8 @@ void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSet
         s.ftp.WriteValues(out);
         s.http.WriteValues(out);
     }
-    if (!localFile.empty()) WriteTextLine(out, "_LocalFile", localFile);
+    if (!state.localFile.empty()) WriteTextLine(out, "_LocalFile", state.localFile);
+    if (!state.validator.empty()) WriteTextLine(out, "_Validator", state.validator);
     WriteIntLine(out, "_IsOk", isOk ? 1 : 0);
     WriteTextLine(out, "Url", url);
 }

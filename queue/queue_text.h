@@ -10,6 +10,14 @@
 
 #include "engine/download_record.h"  // DownloadSettingsBlock: the five groups of a download
 
+// What a queue keeps of a download's local file besides its settings.
+struct QueueFileState {
+    // "_LocalFile": the file of the download's data, relative to its folder.
+    std::string localFile;
+    // "_Validator": the server's version of that data (engine/validator.h).
+    std::string validator;
+};
+
 // What the reader hands on; the document decides about duplicates.
 class QueueTextSink {
 public:
@@ -17,11 +25,11 @@ public:
     // A block closed by its address. isOk is the block's "_IsOk" value.
     virtual void OnQueueDownload(const std::string& url, int isOk,
                                  const DownloadSettingsBlock& settings) = 0;
-    // The same with the block's "_LocalFile" value: the file of the
-    // download's data, relative to its folder ("" when none is named).
+    // The same with the block's local file state (empty values when the
+    // block names none).
     virtual void OnQueueEntry(const std::string& url, int isOk, const DownloadSettingsBlock& settings,
-                              const std::string& localFile) {
-        (void)localFile;
+                              const QueueFileState& state) {
+        (void)state;
         OnQueueDownload(url, isOk, settings);
     }
     // A line the format does not know (trimmed). true: go on with the next line.
@@ -39,10 +47,10 @@ bool ReadQueueText(std::string_view text, const DownloadSettingsBlock& programWi
 // The first line of a written queue: "; Created by " and the version text.
 void WriteQueueHeader(std::string& out);
 // One download: its comment, its address block (the advanced groups only when
-// its Advanced flag is on), "_LocalFile=" when localFile is not empty,
+// its Advanced flag is on), "_LocalFile=" and "_Validator=" when not empty,
 // "_IsOk=" and its "Url=" line.
 void WriteQueueEntry(std::string& out, const std::string& url, const DownloadSettingsBlock& settings,
-                     bool isOk, const std::string& localFile = {});
+                     bool isOk, const QueueFileState& state = {});
 
 // True for the binary queue format of old versions: at least 4 bytes whose
 // little-endian 32-bit value is below 105.

@@ -132,6 +132,9 @@ constexpr StringEntry kEnglish[] = {
     {1677, "no names"},
     {1690, "\"%s\" is not this download's file (it exists, or another download or the program holds it): saving as \"%s\""},
     {1691, "Resuming \"%s\": its date is the server's, so it is this address's partial file"},
+    // Versions of a file: a resume appends only to the version of the local file.
+    {1700, "The file changed on the server since its part here was written (that version was %s)"},
+    {1701, "The server sent a part of another version of the file (%s, not %s): it is not written"},
 
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},

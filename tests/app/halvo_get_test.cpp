@@ -198,8 +198,9 @@ TEST_F(HalvoGet, TheServerCannotNameTheQueueFile) {
     EXPECT_TRUE(ReadFile(out_ + "/Q (1).dlq") == body);
     const std::string saved = ReadFile(queue);
     EXPECT_EQ(saved.rfind("; Created by ", 0), 0u) << saved;
-    EXPECT_NE(saved.find("\r\n_LocalFile=Q (1).dlq\r\n_IsOk=1\r\nUrl=" + url + "\r\n"), std::string::npos)
-        << saved;
+    // nginx names the version by its ETag, which the queue keeps with the file.
+    EXPECT_NE(saved.find("\r\n_LocalFile=Q (1).dlq\r\n_Validator=\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"\r\n_IsOk=1\r\nUrl=" + url + "\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(HalvoGet, CtrlCPausesSavesTheQueueAndTheNextRunResumes) {

@@ -73,9 +73,10 @@ TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
     EXPECT_EQ(back.url.Login, 1);  // a user name switches the login on
 }
 
-// The queue keeps which file holds each download's data, so that the next
-// open resumes that file and only that one; an older queue, which does not
-// say, loads with no file taken as a download's.
+// The queue keeps which file holds each download's data, and the server's
+// version of it, so that the next open resumes that file and only that one
+// and only with that version; an older queue, which does not say, loads with
+// no file taken as a download's and no version known.
 TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
     const std::string folder = home_ / "out/";
     const std::string contents[] = {"abc", "defg"};
@@ -86,10 +87,12 @@ TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
         ASSERT_EQ(r.LocalFileWrite(contents[i].data(), static_cast<int>(contents[i].size())), 1);
         r.LocalFileClose(false);
     }
+    doc_->GetDownload(0)->Record().SetValidator("\"5f3a-1d\"");
     const std::string path = home_ / "q.dlq";
     ASSERT_TRUE(doc_->OnSaveDocument(path));
     const std::string text = ReadFile(path);
-    EXPECT_NE(text.find("\r\n_LocalFile=x.bin\r\n_IsOk=0\r\nUrl=http://a.example/x.bin\r\n"), std::string::npos)
+    EXPECT_NE(text.find("\r\n_LocalFile=x.bin\r\n_Validator=\"5f3a-1d\"\r\n_IsOk=0\r\nUrl=http://a.example/x.bin\r\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("\r\n_LocalFile=x (1).bin\r\n_IsOk=0\r\nUrl=http://b.example/x.bin\r\n"),
               std::string::npos)
@@ -101,14 +104,17 @@ TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetLocalSize(), 3);
     EXPECT_EQ(doc_->GetDownload(1)->GetLocalFileName(), folder + "x (1).bin");
     EXPECT_EQ(doc_->GetDownload(1)->Record().GetLocalSize(), 4);
+    EXPECT_EQ(doc_->GetDownload(0)->Record().GetValidator(), "\"5f3a-1d\"");
+    EXPECT_EQ(doc_->GetDownload(1)->Record().GetValidator(), "");
 
     std::string older = text;
-    for (const char* line : {"_LocalFile=x.bin\r\n", "_LocalFile=x (1).bin\r\n"})
+    for (const char* line : {"_LocalFile=x.bin\r\n", "_LocalFile=x (1).bin\r\n", "_Validator=\"5f3a-1d\"\r\n"})
         older.erase(older.find(line), std::string(line).size());
     ASSERT_TRUE(WriteFile(path, older));
     ASSERT_TRUE(doc_->OnOpenDocument(path));
     ASSERT_EQ(doc_->GetCount(), 2);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(doc_->GetDownload(i)->Record().GetLocalSize(), 0);
+    EXPECT_EQ(doc_->GetDownload(0)->Record().GetValidator(), "");
     EXPECT_EQ(ReadFile(folder + "x.bin"), "abc");
     EXPECT_EQ(ReadFile(folder + "x (1).bin"), "defg");
 }
