@@ -7,6 +7,7 @@
 // worker reads them at the moment of use while the options dialog may change
 // them on the user-interface thread.
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/service_slot.h"
@@ -66,6 +67,13 @@ private:
 // clearing waits for every DocumentRef to be released, so the document must
 // not hold a lock that a holder of a reference may wait for.
 void SetDownloadDocument(IDownloadDocument* document);
+
+// Moves on after every change of settings that a download reads (the
+// document's groups, a download's own block, the document itself), once the
+// change is made: a copy read before the number moved may be stale, one read
+// after it is not. Saves a worker reading its settings anew for every block.
+std::uint64_t SettingsGeneration();
+void NoteSettingsChanged();
 
 // Program-wide groups as the engine reads them: the document's, or the
 // defaults when no document exists.

@@ -404,10 +404,14 @@ int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSe
         lastReopen_ = now;
     }
     {
-        RecordWrite write(*this, by);
-        if (!write.Allowed()) return 0;
-        localSize_ += count;
-        lastActivity_ = now;
+        // The record lock alone, taken for every block: it orders the count
+        // against a kill, which takes it after marking the worker, and
+        // against the other writers of the size, which all hold it. No log
+        // line goes with a block, so the log's lock is not needed.
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (by && by->Killed()) return 0;
+        localSize_.store(localSize_.load(std::memory_order_relaxed) + count);
+        if (lastActivity_.load(std::memory_order_relaxed) != now) lastActivity_.store(now);
     }
     UpdateView(false, by);
     return 1;

@@ -128,6 +128,7 @@ void CDownloadRecord::SetSettingsBlock(const DownloadSettingsBlock& block) {
     if (block.url.Url != url_.Url) KeepParsedLocked();
     url_ = block.url;
     groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
+    NoteSettingsChanged();
 }
 
 DownloadSettingsBlock CDownloadRecord::GetSettingsBlock() const {
@@ -144,6 +145,7 @@ void CDownloadRecord::SetUrlSettings(const UrlSettings& url) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (url.Url != url_.Url) KeepParsedLocked();
     url_ = url;
+    NoteSettingsChanged();  // Advanced may have changed
 }
 
 std::string CDownloadRecord::GetUrl() const {
@@ -485,7 +487,11 @@ void CDownloadRecord::SetConnection(CSession* session, CWorker* by) {
     }
 }
 
-void CDownloadRecord::NoteReceive() { lastReceive_ = Now(); }
+void CDownloadRecord::NoteReceive() {
+    // Every block asks; the time moves once a second.
+    const std::time_t now = Now();
+    if (lastReceive_.load(std::memory_order_relaxed) != now) lastReceive_.store(now, std::memory_order_relaxed);
+}
 
 int CDownloadRecord::SetLogin(const std::string& user, const std::string& password, CWorker* by) {
     RecordWrite write(*this, by);
@@ -548,7 +554,8 @@ void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer, const GeneralSett
 }
 
 int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count, CWorker* by) {
-    const GeneralSettings general = GetGeneral();
+    GeneralSettings read;
+    const GeneralSettings& general = by ? by->General() : (read = GetGeneral());
     if (!LocalFileWrite(buffer.data(), count, general, by)) return 0;
     FitReadBuffer(buffer, general);
     return 1;

@@ -15,6 +15,16 @@ namespace {
 constexpr std::size_t kGatherSize = 256 * 1024;
 constexpr auto kFlushInterval = std::chrono::milliseconds(100);
 
+// The monotonic clock at the kernel's tick (a few milliseconds coarse), which
+// costs a memory read where the fine one costs a time-stamp read: every small
+// write asks it, and the flush interval is a hundred times the tick.
+std::chrono::steady_clock::time_point CoarseNow() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) +
+                                                 std::chrono::nanoseconds(ts.tv_nsec));
+}
+
 // Stamps t (UTC fields) as the file's access and modification time.
 void StampFileTime(int fd, const SystemTime& t) {
     std::tm tm{};
@@ -84,7 +94,7 @@ bool CLocalFile::Open(const std::string& path, std::int64_t& length) {
     fd_ = fd;
     path_ = path;
     failed_ = false;
-    lastFlush_ = std::chrono::steady_clock::now();
+    lastFlush_ = CoarseNow();
     length = FileLength(fd_);
     return true;
 }
@@ -113,7 +123,7 @@ bool CLocalFile::Write(const char* data, std::size_t count, const std::atomic<bo
     if (!pending_) pending_.reset(new char[kGatherSize]);
     std::memcpy(pending_.get() + pendingSize_, data, count);
     pendingSize_ += count;
-    if (std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) return FlushLocked();
+    if (CoarseNow() - lastFlush_ >= kFlushInterval) return FlushLocked();
     return true;
 }
 
@@ -123,7 +133,7 @@ bool CLocalFile::Flush() {
 }
 
 bool CLocalFile::FlushLocked() {
-    lastFlush_ = std::chrono::steady_clock::now();
+    lastFlush_ = CoarseNow();
     if (pendingSize_ == 0 || fd_ < 0) return !failed_;
     const bool ok = WriteAll(fd_, pending_.get(), pendingSize_);
     pendingSize_ = 0;

@@ -38,6 +38,17 @@ void LogOperationError(CLog& log, const char* tag, int error) {
 
 CWorker::CWorker(CDownloadRecord& record) : record_(record), log_(record.Log(), killed_) {}
 
+const GeneralSettings& CWorker::General() {
+    // The generation first: a change made after it was read moves it again.
+    const std::uint64_t generation = SettingsGeneration();
+    if (!generalRead_ || generation != generalGeneration_) {
+        general_ = record_.GetGeneral();
+        generalGeneration_ = generation;
+        generalRead_ = true;
+    }
+    return general_;
+}
+
 CWorker::~CWorker() {
     if (!thread_.joinable()) return;
     if (thread_.get_id() == std::this_thread::get_id())

@@ -8,6 +8,7 @@
 // worker that was killed.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "engine/worker_log.h"
 #include "platform/event.h"
+#include "settings/general_settings.h"
 
 class CDownload;
 class CDownloadRecord;
@@ -72,6 +74,10 @@ public:
     CLog& Log() { return log_; }
     bool StopRequested() const { return stop_.IsSet(); }
     platform::Event& StopEvent() { return stop_; }
+    // The record's effective general settings, as the read loops use them for
+    // every block: read anew only after settings changed (SettingsGeneration),
+    // so a change still takes effect from the next block.
+    const GeneralSettings& General();
 
     // value when not 0; else logs 1002 with the error number (errno when
     // error is -1) and its text unless a stop was requested; returns 0.
@@ -114,4 +120,8 @@ private:
     std::mutex addGate_;
     CWorkerLog log_;
     std::thread thread_;
+    // General(): the copy and the settings generation it was read at.
+    GeneralSettings general_;
+    std::uint64_t generalGeneration_ = 0;
+    bool generalRead_ = false;
 };

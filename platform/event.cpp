@@ -61,15 +61,12 @@ void Event::Reset() {
     }
 }
 
-bool Event::IsSet() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return set_;
-}
+bool Event::IsSet() const { return set_.load(std::memory_order_acquire); }
 
 bool Event::Wait(std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (timeout.count() <= 0) return set_;
-    return cv_.wait_for(lock, timeout, [this] { return set_; });
+    if (timeout.count() <= 0) return set_.load();
+    return cv_.wait_for(lock, timeout, [this] { return set_.load(); });
 }
 
 }  // namespace platform

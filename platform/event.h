@@ -2,6 +2,7 @@
 // Manual-reset event. Besides Wait(), its file descriptor is readable exactly
 // while the event is set, so a socket wait can poll() it together with a socket.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,7 +27,9 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
-    bool set_ = false;
+    // Written under mutex_; read without it by IsSet, which every received
+    // block asks.
+    std::atomic<bool> set_{false};
     int fd_ = -1;       // eventfd, or the read end of a pipe when eventfd is unavailable
     int writeFd_ = -1;  // the pipe's write end (-1 with an eventfd)
 };

@@ -58,6 +58,7 @@ public:
     void ChangeSettings(F change) {
         std::lock_guard<std::mutex> lock(settingsMutex_);
         change();
+        NoteSettingsChanged();
         tickWatch_.LookAgain();
     }
     void SaveAllSettings() const;

@@ -688,26 +688,39 @@ TEST_F(HttpTest, PauseDuringTheBodyKeepsThePartialFile) {
     EXPECT_FALSE(d.Record().IsFileOpen());
 }
 
+// For the program (the document's settings) and for the download alone (its
+// own settings): workers keep a copy that a change must reach.
 TEST_F(HttpTest, ANewBlockSizeTakesEffectFromTheNextBlock) {
-    doc.general.BlockSize = 1000;
-    const std::string head = Head("200 OK", Length(20000));
-    ScriptedServer server(Script()
-                              .Expect("\r\n\r\n")
-                              .Send(head + source.substr(0, 10000))
-                              .Delay(300)
-                              .Send(source.substr(10000))
-                              .Close());
-    CDownload d(server.Url("f.bin").c_str());
-    ASSERT_TRUE(d.Start());
-    ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() == 10000; }));
-    doc.Change([](TestDocument& t) { t.general.BlockSize = 10000; });
-    const int before = ui.posts.load();
-    ASSERT_TRUE(WaitEnded(d));
-    EXPECT_EQ(d.GetState(), kStateOk);
-    EXPECT_TRUE(Local() == source);
-    // One block still read with the old buffer, then one with the new one,
-    // plus the few updates of the ending; ten blocks of 1000 would be more.
-    EXPECT_LT(ui.posts.load() - before, 9);
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the download's own" : "the program's");
+        doc.general.BlockSize = 1000;
+        platform::RemoveFile(PathOf("f.bin"));
+        const std::string head = Head("200 OK", Length(20000));
+        ScriptedServer server(Script()
+                                  .Expect("\r\n\r\n")
+                                  .Send(head + source.substr(0, 10000))
+                                  .Delay(300)
+                                  .Send(source.substr(10000))
+                                  .Close());
+        CDownload d(server.Url("f.bin").c_str());
+        ASSERT_TRUE(d.Start());
+        ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() == 10000; }));
+        if (own) {
+            DownloadSettingsBlock block = d.Record().GetSettingsBlock();
+            block.url.Advanced = 1;
+            block.general.BlockSize = 10000;
+            d.Record().SetSettingsBlock(block);
+        } else {
+            doc.Change([](TestDocument& t) { t.general.BlockSize = 10000; });
+        }
+        const int before = ui.posts.load();
+        ASSERT_TRUE(WaitEnded(d));
+        EXPECT_EQ(d.GetState(), kStateOk);
+        EXPECT_TRUE(Local() == source);
+        // One block still read with the old buffer, then one with the new one,
+        // plus the few updates of the ending; ten blocks of 1000 would be more.
+        EXPECT_LT(ui.posts.load() - before, 9);
+    }
 }
 
 // A queue file or the store may carry any number: reads keep to 32..650000.

@@ -56,6 +56,7 @@ public:
     void Change(F f) {
         std::lock_guard<std::mutex> lock(mutex);
         f(*this);
+        NoteSettingsChanged();
     }
 
     mutable std::mutex mutex;
