@@ -31,7 +31,7 @@ private:
     int fd_ = -1;
 };
 
-// The lock file that stands for a named system mutex: RuntimeDir()/<name>.lock,
+// The lock file of a named lock shared by processes: RuntimeDir()/<name>.lock,
 // with bytes other than letters, digits, "-", "_" and "." written as %XX so that
 // distinct names give distinct files (very long names end in a hash).
 std::string MutexLockPath(const std::string& mutexName);

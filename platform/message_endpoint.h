@@ -1,5 +1,6 @@
 #pragma once
-// Message endpoints in place of top-level windows and sent messages: every
+// Message endpoints, by which one program copy reaches a window of another
+// and waits for its answer (the hand-off, the browser's host): every
 // receiving window listens on a Unix socket "<id>.sock" in a private per-user
 // folder, and a sender connects, writes one message and waits for the answer.
 // The folder is 0700 and checked to be the user's own; a listener still takes

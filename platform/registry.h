@@ -7,7 +7,7 @@
 
 #include "platform/settings_store.h"
 
-// The current user's store, in place of HKEY_CURRENT_USER.
+// The current user's settings store (registry.reg in the config folder).
 inline platform::SettingsStore& HkeyCurrentUser() { return platform::SettingsStore::User(); }
 
 // Splits path into key and value name at its last "\" (no "\": empty key).

@@ -2,8 +2,9 @@
 // What the scheduler tick found at its last look over every download. It looks
 // over all of them again only when something could have changed what it found:
 // a download's state or worker (DownloadStateChanges), the number of downloads,
-// or the settings (LookAgain). In between it visits only the downloads that run
-// or wait for a slot, so the tick of an idle queue costs the same at any length.
+// or the settings (LookAgain). In between it visits only the downloads that run,
+// and those that wait only while a slot is free, so the tick of an idle queue
+// costs the same at any length.
 
 #include <cstdint>
 #include <vector>
@@ -19,8 +20,9 @@ struct TickWatch {
     std::uint64_t seenChanges = 0;
     int seenCount = -1;
     bool lookAgain = true;
-    // Running or waiting for a slot, in the order of the queue.
-    std::vector<DownloadId> busy;
+    // With a worker, and waiting for a slot, in the order of the queue.
+    std::vector<DownloadId> running;
+    std::vector<DownloadId> waiting;
     // Some download ended in Error (the tray icon's colour).
     bool error = false;
 };

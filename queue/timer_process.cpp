@@ -64,7 +64,7 @@ int CHalvoDoc::TimerProcess() {
     }
 
     // Every download when something changed since the last look, else only
-    // those that run or wait for a slot.
+    // those that run, and those that wait while a slot is free.
     const std::uint64_t changes = DownloadStateChanges();
     const bool everyDownload = tickWatch_.Stale(changes, GetCount());
     int active = GetActiveCount();
@@ -76,17 +76,22 @@ int CHalvoDoc::TimerProcess() {
             ++active;
     };
     if (everyDownload) {
-        tickWatch_.busy.clear();
+        tickWatch_.running.clear();
+        tickWatch_.waiting.clear();
         for (int i = 0, count = GetCount(); i < count; ++i) {
             CDownload* d = GetDownload(i);
             if (!d) break;
             visit(*d);
-            if (d->Record().IsActive() || d->GetState() == kStateWaitingInQueue)
-                tickWatch_.busy.push_back(d->GetId());
+            if (d->Record().IsActive())
+                tickWatch_.running.push_back(d->GetId());
+            else if (d->GetState() == kStateWaitingInQueue)
+                tickWatch_.waiting.push_back(d->GetId());
         }
     } else {
-        for (const DownloadId id : tickWatch_.busy)
+        for (const DownloadId id : tickWatch_.running)
             if (CDownload* d = FindById(id)) visit(*d);
+        for (std::size_t i = 0; i < tickWatch_.waiting.size() && active < m_LimitSettings.MaxActive; ++i)
+            if (CDownload* d = FindById(tickWatch_.waiting[i])) visit(*d);
     }
 
     const std::time_t now = platform::GetClock().Now();

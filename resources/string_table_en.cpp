@@ -82,7 +82,7 @@ constexpr StringEntry kEnglish[] = {
     {1070, "Failed to load Language Dll"},
     {1071, "Failed to load Language Dll.\nLanguage set to default (english)!"},
     {1072, "You can get Japan language dll (VuvarUr.dll) from \nhttps://halvo.example/languages/"},
-    // Messages of this program's own, beyond the original set.
+    // What the HTTP client found wrong in an answer, and the unsupported address.
     {1090, "Unsupported address [%s]"},
     {1091, "Server answered %d %s"},
     {1092, "Invalid answer: Content-Length values differ [%s]"},

@@ -34,3 +34,6 @@ echo "=== downloads from nginx on 127.0.0.1 (medians)"
 echo
 echo "=== the desktop program with 10000 downloads (a display of its own)"
 /usr/bin/python3 "$root/bench/desktop_bench.py" --halvo "$build/app/halvo"
+echo
+echo "=== the desktop program with 100000 downloads: the idle CPU stays as low"
+/usr/bin/python3 "$root/bench/desktop_bench.py" --halvo "$build/app/halvo" --downloads 100000

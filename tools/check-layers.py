@@ -81,7 +81,7 @@ def source_files(root):
         if top.startswith(".") or top == "build" or not os.path.isdir(os.path.join(root, top)):
             continue
         for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs[:] = sorted(d for d in dirs if not d.startswith(".")
+            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d != "node_modules"
                              and os.path.relpath(os.path.join(folder, d), root) != SAMPLE)
             for name in sorted(files):
                 if name.endswith(SOURCE_ENDINGS):

@@ -1,6 +1,6 @@
 #pragma once
-// halvo-get's stand-in for the window: no selection and no tray; the exit
-// command and every row update wake the main loop.
+// halvo-get's view of the queue: no selection and no tray; the exit command
+// and every row update wake the main loop.
 
 #include <chrono>
 #include <condition_variable>

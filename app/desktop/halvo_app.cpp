@@ -57,7 +57,7 @@ int CHalvoApp::RunSetupModule(const char* exportName) {
 }
 
 bool CHalvoApp::OnInit() {
-    // 1-3: the random seed, the program path, the command line as one text.
+    // The random seed, the program path and the command line as one text.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     programPath_ = platform::ExePath();
     std::vector<std::string> args;
@@ -65,11 +65,11 @@ bool CHalvoApp::OnInit() {
     const std::string argument = CommandLineText(args);
 
     // The toolkit's own texts (stock buttons, file dialogs) in the language
-    // of the module that step 13 will choose, before any thread runs.
+    // of the module chosen below, set before any thread runs.
     ApplyToolkitLanguage(StartupLocale());
 
-    // 4-5 (setup work only) ran before the toolkit, in main.
-    // 6: a running copy takes a URL or a list; with OneInstance a second copy quits.
+    // /Setup and /UnSetup ran before the toolkit, in main.
+    // A running copy takes a URL or a list; with OneInstance a second copy quits.
     // Either way this copy's work is done: it ends with status 0 and no window.
     const std::string handed = HandoffText(argument);
     if (!handed.empty()) {
@@ -92,14 +92,14 @@ bool CHalvoApp::OnInit() {
         FindRunningInstance())
         return QuitAtOnce();
 
-    // 9-10: a new build runs the setup once; the program path for the hand-off.
+    // A new build runs the setup once; the program path for the hand-off.
     if (RegReadInt(HkeyCurrentUser(), RootPath("Build"), 0) != kVersionBuild) {
         RunSetupModule("Setup");
         RegWriteInt(HkeyCurrentUser(), RootPath("Build"), kVersionBuild);
     }
     RegWriteString(HkeyCurrentUser(), RootPath("ExePath"), programPath_);
 
-    // 11-12: the trace and its banner.
+    // The trace and its banner.
     ResetTrafficTotals();
     TraceInit();
     const std::string rule(65, '=');
@@ -108,7 +108,7 @@ bool CHalvoApp::OnInit() {
                 FormatLocalTime("%d/%m/%Y %H:%M:%S", std::time(nullptr)).c_str());
     Trace(1, kTag, rule, kindInfo);
 
-    // 13: the language module; the toolkit's own texts follow it.
+    // The language module; the toolkit's own texts follow it.
     const bool languageLoaded = SelectStartupLanguage();
     ApplyToolkitLanguage(LanguageModules().CurrentLocale());
     if (!languageLoaded)
@@ -121,7 +121,7 @@ bool CHalvoApp::OnInit() {
     SetSoundPlayer(sounds_.get());
 #endif
 
-    // 14-15: the document, the main window and the list.
+    // The document, the main window and the list.
     doc_ = std::make_unique<CHalvoDoc>();
     frame_ = new CMainFrame(*doc_);
     SetTopWindow(frame_);
@@ -135,7 +135,7 @@ bool CHalvoApp::OnInit() {
     ui_->SetView(frame_->GetView());
     Bind(wxEVT_IDLE, &CHalvoApp::OnIdle, this);
 
-    // 16: the argument, or the default queue.
+    // The argument, or the default queue.
     if (!OpenCommandArgument(argument)) {
         frame_->Destroy();
         frame_ = nullptr;
@@ -144,7 +144,7 @@ bool CHalvoApp::OnInit() {
     frame_->ShowAtStart();
     DumpUiTexts(frame_, frame_->GetView());
 
-    // 17.
+    // The start sound, once the window shows.
     PlaySoundEventIfEnabled(doc_->m_ProgramSettings, "HalvoStart");
     return true;
 }
