@@ -154,11 +154,17 @@ std::vector<std::string> DesktopSession::FindWindows(const std::string& nameRege
     std::vector<std::string> args{"search"};
     if (onlyVisible) args.push_back("--onlyvisible");
     args.insert(args.end(), {"--name", nameRegex});
-    // Only the ids: a window that goes away during the search makes xdotool
-    // print an X error among them.
+    // A window that goes away during the search makes xdotool print an X
+    // error and end, leaving out the windows it had not looked at yet: such
+    // a search is made again, as it tells nothing of the others.
     std::vector<std::string> ids;
-    for (const std::string& line : Lines(Xdotool(args).output))
-        if (line.find_first_not_of("0123456789") == std::string::npos) ids.push_back(line);
+    for (int search = 0; search < 10; ++search) {
+        const std::string output = Xdotool(args).output;
+        ids.clear();
+        for (const std::string& line : Lines(output))
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) ids.push_back(line);
+        if (output.find("X Error") == std::string::npos) break;
+    }
     return ids;
 }
 
