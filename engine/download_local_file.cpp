@@ -355,6 +355,14 @@ int CDownloadRecord::LocalFileOpen(CWorker* by) {
     }
     MarkTransferStart(by);
     lastReopen_ = now;
+    // A file whose sum was not the one expected is fetched again.
+    if (refetch_.exchange(false) && length > 0 && !unverified) {
+        {
+            RecordWrite write(*this, by);
+            if (write.Allowed()) Log().AddTextId(1020, kindInfo);
+        }
+        LocalFileCut(0, by);
+    }
     return 1;
 }
 

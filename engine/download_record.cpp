@@ -503,10 +503,13 @@ int CDownloadRecord::SetLogin(const std::string& user, const std::string& passwo
 }
 
 bool CDownloadRecord::BeginRun(CWorker* by) {
-    RecordWrite write(*this, by);
-    if (!write.Allowed()) return false;
-    transferStartTime_ = Now();
-    transferStartSize_ = -1;
+    {
+        RecordWrite write(*this, by);
+        if (!write.Allowed()) return false;
+        transferStartTime_ = Now();
+        transferStartSize_ = -1;
+    }
+    PrepareChecksum(by);
     return true;
 }
 
@@ -556,7 +559,10 @@ void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer, const GeneralSett
 int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count, CWorker* by) {
     GeneralSettings read;
     const GeneralSettings& general = by ? by->General() : (read = GetGeneral());
+    const std::int64_t before = localSize_.load();
     if (!LocalFileWrite(buffer.data(), count, general, by)) return 0;
+    // Hashed from the buffer just written: the block is read once.
+    if (hashWanted_.load()) HashBlock(buffer.data(), count, before, by);
     FitReadBuffer(buffer, general);
     return 1;
 }

@@ -25,6 +25,7 @@
 
 #include "engine/download_id.h"
 #include "engine/download_state.h"
+#include "engine/file_hash.h"
 #include "engine/local_file.h"
 #include "log/log.h"
 #include "net/http_date.h"
@@ -223,6 +224,18 @@ public:
     void MarkTransferStart(CWorker* by = nullptr);
     void LogSummary(CLog& log);
 
+    // ---- the checksum of the local file (engine/download_checksum.cpp)
+    // The sum the url settings name, for the run that begins (an unreadable
+    // one is logged and not checked).
+    void PrepareChecksum(CWorker* by = nullptr);
+    // At the end of a complete transfer: 1 when no sum is wanted or the
+    // file has it (logged); 0 when it has another, or could not be hashed
+    // (logged with both values; the next start then fetches the file again).
+    int VerifyChecksum(CWorker* by = nullptr);
+    // A sum the server announces for the whole file (engine/server_digest.h),
+    // checked in this run unless the download names one of its own.
+    void AnnounceChecksum(const Checksum& sum, CWorker* by = nullptr);
+
     // ---- whose file it is (engine/download_local_file.cpp). A download
     // appends only to its own file: one it wrote, as the queue records, or an
     // existing file whose date is the server's Last-Modified (a partial file
@@ -250,6 +263,8 @@ private:
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;
     bool StampTime(const GeneralSettings& general, SystemTime& time) const;
+    // The hash of count bytes written after before bytes of the local file.
+    void HashBlock(const char* data, int count, std::int64_t before, CWorker* by);
     // 0, with the failure of the operation tag logged (errno).
     int ReportError(CWorker* by, const char* tag);
     // Cuts a running worker loose (marked killed, stop set, thread detached);
@@ -319,6 +334,13 @@ private:
     void ReleaseLocalFiles();
     // localSize_ from the own file, when the rules name it; an empty one goes.
     void MeasureLocalFile();
+
+    // The hash of the local file, taken by the worker as it writes.
+    std::mutex hashMutex_;
+    CFileHash hash_;
+    std::atomic<bool> hashWanted_{false};
+    // Set when the file did not have its sum: the next open starts it over.
+    std::atomic<bool> refetch_{false};
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

@@ -5,6 +5,7 @@
 
 #include "engine/download_record.h"
 #include "engine/redirect_location.h"
+#include "engine/server_digest.h"
 #include "engine/user_interface.h"
 #include "engine/validator.h"
 #include "engine/worker.h"
@@ -128,6 +129,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         return Outcome::End;
     }
     bool whole = status == 200;
+    bool wholeFile = whole;  // the body is the file from its first byte to its last
     std::int64_t bodyEnd = total;  // the local size at which this body ends, -1 unknown
     if (status == 206) {
         // The range comes from the answer, or from the head of its one part.
@@ -165,6 +167,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         // A part from the first byte is the whole file.
         if (multipart && range.first == 0) whole = true;
         bodyEnd = range.last + 1;
+        wholeFile = range.first == 0 && range.complete == bodyEnd;
         record_.SetTotalSize(total = range.complete != -1 ? range.complete : bodyEnd, &run_);
         if (!whole) run_.SetState(local != 0 ? kStateHalvo : kStateDownload);
     }
@@ -178,6 +181,9 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     // The version of the bytes the file now starts with; a part of the
     // version already known leaves it as it is.
     if (local == 0 || record_.GetValidator().empty()) record_.SetValidator(ReplyValidator(headers_), &run_);
+    Checksum announced;
+    if (record_.GetHttp().VerifyDigest && AnnouncedChecksum(headers_, wholeFile, announced))
+        record_.AnnounceChecksum(announced, &run_);
     record_.FitReadBuffer(buffer_);
     SystemTime modified;
     if (headers_.GetSystemTime("Last-Modified", modified)) record_.SetFileTime(modified, &run_);

@@ -191,7 +191,13 @@ int CWorker::NextAttemptAllowed() {
 }
 
 void CWorker::End(Ending ending, unsigned message) {
-    record_.LocalFileClose(ending == Ending::Ok, this);
+    // A file that came whole but without its sum is an error, kept as it came.
+    const bool received = ending == Ending::Ok;
+    if (received && !record_.VerifyChecksum(this)) {
+        ending = Ending::Fatal;
+        message = 0;
+    }
+    record_.LocalFileClose(received, this);
     if (ending == Ending::Stopped) message = 1024;
     if (message != 0) log_.AddTextId(message, kindInfo);
     switch (ending) {

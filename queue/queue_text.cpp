@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/checksum.h"
 #include "text/text.h"
 #include "text/format.h"
 #include "settings/value_table.h"
@@ -64,6 +65,13 @@ public:
         if (StartsWithNoCase(line, "ftp://") || StartsWithNoCase(line, "http://")) {
             name = "URL";
             value = line;
+            // A list line may give the file's sum after its address.
+            const std::size_t blank = line.find_last_of(" \t");
+            Checksum sum;
+            if (blank != std::string_view::npos && ParseChecksum(line.substr(blank + 1), sum)) {
+                value = Trim(line.substr(0, blank));
+                block_.url.Checksum = ChecksumText(sum);
+            }
         }
         if (!EqualsNoCase(name, "URL")) {
             if (IsIgnoredName(name)) return true;

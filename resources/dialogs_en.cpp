@@ -53,6 +53,7 @@ constexpr DialogItem kUrl[] = {
     {L(1004), "&Save downloads to folder"},
     {1089, "&Browse..."},
     {1104, "Save as"},
+    {1106, "Chec&ksum (sha-256=HEX)"},
     {1088, "&Login to server"},
     {L(1001), "User&name"},
     {L(1002), "&Password"},
@@ -84,6 +85,7 @@ constexpr DialogItem kHttp[] = {
     {3002, "HTTPS: trusted certificates besides the system's"},
     {L(1110), "Certificate &file (PEM)"},
     {L(1111), "Certificate f&older"},
+    {1115, "Check the sum the server announces for the file (Repr-&Digest, Digest)"},
 };
 
 constexpr DialogItem kProgram[] = {

@@ -135,6 +135,12 @@ constexpr StringEntry kEnglish[] = {
     // Versions of a file: a resume appends only to the version of the local file.
     {1700, "The file changed on the server since its part here was written (that version was %s)"},
     {1701, "The server sent a part of another version of the file (%s, not %s): it is not written"},
+    // Checksums of the local file.
+    {1710, "%s verified"},
+    {1711, "%s mismatch: expected %s, the file has %s"},
+    {1712, "The %s of the file could not be computed (%s), so it is not checked"},
+    {1713, "The checksum [%s] is not understood (ALGORITHM=HEX with sha-256, sha-512, sha-1 or md5): the file is not checked"},
+    {1714, "The server gives the file's %s: %s"},
 
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},

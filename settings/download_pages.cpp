@@ -61,6 +61,7 @@ const FieldBinding<H> kHttp[] = {
     // Certificates trusted for HTTPS besides the system's.
     {In(Text(1110, L(1110)), 3002), nullptr, &H::CaFile},
     {In(Text(1111, L(1111)), 3002), nullptr, &H::CaFolder},
+    {Check(1115), &H::VerifyDigest},
 };
 
 // ---- URL (147)
@@ -70,6 +71,7 @@ const FieldBinding<Ur> kUrl[] = {
     {Hidden(Text(1085, 1105)), nullptr, &Ur::Info},
     {Text(1004, L(1004)), nullptr, &Ur::StoreIn},
     {Hidden(Text(1112, 1104)), nullptr, &Ur::SaveAs},
+    {Hidden(Text(1114, 1106)), nullptr, &Ur::Checksum},
     {Check(1088), &Ur::Login},
     {Text(1001, L(1001), FieldKind::Text, FieldPlace::Indented), nullptr, &Ur::UserName},
     {Text(1002, L(1002), FieldKind::Masked, FieldPlace::Indented), nullptr, &Ur::Password},

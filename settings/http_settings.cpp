@@ -12,6 +12,7 @@ constexpr GroupValue<G> kValues[] = {
     TextValue("UserAgentStr", &G::UserAgentStr),
     TextValue("CaFile", &G::CaFile),
     TextValue("CaFolder", &G::CaFolder),
+    NumberValue("VerifyDigest", &G::VerifyDigest),
 };
 
 }  // namespace

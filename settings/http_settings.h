@@ -17,6 +17,8 @@ struct HttpSettings {
     // a folder of hashed certificates); empty: the system's store alone.
     std::string CaFile;
     std::string CaFolder;
+    // Check the sum of the whole file that an answer announces (Repr-Digest, Digest).
+    int VerifyDigest = 1;
 
     void Load();
     bool Save() const;

@@ -16,6 +16,8 @@ constexpr GroupValue<G> kValues[] = {
     NumberValue("Login", &G::Login),
     SecretValue("Password", &G::Password),
     TextValue("UserName", &G::UserName),
+    // Written into the text form only when set (below).
+    StoreOnly(TextValue("Checksum", &G::Checksum)),
 };
 
 }  // namespace
@@ -23,6 +25,14 @@ constexpr GroupValue<G> kValues[] = {
 void UrlSettings::Load() { LoadValues<G>(kSection, kValues, *this); }
 bool UrlSettings::Save() const { return SaveValues<G>(kSection, kValues, *this); }
 bool UrlSettings::ParseValue(std::string_view name, std::string_view value) {
+    if (EqualsNoCase(name, "Checksum")) {
+        Checksum = std::string(Trim(value));
+        return true;
+    }
     return ParseGroupValue<G>(kValues, *this, name, value);
 }
-void UrlSettings::WriteValues(std::string& out) const { WriteGroupValues<G>(kValues, *this, out); }
+void UrlSettings::WriteValues(std::string& out) const {
+    WriteGroupValues<G>(kValues, *this, out);
+    // Written only when set: queues and lists without sums stay as they were.
+    if (!Checksum.empty()) WriteTextLine(out, "Checksum", Checksum);
+}

@@ -16,6 +16,9 @@ struct UrlSettings {
     int Login = 0;        // send UserName and Password to the server
     std::string Password;  // protected in the store
     std::string UserName;
+    // The sum the file is to have, "sha-256=HEX" (engine/checksum.h); the
+    // text form carries it only when it is set.
+    std::string Checksum;
 
     void Load();
     bool Save() const;

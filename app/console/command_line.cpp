@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/checksum.h"
 #include "text/text.h"
 
 namespace {
@@ -19,7 +20,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
     options = ConsoleOptions{};
     bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        std::string arg = args[i];
+        std::string joined;  // the value of --checksum=VALUE
+        if (!optionsEnd && arg.rfind("--checksum=", 0) == 0) {
+            joined = arg.substr(11);
+            arg = "--checksum";
+        }
         if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
             options.inputs.push_back(Classify(arg));
             continue;
@@ -45,17 +51,24 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             continue;
         }
         const bool takesValue = arg == "-d" || arg == "-o" || arg == "-q" || arg == "--set" ||
-                                arg == "--mode";
+                                arg == "--mode" || arg == "--checksum";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
         }
-        if (i + 1 >= args.size()) {
+        if (joined.empty() && i + 1 >= args.size()) {
             error = "option " + arg + " needs a value";
             return false;
         }
-        const std::string& value = args[++i];
-        if (arg == "-d") {
+        const std::string value = joined.empty() ? args[++i] : joined;
+        if (arg == "--checksum") {
+            Checksum sum;
+            if (!ParseChecksum(value, sum)) {
+                error = "--checksum takes ALGORITHM=HEX (sha-256, sha-512, sha-1 or md5), not " + value;
+                return false;
+            }
+            options.checksum = ChecksumText(sum);
+        } else if (arg == "-d") {
             options.storeIn = value;
         } else if (arg == "-o") {
             options.saveAs = value;
@@ -79,9 +92,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
         }
     }
     if (options.help || options.version) return true;
+    int urls = 0;
+    for (const ConsoleInput& in : options.inputs) urls += in.kind == ConsoleInput::kUrl;
     if (!options.saveAs.empty()) {
-        int urls = 0;
-        for (const ConsoleInput& in : options.inputs) urls += in.kind == ConsoleInput::kUrl;
         if (urls != 1) {
             error = "-o names the file of exactly one URL";
             return false;
@@ -90,6 +103,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             error = "-o takes a file name; give its folder with -d";
             return false;
         }
+    }
+    if (!options.checksum.empty() && urls != 1) {
+        error = "--checksum is the sum of exactly one URL";
+        return false;
     }
     if (options.inputs.empty() && options.queueFile.empty()) {
         error = "nothing to download";
@@ -107,6 +124,9 @@ std::string ConsoleUsage() {
            "  -o NAME                file name of the one URL given\n"
            "  -q FILE                queue file: loaded first when it exists, saved when the\n"
            "                         queue changes and at exit, so that a second run resumes\n"
+           "  --checksum=ALGORITHM=HEX\n"
+           "                         the sum the one URL given is to have (sha-256, sha-512,\n"
+           "                         sha-1 or md5), checked as the file is written\n"
            "  --set NAME=VALUE       a settings value for this run only (repeatable), e.g.\n"
            "                         --set BlockSize=650000 --set MaxActive=16\n"
            "  --mode suspended|cooperative|high\n"

@@ -295,8 +295,14 @@ private:
                 // block; downloads of the queue may already be reading it.
                 const std::string saveAs = doc.m_UrlSettings.SaveAs;
                 doc.ChangeSettings([&] { doc.m_UrlSettings.SaveAs = options_.saveAs; });
-                doc.NewDownload(new CDownload(in.text.c_str()));
+                auto* download = new CDownload(in.text.c_str());
                 doc.ChangeSettings([&] { doc.m_UrlSettings.SaveAs = saveAs; });
+                if (!options_.checksum.empty()) {
+                    UrlSettings url = download->Record().GetUrlSettings();
+                    url.Checksum = options_.checksum;
+                    download->Record().SetUrlSettings(url);
+                }
+                doc.NewDownload(download);
                 break;
             }
             case ConsoleInput::kList:

@@ -40,12 +40,25 @@ TEST(ConsoleCommandLine, BadUsage) {
         {"-o", "x.bin", "http://h/a", "http://h/b"},  // -o with two URLs
         {"-o", "x.bin", "list.lst"},                  // -o without a URL
         {"-o", "../x.bin", "http://h/a"},             // a name, not a path
+        {"--checksum=sha-256=12", "http://h/a"},      // not a sum
+        {"--checksum=sha-256=ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "http://h/a", "http://h/b"},  // one sum, two URLs
     };
     for (const auto& args : cases) {
         ConsoleOptions o;
         std::string error;
         EXPECT_FALSE(ParseCommandLine(args, o, error)) << testing::PrintToString(args);
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(ConsoleCommandLine, ChecksumOfTheOneUrl) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--checksum=SHA256=BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD", "http://h/a"},
+          std::vector<std::string>{"--checksum", "sha-256=BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD", "http://h/a"}}) {
+        ConsoleOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(args, o, error)) << error;
+        EXPECT_EQ(o.checksum, "sha-256=ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/checksum.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
@@ -246,6 +247,18 @@ TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
     EXPECT_NE(last_log_.find("renamed.bin: Ok (30000 bytes)"), std::string::npos) << last_log_;
 
     EXPECT_EQ(RunToEnd({"--set", "TryCount=1", web.Url("/missing.bin")}), 1) << last_log_;
+    // A sum to check: the right one ends Ok, another one in error.
+    const std::string right = HexText([&] {
+        CHasher hasher(HashAlgorithm::Sha256);
+        hasher.Add(body.data(), body.size());
+        return hasher.Finish();
+    }());
+    EXPECT_EQ(RunToEnd({"-o", "summed.bin", "--checksum=sha-256=" + right, web.Url("/a.bin")}), 0) << last_log_;
+    const std::string wrong(64, '0');
+    EXPECT_EQ(RunToEnd({"-o", "wrong.bin", "--checksum=sha-256=" + wrong, web.Url("/a.bin")}), 1) << last_log_;
+    EXPECT_NE(last_log_.find("SHA-256 mismatch: expected " + wrong + ", the file has " + right), std::string::npos)
+        << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/wrong.bin") == body);
 
     EXPECT_EQ(RunToEnd({home_ / "absent.lst"}), 2) << last_log_;
     EXPECT_NE(last_log_.find("absent.lst"), std::string::npos) << last_log_;

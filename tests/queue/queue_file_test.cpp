@@ -42,6 +42,26 @@ TEST_F(QueueFileTest, ListImportAddsNewAddressesInOrder) {
     EXPECT_EQ(ui_.messages.size(), 1u);
 }
 
+// A list line may carry the file's sum after its address; the queue keeps
+// it, and a line whose tail is no sum stays the address it was.
+TEST_F(QueueFileTest, AListLineMayCarryASum) {
+    const std::string sum = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::string list = home_ / "sums.lst";
+    WriteFile(list, "http://a.example/1.iso  SHA-256=" + sum + "\nhttp://a.example/2.iso\n"
+                    "http://a.example/3.iso md5=12\n");
+    ASSERT_TRUE(doc_->ImportList(list));
+    EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/1.iso", "http://a.example/2.iso",
+                                                "http://a.example/3.iso md5=12"}));
+    EXPECT_EQ(doc_->GetDownload(0)->Record().GetUrlSettings().Checksum, "sha-256=" + sum);
+    EXPECT_EQ(doc_->GetDownload(1)->Record().GetUrlSettings().Checksum, "");
+
+    const std::string path = home_ / "q.dlq";
+    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    EXPECT_EQ(ReadFile(path).find("Checksum="), ReadFile(path).rfind("Checksum=")) << ReadFile(path);
+    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    EXPECT_EQ(doc_->GetDownload(0)->Record().GetUrlSettings().Checksum, "sha-256=" + sum);
+}
+
 TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
     doc_->m_GeneralSettings.AutoStart = 0;
     ASSERT_EQ(doc_->NewDownload("http://a.example/done.zip"), 1);

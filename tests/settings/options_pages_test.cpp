@@ -95,6 +95,7 @@ protected:
             {147, &pages_.url, 1001, "Settings\\Url", "UserName", "me"},
             {147, &pages_.url, 1002, "Settings\\Url", "Password", "url-secret", true},
             {147, &pages_.url, 1113, "Settings\\Url", "Advanced", "1"},
+            {147, &pages_.url, 1114, "Settings\\Url", "Checksum", "md5=900150983cd24fb0d6963f7d28e17f72"},
             {107, &pages_.general, 1019, "Settings\\General", "AutoStart", "0"},
             {107, &pages_.general, 1010, "Settings\\General", "AutoRestart", "0"},
             {107, &pages_.general, 1011, "Settings\\General", "TryCount", "5"},
@@ -128,6 +129,7 @@ protected:
             {175, &pages_.http, 1094, S, "UserAgentStr", "Agent/1.0"},
             {175, &pages_.http, 1110, S, "CaFile", "/etc/halvo/ca.pem"},
             {175, &pages_.http, 1111, S, "CaFolder", "/etc/halvo/certs"},
+            {175, &pages_.http, 1115, S, "VerifyDigest", "0"},
             {152, &pages_.columns, 1087, "Settings\\Columns", "NumberFormat", "2"},
             {152, &pages_.columns, 1090, "Settings\\Columns", "TimeFormat", "1"},
         };

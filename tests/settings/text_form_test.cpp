@@ -145,7 +145,7 @@ TEST(WriteValuesTest, NamesInTheOrderOfTheTextForm) {
     EXPECT_EQ(ftp.AnonymousPassword, "never@written");
     text.clear();
     HttpSettings().WriteValues(text);
-    EXPECT_EQ(text, "HttpTimeout=300\r\nUserAgent=0\r\nUserAgentStr=\r\nCaFile=\r\nCaFolder=\r\n");
+    EXPECT_EQ(text, "HttpTimeout=300\r\nUserAgent=0\r\nUserAgentStr=\r\nCaFile=\r\nCaFolder=\r\nVerifyDigest=1\r\n");
 }
 
 TEST(WriteValuesTest, PasswordsTravelPlainAndEveryValueReadsBack) {
@@ -156,9 +156,9 @@ TEST(WriteValuesTest, PasswordsTravelPlainAndEveryValueReadsBack) {
     EXPECT_NE(text.find("HttpPassword=hpw\r\n"), std::string::npos);
     ExpectRoundTrip(p);
     ExpectRoundTrip(GeneralSettings{1, 0, 0, 0, -1, 1, 0, 650000, 0});
-    ExpectRoundTrip(UrlSettings{"", "info=x", "/d", "n", 1, 1, "pw", "us"});
+    ExpectRoundTrip(UrlSettings{"", "info=x", "/d", "n", 1, 1, "pw", "us", "md5=900150983cd24fb0d6963f7d28e17f72"});
     ExpectRoundTrip(FtpSettings{0, 0, 1, 10, 1, 1});
-    ExpectRoundTrip(HttpSettings{30, 6, "A;B=C", "/a b/ca.pem", "/certs"});
+    ExpectRoundTrip(HttpSettings{30, 6, "A;B=C", "/a b/ca.pem", "/certs", 0});
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The record's checksum of its local file (engine/file_hash.h): the sum the
+// download is to have, the hash of its bytes as they are written, the check
+// at the end.
+#include <cerrno>
+#include <cstring>
+
+#include "engine/download_record.h"
+#include "engine/worker.h"
+
+void CDownloadRecord::PrepareChecksum(CWorker* by) {
+    const std::string text = GetUrlSettings().Checksum;
+    Checksum expected;
+    if (!text.empty() && !ParseChecksum(text, expected)) {
+        RecordWrite write(*this, by);
+        if (write.Allowed()) Log().AddFormatId(1713, kindError, text.c_str());
+    }
+    std::lock_guard<std::mutex> lock(hashMutex_);
+    hash_.Expect(expected);
+    hashWanted_ = hash_.Wanted();
+}
+
+void CDownloadRecord::HashBlock(const char* data, int count, std::int64_t before, CWorker* by) {
+    std::lock_guard<std::mutex> lock(hashMutex_);
+    // The bytes before this block are read once when the hash has not seen
+    // them; gathered ones must be on the disk first.
+    if (hash_.NeedsRead(before)) FlushLocalFile(by);
+    // A failure is read again, and reported, by the check at the end.
+    hash_.Add(File().Path(), before, data, static_cast<std::size_t>(count));
+}
+
+int CDownloadRecord::VerifyChecksum(CWorker* by) {
+    if (!hashWanted_.load() || (by && by->Killed())) return 1;
+    std::lock_guard<std::mutex> lock(hashMutex_);
+    const Checksum expected = hash_.Expected();
+    const char* title = HashAlgorithmTitle(expected.algorithm);
+    std::string path;
+    if (IsFileOpen()) {
+        if (!FlushLocalFile(by)) return 0;
+        path = File().Path();
+    } else {
+        std::lock_guard<std::recursive_mutex> record(mutex_);
+        path = ownFile_;
+    }
+    errno = ENOENT;
+    const std::string digest = path.empty() ? std::string() : hash_.Digest(path, GetLocalSize());
+    const int error = errno;
+    RecordWrite write(*this, by);
+    if (!write.Allowed()) return 0;
+    if (digest.empty()) {
+        Log().AddFormatId(1712, kindError, title, std::strerror(error));
+        return 0;
+    }
+    if (digest == expected.digest) {
+        Log().AddFormatId(1710, kindInfo, title);
+        return 1;
+    }
+    Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
+    // The file stays as it came; the next start fetches it again.
+    refetch_ = true;
+    return 0;
+}
+
+void CDownloadRecord::AnnounceChecksum(const Checksum& sum, CWorker* by) {
+    Checksum own;
+    if (ParseChecksum(GetUrlSettings().Checksum, own)) return;  // the user's sum is the one checked
+    {
+        RecordWrite write(*this, by);
+        if (!write.Allowed()) return;
+        Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
+    }
+    std::lock_guard<std::mutex> lock(hashMutex_);
+    hash_.Expect(sum);
+    hashWanted_ = hash_.Wanted();
+}
