@@ -1,4 +1,4 @@
-#include "app/desktop/halvo_app.h"
+#include "desktop/halvo_app.h"
 
 #include <wx/msgdlg.h>
 
