@@ -6,6 +6,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include "engine/download.h"
 #include "resources/strings.h"
 #include "ui/option_page_panel.h"
@@ -73,6 +75,10 @@ void CDlOptionsSheet::SetAdvancedPages(bool on) {
             groups_[i]->Hide();
         }
     }
+    // GTK finds Alt keys through a table of the window's mnemonics that it
+    // makes again only when idle, and keys typed ahead keep it busy: without
+    // this, Alt+R at once after the pages came would do nothing.
+    g_signal_emit_by_name(GetHandle(), "keys-changed");
 }
 
 void CDlOptionsSheet::FollowLogin() {

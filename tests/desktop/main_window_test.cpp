@@ -233,10 +233,11 @@ TEST_F(DesktopTest, OwnAdvancedSettingsAreCheckedAndKeptWithTheDownload) {
     const std::string sheet = desk_.WaitForWindow("^Download settings$");
     ASSERT_FALSE(sheet.empty());
     desk_.Type(sheet, "http://127.0.0.1:9/own.bin");
-    desk_.Key(sheet, "alt+a");            // "Use own advanced settings": the group pages come
-    desk_.Key(sheet, "ctrl+Page_Down");   // the Download page
-    desk_.Key(sheet, "alt+r");            // "Auro-restart download after" (toggled) ...
-    desk_.Key(sheet, "Tab");              // ... and its attempts field
+    // "Use own advanced settings" (the group pages come), the Download page and
+    // "Auro-restart download after" (toggled), typed ahead: the new page's Alt
+    // key works before the program is idle again.
+    desk_.TypeAhead(sheet, "alt+a ctrl+Page_Down alt+r");
+    desk_.Key(sheet, "Tab");  // its attempts field
     desk_.Key(sheet, "ctrl+a");
     desk_.Type(sheet, "1000");
     desk_.Key(sheet, "Return");

@@ -207,6 +207,14 @@ bool DesktopSession::Key(const std::string& window, const std::string& keys) con
     return Xdotool({"key", "--clearmodifiers", "--delay", "40", keys}).exitCode == 0;
 }
 
+bool DesktopSession::TypeAhead(const std::string& window, const std::string& keys) const {
+    if (Xdotool({"windowactivate", "--sync", window}).exitCode != 0) Xdotool({"windowfocus", "--sync", window});
+    std::vector<std::string> args{"key", "--clearmodifiers", "--delay", "0"};
+    std::istringstream in(keys);
+    for (std::string key; in >> key;) args.push_back(key);
+    return Xdotool(args).exitCode == 0;
+}
+
 bool DesktopSession::Type(const std::string& window, const std::string& text) const {
     if (Xdotool({"windowactivate", "--sync", window}).exitCode != 0) Xdotool({"windowfocus", "--sync", window});
     return Xdotool({"type", "--clearmodifiers", "--delay", "20", text}).exitCode == 0;

@@ -87,6 +87,10 @@ public:
     std::optional<WindowGeometry> Geometry(const std::string& window) const;
     // Activates the window, then sends the keys ("alt+n", "Return", "ctrl+End").
     bool Key(const std::string& window, const std::string& keys) const;
+    // Activates the window, then sends the keys (separated by spaces) at once, as
+    // a user typing ahead of a busy program does: each comes before the program
+    // has done with the one before.
+    bool TypeAhead(const std::string& window, const std::string& keys) const;
     // Activates the window, then types the text.
     bool Type(const std::string& window, const std::string& text) const;
     // Clicks at x, y inside the window (button 1 left, 3 right; 2 clicks for a double click).
