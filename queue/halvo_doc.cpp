@@ -45,11 +45,7 @@ CHalvoDoc::CHalvoDoc() {
     m_ColumnSettings.Load();
     modified_ = 1;
     lastSaveTime_ = Now();
-    lastActiveTime_ = lastSaveTime_;
     focused_ = nullptr;
-    previousActiveCount_ = 0;
-    trafficMode_ = 2;
-    totalAtPreviousTick_ = GetTotalBytesReceived();
     // The program starts in high priority, which has no limit: a first
     // allowance of 100000 bytes would throttle the first second of every run.
     SetTrafficAllowance(-1);
@@ -357,7 +353,7 @@ int CHalvoDoc::Setup(int flag) {
     if (!focused_) return trace.Result(0);
     if (flag && focused_->Properties()) {
         rows_.ResetTexts(focused_->GetId());
-        tickWatch_.LookAgain();  // its own settings may have changed
+        scheduler_.LookAgain();  // its own settings may have changed
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
         UnindexUrl(focused_->GetId());  // the sheet may have changed the address
         IndexUrl(focused_);

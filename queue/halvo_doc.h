@@ -24,7 +24,7 @@
 #include "queue/queue_text.h"
 #include "queue/row_model.h"
 #include "queue/save_schedule.h"
-#include "queue/tick_watch.h"
+#include "queue/scheduler.h"
 #include "settings/settings_groups.h"
 
 class CDownload;
@@ -59,7 +59,7 @@ public:
         std::lock_guard<std::mutex> lock(settingsMutex_);
         change();
         NoteSettingsChanged();
-        tickWatch_.LookAgain();
+        scheduler_.LookAgain();
     }
     void SaveAllSettings() const;
     // halvo-get runs with values of its own and leaves the user's store alone.
@@ -128,13 +128,8 @@ public:
     // or its sheet cancelled), 0 when it is refused.
     int DropUrl(const std::string& text);
 
-    // --- the scheduler tick, once a second
-    int TimerProcess();
-    int GetTrafficMode() const { return trafficMode_; }
-    // Takes effect at once: a limited mode starts with one second's worth.
-    void SetTrafficMode(int mode);
-    // Bytes received during the last tick (the status bar's speed).
-    std::int64_t GetLastTickBytes() const { return lastTickBytes_; }
+    // The scheduler tick, once a second, and the traffic mode.
+    CScheduler& Scheduler() { return scheduler_; }
 
     // --- queue files
     // folder: the queue file's, below which its empty and relative download
@@ -183,9 +178,7 @@ public:
 private:
     std::unique_ptr<CDownload> TakeDownload(int index);
     int DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful);
-    void ExitRule(const char* traceText);
     void StopWorkers();
-    std::int64_t TrafficLimit() const;
 
     mutable std::mutex settingsMutex_;
     mutable std::recursive_mutex listMutex_;
@@ -204,20 +197,15 @@ private:
 
     CDownload* focused_ = nullptr;
     IQueueView* view_ = nullptr;
-    int trafficMode_ = 2;
     std::time_t lastSaveTime_ = 0;
     CSaveSchedule saveSchedule_;
-    std::time_t lastActiveTime_ = 0;
-    int previousActiveCount_ = 0;
-    TickWatch tickWatch_;
-    std::int64_t totalAtPreviousTick_ = 0;
-    std::int64_t lastTickBytes_ = 0;
     std::atomic<int> modified_{1};
     std::string pathName_;
     bool loadLeftOut_ = false;
     bool loadResolvedFolders_ = false;  // the last load made relative folders absolute
     std::string title_;
     bool saveSettingsOnExit_ = true;
+    CScheduler scheduler_{*this};
 };
 
 // The process-wide document, or nullptr when none exists.

@@ -48,7 +48,7 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
 
     // New limits hold from now on, not only from the next tick; the clipboard
     // monitor follows its switch. Everything else is read at its next use.
-    SetTrafficMode(trafficMode_);
+    scheduler_.SetTrafficMode(scheduler_.GetTrafficMode());
     if (view_) view_->SetClipboardMonitor(m_MonitorSettings.MonitorClipboard != 0);
     return trace.Result(1);
 }

@@ -143,7 +143,7 @@ int CHalvoView::OnGetItemColumnImage(long item, long column) const {
 }
 
 void CHalvoView::Tick() {
-    doc_.TimerProcess();
+    doc_.Scheduler().TimerProcess();
     SyncRows();
     // Every row's painted flag cleared; the enable rules follow the states,
     // so a change of any download's state or worker moves them on.

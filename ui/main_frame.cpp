@@ -236,7 +236,7 @@ void CMainFrame::RefreshStatusPanes() {
         const wxString value = Wx(text);
         if (GetStatusBar()->GetStatusText(pane) != value) SetStatusText(value, pane);
     };
-    set(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds), kTrafficPane);
+    set(TrafficPaneText(doc_.Scheduler().GetLastTickBytes(), total, seconds), kTrafficPane);
     set(TotalPaneText(total), kTotalPane);
     set(ClockPaneText(platform::GetClock().Now()), kClockPane);
 }
@@ -259,9 +259,9 @@ bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
     case cmd::kViewStatusBar: return GetStatusBar()->IsShown();
     case cmd::kMinimizeAtStart: return minimizeAtStart_;
     case cmd::kMonitorClipboard: return doc_.m_MonitorSettings.MonitorClipboard != 0;
-    case cmd::kModeSuspended: return doc_.GetTrafficMode() == 0;
-    case cmd::kModeCooperative: return doc_.GetTrafficMode() == 1;
-    case cmd::kModeHigh: return doc_.GetTrafficMode() == 2;
+    case cmd::kModeSuspended: return doc_.Scheduler().GetTrafficMode() == 0;
+    case cmd::kModeCooperative: return doc_.Scheduler().GetTrafficMode() == 1;
+    case cmd::kModeHigh: return doc_.Scheduler().GetTrafficMode() == 2;
     default: checkable = false; return false;
     }
 }
@@ -313,9 +313,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case cmd::kMonitorClipboard:
         doc_.ChangeSettings([this] { doc_.m_MonitorSettings.MonitorClipboard = !doc_.m_MonitorSettings.MonitorClipboard; });
         break;
-    case cmd::kModeSuspended: doc_.SetTrafficMode(0); break;
-    case cmd::kModeCooperative: doc_.SetTrafficMode(1); break;
-    case cmd::kModeHigh: doc_.SetTrafficMode(2); break;
+    case cmd::kModeSuspended: doc_.Scheduler().SetTrafficMode(0); break;
+    case cmd::kModeCooperative: doc_.Scheduler().SetTrafficMode(1); break;
+    case cmd::kModeHigh: doc_.Scheduler().SetTrafficMode(2); break;
     case cmd::kAbout: ShowAboutBox(this); break;
     case cmd::kOptions: {
         COptionsDialog sheet(this);

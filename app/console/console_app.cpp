@@ -210,7 +210,7 @@ public:
             echoLogs();
             const std::int64_t now = clock.MonotonicMs();
             if (now - lastTick >= 1000) {
-                doc.TimerProcess();  // saves what changed since the last tick
+                doc.Scheduler().TimerProcess();  // saves what changed since the last tick
                 GiveUpdateBudgets(doc);
                 show(now - lastTick);
                 lastTick = now;
@@ -256,7 +256,7 @@ private:
                 return kExitUsage;
             }
         }
-        doc.SetTrafficMode(options_.trafficMode);
+        doc.Scheduler().SetTrafficMode(options_.trafficMode);
 
         if (!options_.queueFile.empty()) {
             std::string queue = options_.queueFile;

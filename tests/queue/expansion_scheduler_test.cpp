@@ -48,7 +48,7 @@ TEST_F(DocTest, ExpansionAddsChildrenWhileTheSchedulerRuns) {
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         if (allDone()) return true;
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         return false;
     }, std::chrono::seconds(30))) << "downloads: " << doc_->GetCount() << " of " << expected;
 

@@ -20,7 +20,7 @@ TEST_F(DocTest, CreationRegistersTheDocumentAndItsStartValues) {
     EXPECT_EQ(GetHalvoDoc(), doc_.get());
     EXPECT_EQ(DocumentRef().Get(), doc_.get());
     EXPECT_EQ(doc_->IsModified(), 1);
-    EXPECT_EQ(doc_->GetTrafficMode(), 2);
+    EXPECT_EQ(doc_->Scheduler().GetTrafficMode(), 2);
     EXPECT_EQ(GetTrafficAllowance(), kUnlimitedTraffic);  // high priority has no limit
     doc_.reset();
     EXPECT_EQ(GetHalvoDoc(), nullptr);
@@ -93,7 +93,7 @@ TEST_F(DocTest, MaxActiveZeroStartsNothingButControlStillStarts) {
     EXPECT_FALSE(doc_->CanStart());
     doc_->NewDownload(held_.Url("/a").c_str());  // AutoStart: only queued
     EXPECT_EQ(States(), std::vector<int>{kStateWaitingInQueue});
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->GetActiveCount(), 0);
     view_.Select({0});
     EXPECT_EQ(doc_->Start(1, true), 1);
@@ -167,7 +167,7 @@ TEST_F(DocTest, WorkersMayAddDownloadsWhileTheTickRuns) {
     }
     go = true;
     for (int i = 0; i < 50; ++i) {
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         doc_->GetActiveCount();
     }
     for (auto& a : adders) a.join();
@@ -182,7 +182,7 @@ TEST_F(DocTest, OperationsTraceTheirNamesAtTheirLevels) {
         HkeyCurrentUser().WriteDword("Software\\Korvel\\Halvo\\Debug", level, 1);
     TraceInit();
     AddIdle("http://h.example/a");
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     TraceShutdown();
     const std::string trace = testsupport::ReadFile(home_ / "trace.log");
     for (const char* line :

@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(OptionsCommand, OkTakesSavesAndAppliesTheValues) {
-    doc_->SetTrafficMode(1);
+    doc_->Scheduler().SetTrafficMode(1);
     ScriptedSheet sheet(true, [this](OptionsPages& pages) {
         EXPECT_EQ(view_.columnSaves, 1) << "widths saved before the sheet opens";
         EXPECT_EQ(pages.limits.Values().MaxActive, 5) << "pages are filled from the document";
@@ -78,7 +78,7 @@ TEST_F(OptionsCommand, OkTakesSavesAndAppliesTheValues) {
     CDownload* b = AddIdle(held_.Url("/b"));
     a->SetState(1);
     b->SetState(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->GetActiveCount(), 1);
 }
 

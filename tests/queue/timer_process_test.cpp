@@ -19,11 +19,11 @@ TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
     ASSERT_EQ(States(), std::vector<int>(5, kStateWaitingInQueue));
 
     doc_->m_LimitSettings.MaxActive = 2;
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_TRUE(doc_->GetDownload(0)->Record().IsActive());
     EXPECT_TRUE(doc_->GetDownload(1)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
 
     held_.ReleaseOne();
@@ -32,7 +32,7 @@ TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
     // must neither start that download again nor count it a second time.
     CDownload* running = doc_->GetDownload(0)->Record().IsActive() ? doc_->GetDownload(0) : doc_->GetDownload(1);
     running->SetState(kStateWaitingInQueue);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_TRUE(running->Record().IsActive());
     EXPECT_TRUE(doc_->GetDownload(2)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
@@ -55,9 +55,9 @@ TEST_F(DocTest, TrafficAllowanceByMode) {
         {7, 0, 100000},                     // an unknown mode meters at 100000
     };
     for (const Case& c : cases) {
-        doc_->SetTrafficMode(c.mode);
+        doc_->Scheduler().SetTrafficMode(c.mode);
         SetTrafficAllowance(c.before);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         EXPECT_EQ(GetTrafficAllowance(), c.after) << "mode " << c.mode << " from " << c.before;
     }
 }
@@ -67,10 +67,10 @@ TEST_F(DocTest, ExitWhenIdleCountsFromTheLastActiveTick) {
     doc_->m_ProgramSettings.ExitNoActiveTime = 10;
     doc_->m_ProgramSettings.AutoSave = 0;
     clock_.AdvanceSeconds(10);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 0);  // not more than 10 seconds yet
     clock_.AdvanceSeconds(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 1);
     EXPECT_EQ(doc_->IsModified(), 0);
 }
@@ -82,16 +82,16 @@ TEST_F(DocTest, ExitWhenNoDataFiresEvenWithActiveDownloads) {
     doc_->NewDownload(held_.Url("/held").c_str());
     ASSERT_TRUE(WaitActive(1));
     clock_.AdvanceSeconds(10);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 0);
     clock_.AdvanceSeconds(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 1);
     EXPECT_EQ(doc_->GetActiveCount(), 1);
 }
 
 TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.icon, 154);  // empty queue
 
     CDownload* keep = AddIdle("http://h.example/keep");
@@ -103,19 +103,19 @@ TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
     leave->Record().SetSettingsBlock(own);
     leave->SetState(kStateOk);
 
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     ASSERT_EQ(doc_->GetCount(), 1);
     EXPECT_EQ(doc_->GetDownload(0), keep);
     EXPECT_EQ(view_.icon, 155);  // idle, not empty
 
     AddIdle("http://h.example/bad")->SetState(kStateError);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.icon, 156);
 
     // Nothing ran meanwhile: the tick still sees a change of the settings.
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     doc_->ChangeSettings([&] { doc_->m_GeneralSettings.DeleteAfterDownload = 1; });
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     ASSERT_EQ(doc_->GetCount(), 1);
     EXPECT_EQ(doc_->GetDownload(0)->GetState(), kStateError);
     EXPECT_EQ(view_.icon, 156);
@@ -125,7 +125,7 @@ TEST_F(DocTest, ErrorIconWinsWhileOthersAreActive) {
     AddIdle("http://h.example/bad")->SetState(kStateError);
     doc_->NewDownload(held_.Url("/held").c_str());
     ASSERT_TRUE(WaitActive(1));
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.icon, 156);
 }
 
@@ -139,25 +139,25 @@ TEST_F(DocTest, CompletionSoundPlaysOnceWhenTheLastActiveEnds) {
         for (const std::string& p : player.Played()) n += p.ends_with("done.wav");
         return n;
     };
-    doc_->TimerProcess();  // nothing was ever active: no sound
+    doc_->Scheduler().TimerProcess();  // nothing was ever active: no sound
     EXPECT_EQ(completions(), 0);
 
     doc_->NewDownload(held_.Url("/one").c_str());
     ASSERT_TRUE(WaitActive(1));
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     held_.ReleaseOne();
     ASSERT_TRUE(WaitActive(0));
-    doc_->TimerProcess();
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(completions(), 1);
 
     doc_->m_ProgramSettings.DisableSounds = 1;
     doc_->NewDownload(held_.Url("/two").c_str());
     ASSERT_TRUE(WaitActive(1));
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     held_.ReleaseOne();
     ASSERT_TRUE(WaitActive(0));
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(completions(), 1);
     SetSoundPlayer(nullptr);
 }
@@ -170,7 +170,7 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
     doc_->m_ProgramSettings.AutoSave = 1;
     doc_->m_ProgramSettings.AutoSaveInterval = 5;
     AddIdle("http://h.example/a");
-    doc_->TimerProcess();  // no path name: nothing written
+    doc_->Scheduler().TimerProcess();  // no path name: nothing written
     EXPECT_FALSE(platform::FileExists(path));
 
     doc_->SetPathName(path);
@@ -178,7 +178,7 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
         change();
         EXPECT_EQ(doc_->IsModified(), 1);
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         EXPECT_EQ(doc_->IsModified(), 0);
         return testsupport::ReadFile(path);
     };
@@ -206,12 +206,12 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
     doc_->m_ProgramSettings.AutoSave = 0;
     AddIdle("http://h.example/c");
     clock_.AdvanceSeconds(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->IsModified(), 1);
     EXPECT_EQ(testsupport::ReadFile(path).find("h.example/c"), std::string::npos);
     doc_->SaveSchedule().SetAlways(true);
     clock_.AdvanceSeconds(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_NE(testsupport::ReadFile(path).find("h.example/c"), std::string::npos);
 }
 
@@ -225,18 +225,18 @@ TEST_F(DocTest, ABurstOfAddsIsSavedOncePerTickAtMost) {
     ASSERT_TRUE(doc_->LoadQueue(links));
     for (int tick = 0; tick < 5; ++tick) {
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
     }
     EXPECT_EQ(doc_->SaveSchedule().Count() - before, 1);
     // A stream of adds over ten ticks: one save a tick, none once it stops.
     for (int tick = 0; tick < 10; ++tick) {
         for (int i = 0; i < 100; ++i) AddIdle("http://s.example/" + std::to_string(tick * 100 + i));
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
     }
     for (int tick = 0; tick < 5; ++tick) {
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
     }
     EXPECT_EQ(doc_->SaveSchedule().Count() - before, 11);
     EXPECT_EQ(doc_->IsModified(), 0);
@@ -263,11 +263,11 @@ TEST(SaveSchedule, WaitsTenTimesTheLastSaveAndAtMostAMinute) {
 
 TEST_F(DocTest, TooltipShowsTheFocusedDownloadOrTheTitle) {
     doc_->SetTitle("Q.dlq");
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.tooltip, "Open Halvo - Q.dlq");
     AddIdle("http://h.example/a.zip");
     view_.Select({0}, 0);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.tooltip, doc_->GetDownload(0)->GetStatusText());
 }
 
