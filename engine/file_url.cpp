@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "net/url.h"
+#include "settings/url_settings.h"
 #include "text/text.h"
 
 bool IsFetchableScheme(int scheme) { return CUrl::IsHttpScheme(scheme) || scheme == CUrl::kFtp; }
@@ -27,6 +28,11 @@ std::string NormalizeDownloadUrl(std::string text) {
     // file, named by the server or by default.
     if (text.back() == '/' && StartsWithNoCase(text, "ftp://")) text += "*.*";
     return text;
+}
+
+void NormalizeAddress(UrlSettings& url) {
+    url.Url = NormalizeDownloadUrl(std::move(url.Url));
+    if (!url.StoreIn.empty() && url.StoreIn.back() != '/' && url.StoreIn.back() != '\\') url.StoreIn += "/";
 }
 
 int ParseDownloadUrl(const std::string& text, CUrl& out) {

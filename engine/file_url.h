@@ -4,6 +4,7 @@
 #include <string>
 
 class CUrl;
+struct UrlSettings;
 
 // The one place that says which schemes the engine fetches.
 bool IsFetchableScheme(int scheme);
@@ -14,6 +15,9 @@ bool HasSchemePrefix(const std::string& text);
 // that names its scheme keeps it, fetchable or not), and "*.*" after a
 // final "/" (the whole folder).
 std::string NormalizeDownloadUrl(std::string text);
+// The address and folder of a download as it keeps them: the address
+// normalized, a folder that is not empty ending in a separator.
+void NormalizeAddress(UrlSettings& url);
 // 1 when url parsed as an address of a fetchable scheme with a host; the parse
 // is in out.
 int ParseDownloadUrl(const std::string& text, CUrl& out);

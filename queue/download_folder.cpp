@@ -35,7 +35,7 @@ std::string CHalvoDoc::NewDownloadBase() const {
     std::string folder;
     {
         std::lock_guard<std::mutex> lock(settingsMutex_);
-        folder = m_UrlSettings.StoreIn;
+        folder = settings_.url.StoreIn;
     }
     return IsAbsoluteFolder(folder) ? WithSeparator(folder) : FullPath(".") + "/";
 }
@@ -51,11 +51,6 @@ void CHalvoDoc::MakeFolderAbsolute(CDownload& download) {
 
 void CHalvoDoc::RememberFolder(const std::string& folder) {
     if (!IsAbsoluteFolder(folder)) return;
-    UrlSettings url;
-    {
-        std::lock_guard<std::mutex> lock(settingsMutex_);
-        m_UrlSettings.StoreIn = WithSeparator(folder);
-        url = m_UrlSettings;
-    }
-    url.Save();
+    ChangeSettings([&](ProgramWideSettings& settings) { settings.url.StoreIn = WithSeparator(folder); });
+    settings_.url.Save();
 }

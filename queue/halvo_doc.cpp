@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/download.h"
+#include "engine/file_url.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
@@ -33,19 +34,9 @@ CHalvoDoc::CHalvoDoc() {
     g_doc.store(this);
     SetDownloadDocument(this);
     view_ = nullptr;
-    m_GeneralSettings.Load();
-    m_UrlSettings.Load();
-    m_FtpSettings.Load();
-    m_ProxySettings.Load();
-    m_ProgramSettings.Load();
-    m_LogSettings.Load();
-    m_LimitSettings.Load();
-    m_MonitorSettings.Load();
-    m_HttpSettings.Load();
-    m_ColumnSettings.Load();
+    settings_.Load();
     modified_ = 1;
     lastSaveTime_ = Now();
-    focused_ = nullptr;
     // The program starts in high priority, which has no limit: a first
     // allowance of 100000 bytes would throttle the first second of every run.
     SetTrafficAllowance(-1);
@@ -54,7 +45,7 @@ CHalvoDoc::CHalvoDoc() {
 CHalvoDoc::~CHalvoDoc() {
     DocTraceScope trace(8, "CHalvoDoc::~CHalvoDoc");
     if (saveSettingsOnExit_) SaveAllSettings();
-    PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoExit");
+    PlaySoundEventIfEnabled(settings_.program, "HalvoExit");
     StopWorkers();
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
     SetPathName({});
@@ -77,27 +68,21 @@ void CHalvoDoc::StopWorkers() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-void CHalvoDoc::SaveAllSettings() const {
-    m_GeneralSettings.Save();
-    m_UrlSettings.Save();
-    m_FtpSettings.Save();
-    m_ProxySettings.Save();
-    m_ProgramSettings.Save();
-    m_LogSettings.Save();
-    m_LimitSettings.Save();
-    m_MonitorSettings.Save();
-    m_HttpSettings.Save();
-    m_ColumnSettings.Save();
-}
-
 DownloadSettingsBlock CHalvoDoc::ProgramWideBlock() const {
     std::lock_guard<std::mutex> lock(settingsMutex_);
     DownloadSettingsBlock block;
-    block.url = m_UrlSettings;
-    block.general = m_GeneralSettings;
-    block.ftp = m_FtpSettings;
-    block.proxy = m_ProxySettings;
-    block.http = m_HttpSettings;
+    block.url = settings_.url;
+    block.general = settings_.general;
+    block.ftp = settings_.ftp;
+    block.proxy = settings_.proxy;
+    block.http = settings_.http;
+    return block;
+}
+
+DownloadSettingsBlock CHalvoDoc::NewDownloadSettings(std::string_view url) const {
+    DownloadSettingsBlock block = ProgramWideBlock();
+    block.url.Url = std::string(url);
+    NormalizeAddress(block.url);
     return block;
 }
 
@@ -106,14 +91,14 @@ DownloadSettingsBlock CHalvoDoc::ProgramWideBlock() const {
         std::lock_guard<std::mutex> lock(settingsMutex_);   \
         return member;                                      \
     }
-HALVO_SETTINGS_COPY(GeneralSettings, m_GeneralSettings)
-HALVO_SETTINGS_COPY(UrlSettings, m_UrlSettings)
-HALVO_SETTINGS_COPY(FtpSettings, m_FtpSettings)
-HALVO_SETTINGS_COPY(ProxySettings, m_ProxySettings)
-HALVO_SETTINGS_COPY(HttpSettings, m_HttpSettings)
-HALVO_SETTINGS_COPY(ProgramSettings, m_ProgramSettings)
-HALVO_SETTINGS_COPY(LogSettings, m_LogSettings)
-HALVO_SETTINGS_COPY(ColumnSettings, m_ColumnSettings)
+HALVO_SETTINGS_COPY(GeneralSettings, settings_.general)
+HALVO_SETTINGS_COPY(UrlSettings, settings_.url)
+HALVO_SETTINGS_COPY(FtpSettings, settings_.ftp)
+HALVO_SETTINGS_COPY(ProxySettings, settings_.proxy)
+HALVO_SETTINGS_COPY(HttpSettings, settings_.http)
+HALVO_SETTINGS_COPY(ProgramSettings, settings_.program)
+HALVO_SETTINGS_COPY(LogSettings, settings_.log)
+HALVO_SETTINGS_COPY(ColumnSettings, settings_.columns)
 #undef HALVO_SETTINGS_COPY
 
 int CHalvoDoc::GetCount() const {
@@ -181,7 +166,11 @@ int CHalvoDoc::FindUrl(std::string_view url) const {
 int CHalvoDoc::NewDownload(const char* url) {
     DocTraceScope trace(8, "CHalvoDoc::NewDownload(LPCSTR)");
     if (!url || FindUrl(url) >= 0) return trace.Result(0);
-    return trace.Result(NewDownload(new CDownload(url)));
+    return trace.Result(AddDownload(NewDownloadSettings(url)));
+}
+
+int CHalvoDoc::AddDownload(const DownloadSettingsBlock& settings) {
+    return NewDownload(new CDownload(nullptr, nullptr, &settings));
 }
 
 int CHalvoDoc::NewDownload(CDownload* download) {
@@ -215,8 +204,7 @@ void CHalvoDoc::DeleteDownload(int index) {
     DocTraceScope trace(8, "CHalvoDoc::DeleteDownload");
     std::unique_ptr<CDownload> d = TakeDownload(index);
     if (!d) return;
-    // The focus pointer must not outlive its download.
-    if (focused_ == d.get()) focused_ = nullptr;
+    if (focused_ == d->GetId()) focused_ = kNoDownload;
     rows_.Forget(d->GetId());
     // Destroyed outside the list lock: a worker being stopped may still be
     // adding downloads of its own.
@@ -254,7 +242,7 @@ bool CHalvoDoc::CanStart() const {
     int maxActive;
     {
         std::lock_guard<std::mutex> lock(settingsMutex_);
-        maxActive = m_LimitSettings.MaxActive;
+        maxActive = settings_.limits.MaxActive;
     }
     return trace.Result(GetActiveCount() < maxActive ? 1 : 0) != 0;
 }
@@ -263,16 +251,29 @@ void CHalvoDoc::GetStates() {
     DocTraceScope trace(9, "CHalvoDoc::GetStates");
     if (!view_ || !view_->IsSelectionChanged()) return;
     view_->ClearSelectionChanged();
-    focused_ = nullptr;
+    focused_ = kNoDownload;
     for (int row = GetCount() - 1; row >= 0; --row) {
         CDownload* d = GetDownload(row);
         if (!d) continue;
         rows_.SetSelected(d->GetId(), view_->IsRowSelected(row));
-        if (view_->IsRowFocused(row)) focused_ = d;
+        if (view_->IsRowFocused(row)) focused_ = d->GetId();
     }
 }
 
-int CHalvoDoc::Start(int flag, bool controlHeld) {
+DownloadId CHalvoDoc::Focused() {
+    GetStates();
+    return focused_;
+}
+
+std::vector<DownloadId> CHalvoDoc::Selected() {
+    GetStates();
+    std::vector<DownloadId> chosen;
+    for (int i = GetCount() - 1; i >= 0; --i)
+        if (CDownload* d = GetDownload(i); d && rows_.IsSelected(d->GetId())) chosen.push_back(d->GetId());
+    return chosen;
+}
+
+int CHalvoDoc::Start(int flag, StartOptions options) {
     DocTraceScope trace(9, "CHalvoDoc::Start");
     int running = GetActiveCount();
     GetStates();
@@ -283,10 +284,10 @@ int CHalvoDoc::Start(int flag, bool controlHeld) {
         const int state = d->GetState();
         const bool active = d->Record().IsActive();
         if (!((!active && state != kStateWaitingInQueue) ||
-              (controlHeld && state == kStateWaitingInQueue)))
+              (options.pastLimit && state == kStateWaitingInQueue)))
             continue;
         if (flag) {
-            if (running < m_LimitSettings.MaxActive || controlHeld) {
+            if (running < settings_.limits.MaxActive || options.pastLimit) {
                 d->Start();
                 ++running;
             } else {
@@ -312,7 +313,7 @@ int CHalvoDoc::Pause(int flag) {
     return trace.Result(count);
 }
 
-int CHalvoDoc::DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful) {
+int CHalvoDoc::DeleteChosen(int flag, bool withoutAsking, bool onlySuccessful) {
     DocTraceScope trace(9, "CHalvoDoc::Delete");
     GetStates();
     const auto chosen = [&](CDownload* d) {
@@ -325,7 +326,7 @@ int CHalvoDoc::DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful) {
     }
     if (!flag || count == 0) return trace.Result(count);
 
-    if (!shiftHeld && !AskYesNo(LoadText(1055))) return trace.Result(0);
+    if (!withoutAsking && !AskYesNo(LoadText(1055))) return trace.Result(0);
     if (view_) view_->SetRedraw(false);
     count = 0;
     for (int i = GetCount() - 1; i >= 0; --i) {
@@ -341,52 +342,28 @@ int CHalvoDoc::DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful) {
     return trace.Result(count);
 }
 
-int CHalvoDoc::Delete(int flag, bool shiftHeld) { return DeleteChosen(flag, shiftHeld, false); }
+int CHalvoDoc::Delete(int flag, bool withoutAsking) { return DeleteChosen(flag, withoutAsking, false); }
 
-int CHalvoDoc::DeleteSuccessful(int flag, bool shiftHeld) {
-    return DeleteChosen(flag, shiftHeld, true);
+int CHalvoDoc::DeleteSuccessful(int flag, bool withoutAsking) {
+    return DeleteChosen(flag, withoutAsking, true);
 }
 
-int CHalvoDoc::Setup(int flag) {
+int CHalvoDoc::ChangeDownload(DownloadId id, const DownloadSettingsBlock& settings) {
     DocTraceScope trace(9, "CHalvoDoc::Setup");
-    GetStates();
-    if (!focused_) return trace.Result(0);
-    if (flag && focused_->Properties()) {
-        rows_.ResetTexts(focused_->GetId());
-        scheduler_.LookAgain();  // its own settings may have changed
-        std::lock_guard<std::recursive_mutex> lock(listMutex_);
-        UnindexUrl(focused_->GetId());  // the sheet may have changed the address
-        IndexUrl(focused_);
+    CDownload* d = FindById(id);
+    if (!d) return trace.Result(0);
+    d->Record().SetSettingsBlock(settings);
+    if (!d->Record().IsActive()) {
+        d->SetUrl();
+        if (d->GetGeneral().AutoStart) d->Queue();
     }
-    return trace.Result(1);
-}
-
-int CHalvoDoc::ViewLog(int flag) {
-    DocTraceScope trace(9, "CHalvoDoc::ViewLog");
-    GetStates();
-    int count = 0;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        CDownload* d = GetDownload(i);
-        if (!d || !rows_.IsSelected(d->GetId())) continue;
-        if (flag) d->ViewLog();
-        ++count;
-    }
-    return trace.Result(count);
-}
-
-int CHalvoDoc::DownloadOpen(int flag) {
-    DocTraceScope trace(9, "CHalvoDoc::DownloadOpen");
-    GetStates();
-    if (!focused_ || focused_->GetState() != kStateOk) return trace.Result(0);
-    if (flag) focused_->OpenFile();
-    return trace.Result(1);
-}
-
-int CHalvoDoc::DownloadGoto(int flag) {
-    DocTraceScope trace(9, "CHalvoDoc::DownloadGoto");
-    GetStates();
-    if (!focused_) return trace.Result(0);
-    if (flag) focused_->OpenFolder();
+    SetModifiedFlag(1);
+    d->UpdateView();
+    rows_.ResetTexts(id);
+    scheduler_.LookAgain();  // its own settings may have changed
+    std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    UnindexUrl(id);  // the sheet may have changed the address
+    IndexUrl(d);
     return trace.Result(1);
 }
 
@@ -398,7 +375,7 @@ void CHalvoDoc::AutoSave() {
 
 bool CHalvoDoc::CanCloseFrame() {
     DocTraceScope trace(8, "CHalvoDoc::CanCloseFrame");
-    if (m_ProgramSettings.AutoSave) AutoSave();
+    if (settings_.program.AutoSave) AutoSave();
     return trace.Result(IsModified() ? 0 : 1) != 0;
 }
 

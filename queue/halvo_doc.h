@@ -25,11 +25,19 @@
 #include "queue/row_model.h"
 #include "queue/save_schedule.h"
 #include "queue/scheduler.h"
+#include "queue/url_intake.h"
 #include "settings/settings_groups.h"
 
 class CDownload;
 class IOptionsSheet;
 class IQueueView;
+
+// How Start treats the selected downloads.
+struct StartOptions {
+    // Start now, past the limit of active downloads, also those waiting in
+    // the queue (Start with Ctrl held).
+    bool pastLimit = false;
+};
 
 class CHalvoDoc : public IDownloadDocument {
 public:
@@ -42,30 +50,25 @@ public:
     CHalvoDoc& operator=(const CHalvoDoc&) = delete;
 
     // The program-wide settings, also the initial values of new downloads.
-    // Read freely on the document's thread; changed there only inside
-    // ChangeSettings, since workers read copies at any time.
-    GeneralSettings m_GeneralSettings;
-    UrlSettings m_UrlSettings;
-    FtpSettings m_FtpSettings;
-    ProxySettings m_ProxySettings;
-    ProgramSettings m_ProgramSettings;
-    LogSettings m_LogSettings;
-    LimitSettings m_LimitSettings;
-    MonitorSettings m_MonitorSettings;
-    HttpSettings m_HttpSettings;
-    ColumnSettings m_ColumnSettings;
+    // Read freely on the document's thread; changed only through
+    // ChangeSettings (change is called with the settings to change), since
+    // workers read copies at any time.
+    const ProgramWideSettings& Settings() const { return settings_; }
     template <class F>
     void ChangeSettings(F change) {
         std::lock_guard<std::mutex> lock(settingsMutex_);
-        change();
+        change(settings_);
         NoteSettingsChanged();
         scheduler_.LookAgain();
     }
-    void SaveAllSettings() const;
+    void SaveAllSettings() const { settings_.Save(); }
     // halvo-get runs with values of its own and leaves the user's store alone.
     void SetSaveSettingsOnExit(bool on) { saveSettingsOnExit_ = on; }
     // The five travelling groups, as a new download or a queue block starts from.
     DownloadSettingsBlock ProgramWideBlock() const;
+    // Those of a new download of this address, as its property sheet shows
+    // them before the user changes them.
+    DownloadSettingsBlock NewDownloadSettings(std::string_view url) const;
 
     // --- what a download reads of its document (copies, under the guard)
     GeneralSettings GetGeneralSettings() const override;
@@ -87,8 +90,16 @@ public:
     // Its index, or -1 when gone; hint (the row it was last seen at) is tried
     // first, so a view that keeps its rows' hints finds most in one step.
     int IndexOf(DownloadId id, int hint = -1) const;
+    // A new download of this address unless one has it already.
     int NewDownload(const char* url);
+    // A new download of these settings (its address among them), at the end
+    // of the list, started when its AutoStart says so. 1 when added.
+    int AddDownload(const DownloadSettingsBlock& settings);
     int NewDownload(CDownload* download) override;  // takes ownership
+    // The settings of a download as its property sheet changed them: taken;
+    // one that does not run takes its address anew and starts when its
+    // AutoStart says so. 0 when the download is gone.
+    int ChangeDownload(DownloadId id, const DownloadSettingsBlock& settings);
     // Folder rules (download_folder.cpp): a download's empty or relative
     // folder is made absolute below the program-wide folder (the current
     // folder while that is not absolute) when it is added; a folder chosen
@@ -106,28 +117,27 @@ public:
     int GetActiveCount() const override;
     bool CanStart() const override;
 
-    // --- commands: flag 0 counts, flag 1 acts; both give the count
+    // --- commands on the selection: flag 0 counts, flag 1 acts; both give
+    // the count. The window shows what they need shown (property sheet, log
+    // window, the desktop's handler) for the downloads Focused and Selected name.
     void GetStates();
-    int Start(int flag, bool controlHeld);
+    int Start(int flag, StartOptions options = {});
     int Pause(int flag);
-    int Delete(int flag, bool shiftHeld);
-    int DeleteSuccessful(int flag, bool shiftHeld);
-    int Setup(int flag);
-    int ViewLog(int flag);
-    int DownloadOpen(int flag);
-    int DownloadGoto(int flag);
-    CDownload* GetFocused() const { return focused_; }
+    // withoutAsking: no question before the downloads go (Shift held).
+    int Delete(int flag, bool withoutAsking);
+    int DeleteSuccessful(int flag, bool withoutAsking);
+    // The focused download as the selection was last read (kNoDownload: none).
+    DownloadId GetFocused() const { return focused_; }
+    // The same after reading the selection anew.
+    DownloadId Focused();
+    // The selected downloads, last in the list first.
+    std::vector<DownloadId> Selected();
     // "&Options": the options dialog over copies of the program-wide groups;
     // on OK they are taken, saved and applied. 1 when the user confirmed.
     int OnOptions(IOptionsSheet& sheet);
 
-    // --- clipboard: the address on it as a new download (Paste URL, the
-    // monitor with checkExtensions). 1 when it passed every test.
-    int Paste(int add, int checkExtensions);
-    // A text dropped on the list: 1 when it is an address of a file (added,
-    // or its sheet cancelled), 0 when it is refused.
-    int DropUrl(const std::string& text);
-
+    // The clipboard and drops as sources of new downloads.
+    CUrlIntake& Intake() { return intake_; }
     // The scheduler tick, once a second, and the traffic mode.
     CScheduler& Scheduler() { return scheduler_; }
 
@@ -177,10 +187,11 @@ public:
 
 private:
     std::unique_ptr<CDownload> TakeDownload(int index);
-    int DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful);
+    int DeleteChosen(int flag, bool withoutAsking, bool onlySuccessful);
     void StopWorkers();
 
     mutable std::mutex settingsMutex_;
+    ProgramWideSettings settings_;
     mutable std::recursive_mutex listMutex_;
     std::vector<std::unique_ptr<CDownload>> downloads_;
     // listMutex_: the downloads by id, and by the hash of their address as
@@ -195,7 +206,7 @@ private:
     void UnindexUrl(DownloadId id);
     CRowModel rows_;
 
-    CDownload* focused_ = nullptr;
+    DownloadId focused_ = kNoDownload;
     IQueueView* view_ = nullptr;
     std::time_t lastSaveTime_ = 0;
     CSaveSchedule saveSchedule_;
@@ -206,6 +217,7 @@ private:
     std::string title_;
     bool saveSettingsOnExit_ = true;
     CScheduler scheduler_{*this};
+    CUrlIntake intake_{*this};
 };
 
 // The process-wide document, or nullptr when none exists.

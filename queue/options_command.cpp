@@ -11,44 +11,44 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
 
     // The widths the user dragged belong to the record the Columns page edits.
     if (view_) view_->SaveColumnWidths();
-    const ColumnSettings columnsBefore = m_ColumnSettings;
+    const ColumnSettings columnsBefore = settings_.columns;
     TraceSettings traceSettings;
     traceSettings.Load();
 
     OptionsPages pages;
     // Each page that edits one settings record, with that record: filled
     // from it before the dialog and stored back into it on OK.
-    const auto eachPage = [&](auto&& visit) {
-        visit(pages.program, m_ProgramSettings);
-        visit(pages.monitor, m_MonitorSettings);
-        visit(pages.limits, m_LimitSettings);
-        visit(pages.url, m_UrlSettings);
-        visit(pages.general, m_GeneralSettings);
-        visit(pages.proxy, m_ProxySettings);
-        visit(pages.ftp, m_FtpSettings);
-        visit(pages.http, m_HttpSettings);
-        visit(pages.columns, m_ColumnSettings);
+    const auto eachPage = [&](auto& settings, auto&& visit) {
+        visit(pages.program, settings.program);
+        visit(pages.monitor, settings.monitor);
+        visit(pages.limits, settings.limits);
+        visit(pages.url, settings.url);
+        visit(pages.general, settings.general);
+        visit(pages.proxy, settings.proxy);
+        visit(pages.ftp, settings.ftp);
+        visit(pages.http, settings.http);
+        visit(pages.columns, settings.columns);
     };
-    eachPage([](auto& page, const auto& record) { page.Fill(record); });
+    eachPage(settings_, [](auto& page, const auto& record) { page.Fill(record); });
     // The log page edits the log settings and the trace switches together.
     LogPageValues logPage;
-    logPage.Fill(m_LogSettings, traceSettings);
+    logPage.Fill(settings_.log, traceSettings);
     pages.log.Fill(logPage);
 
     if (!sheet.ShowModal(pages)) return trace.Result(0);
 
     TraceSettings newTrace = traceSettings;
-    ChangeSettings([&] {
-        eachPage([](auto& page, auto& record) { page.Store(record); });
-        pages.log.Values().Store(m_LogSettings, newTrace);
+    ChangeSettings([&](ProgramWideSettings& settings) {
+        eachPage(settings, [](auto& page, auto& record) { page.Store(record); });
+        pages.log.Values().Store(settings.log, newTrace);
     });
-    if (view_ && !(m_ColumnSettings == columnsBefore)) view_->RebuildColumns();
+    if (view_ && !(settings_.columns == columnsBefore)) view_->RebuildColumns();
     SaveAllSettings();
     if (!(newTrace == traceSettings)) newTrace.Save();
 
     // New limits hold from now on, not only from the next tick; the clipboard
     // monitor follows its switch. Everything else is read at its next use.
     scheduler_.SetTrafficMode(scheduler_.GetTrafficMode());
-    if (view_) view_->SetClipboardMonitor(m_MonitorSettings.MonitorClipboard != 0);
+    if (view_) view_->SetClipboardMonitor(settings_.monitor.MonitorClipboard != 0);
     return trace.Result(1);
 }

@@ -26,8 +26,8 @@ CScheduler::CScheduler(CHalvoDoc& doc)
 
 std::int64_t CScheduler::TrafficLimit() const {
     switch (trafficMode_) {
-    case 0: return doc_.m_LimitSettings.LimitSuspend;
-    case 1: return doc_.m_LimitSettings.LimitCooperative;
+    case 0: return doc_.Settings().limits.LimitSuspend;
+    case 1: return doc_.Settings().limits.LimitCooperative;
     default: return 100000;
     }
 }
@@ -64,7 +64,7 @@ int CScheduler::TimerProcess() {
     doc_.GetStates();
     IQueueView* view = doc_.GetView();
     if (view) {
-        CDownload* focused = doc_.GetFocused();
+        CDownload* focused = doc_.FindById(doc_.GetFocused());
         view->SetTrayTooltip(focused ? focused->GetStatusText()
                                      : FormatRuntime(LoadText(154).c_str(), doc_.GetTitle().c_str()));
     }
@@ -78,7 +78,7 @@ int CScheduler::TimerProcess() {
         d.Kill();
         // A worker just started shows "Waiting in queue" until it runs: Start
         // refuses it, and only a worker that Start did start is counted.
-        if (active < doc_.m_LimitSettings.MaxActive && d.GetState() == kStateWaitingInQueue && d.Start())
+        if (active < doc_.Settings().limits.MaxActive && d.GetState() == kStateWaitingInQueue && d.Start())
             ++active;
     };
     if (everyDownload) {
@@ -96,12 +96,12 @@ int CScheduler::TimerProcess() {
     } else {
         for (const DownloadId id : tickWatch_.running)
             if (CDownload* d = doc_.FindById(id)) visit(*d);
-        for (std::size_t i = 0; i < tickWatch_.waiting.size() && active < doc_.m_LimitSettings.MaxActive; ++i)
+        for (std::size_t i = 0; i < tickWatch_.waiting.size() && active < doc_.Settings().limits.MaxActive; ++i)
             if (CDownload* d = doc_.FindById(tickWatch_.waiting[i])) visit(*d);
     }
 
     const std::time_t now = platform::GetClock().Now();
-    const ProgramSettings& program = doc_.m_ProgramSettings;
+    const ProgramSettings& program = doc_.Settings().program;
     if (active != 0)
         lastActiveTime_ = now;
     else if (program.ExitNoActive && Seconds(lastActiveTime_, now) > program.ExitNoActiveTime)

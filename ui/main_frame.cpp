@@ -83,7 +83,7 @@ CMainFrame::CMainFrame(CHalvoDoc& doc)
     RebuildRecentMenu();
     RefreshStatusPanes();
 
-    view_->SetDropTarget(new CUrlDropTarget(doc_));
+    view_->SetDropTarget(new CUrlDropTarget(doc_, this));
     trayHost_ = std::make_unique<CWxTrayHost>(this, [this](unsigned id, unsigned mouse) { OnTrayNotification(id, mouse); });
     tray_ = std::make_unique<CTrayIcon>(*trayHost_, res::kTrayMenu);
     tray_->SetNotificationWindow(this, kTrayMessage);
@@ -258,7 +258,7 @@ bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
     case cmd::kViewToolbar: return toolbar_->IsShown();
     case cmd::kViewStatusBar: return GetStatusBar()->IsShown();
     case cmd::kMinimizeAtStart: return minimizeAtStart_;
-    case cmd::kMonitorClipboard: return doc_.m_MonitorSettings.MonitorClipboard != 0;
+    case cmd::kMonitorClipboard: return doc_.Settings().monitor.MonitorClipboard != 0;
     case cmd::kModeSuspended: return doc_.Scheduler().GetTrafficMode() == 0;
     case cmd::kModeCooperative: return doc_.Scheduler().GetTrafficMode() == 1;
     case cmd::kModeHigh: return doc_.Scheduler().GetTrafficMode() == 2;
@@ -311,7 +311,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         break;
     case cmd::kOpenClose: OpenClose(); break;
     case cmd::kMonitorClipboard:
-        doc_.ChangeSettings([this] { doc_.m_MonitorSettings.MonitorClipboard = !doc_.m_MonitorSettings.MonitorClipboard; });
+        doc_.ChangeSettings([](ProgramWideSettings& s) { s.monitor.MonitorClipboard = !s.monitor.MonitorClipboard; });
         break;
     case cmd::kModeSuspended: doc_.Scheduler().SetTrafficMode(0); break;
     case cmd::kModeCooperative: doc_.Scheduler().SetTrafficMode(1); break;
@@ -360,7 +360,7 @@ void CMainFrame::PostExitCommand() {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    const bool closeAsMinimize = doc_.m_ProgramSettings.CloseAsMinimize != 0;
+    const bool closeAsMinimize = doc_.Settings().program.CloseAsMinimize != 0;
     if (!exiting_ && closeAsMinimize && event.CanVeto()) {
         event.Veto();
         Iconize(true);  // hidden in the tray when there is one (OnIconize)
@@ -446,9 +446,8 @@ void CMainFrame::SetTrayIcon(int icon) {
 }
 
 void CMainFrame::OnClipboardChanged() {
-    if (!doc_.m_MonitorSettings.MonitorClipboard) return;
-    doc_.Paste(1, 1);
-    view_->SyncRows();
+    if (!doc_.Settings().monitor.MonitorClipboard) return;
+    view_->PasteUrl(true);
 }
 
 void CMainFrame::HandoffOpen(const std::string& argument) {
@@ -457,7 +456,7 @@ void CMainFrame::HandoffOpen(const std::string& argument) {
 }
 
 void CMainFrame::HandoffAddList(std::string_view queueText) {
-    PlaySoundEventIfEnabled(doc_.m_ProgramSettings, "HalvoDlClipAdd");
+    PlaySoundEventIfEnabled(doc_.Settings().program, "HalvoDlClipAdd");
     doc_.LoadQueue(queueText);
     view_->SyncRows();
 }

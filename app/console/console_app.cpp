@@ -245,17 +245,20 @@ private:
             Error("cannot use the folder " + (options_.storeIn.empty() ? "." : options_.storeIn));
             return kExitUsage;
         }
-        doc.m_UrlSettings.StoreIn = storeIn;
-        const SettingsGroups groups{doc.m_GeneralSettings, doc.m_UrlSettings,   doc.m_FtpSettings,
-                                    doc.m_ProxySettings,   doc.m_ProgramSettings, doc.m_LogSettings,
-                                    doc.m_LimitSettings,   doc.m_MonitorSettings, doc.m_HttpSettings,
-                                    doc.m_ColumnSettings};
-        for (const auto& [name, value] : options_.settings) {
-            if (!ApplySetting(groups, name, value)) {
-                Error("no settings value is named " + name);
-                return kExitUsage;
+        bool known = true;
+        doc.ChangeSettings([&](ProgramWideSettings& s) {
+            s.url.StoreIn = storeIn;
+            const SettingsGroups groups{s.general, s.url,    s.ftp,     s.proxy, s.program,
+                                        s.log,     s.limits, s.monitor, s.http,  s.columns};
+            for (const auto& [name, value] : options_.settings) {
+                if (!ApplySetting(groups, name, value)) {
+                    Error("no settings value is named " + name);
+                    known = false;
+                    return;
+                }
             }
-        }
+        });
+        if (!known) return kExitUsage;
         doc.Scheduler().SetTrafficMode(options_.trafficMode);
 
         if (!options_.queueFile.empty()) {
@@ -291,18 +294,12 @@ private:
                     rejected_ = true;
                     break;
                 }
-                // The new download takes its file name from the program-wide
-                // block; downloads of the queue may already be reading it.
-                const std::string saveAs = doc.m_UrlSettings.SaveAs;
-                doc.ChangeSettings([&] { doc.m_UrlSettings.SaveAs = options_.saveAs; });
-                auto* download = new CDownload(in.text.c_str());
-                doc.ChangeSettings([&] { doc.m_UrlSettings.SaveAs = saveAs; });
-                if (!options_.checksum.empty()) {
-                    UrlSettings url = download->Record().GetUrlSettings();
-                    url.Checksum = options_.checksum;
-                    download->Record().SetUrlSettings(url);
-                }
-                doc.NewDownload(download);
+                // The name of -o and the sum of --checksum are this download's own.
+                DownloadSettingsBlock settings = doc.ProgramWideBlock();
+                settings.url.Url = in.text;
+                settings.url.SaveAs = options_.saveAs;
+                if (!options_.checksum.empty()) settings.url.Checksum = options_.checksum;
+                doc.AddDownload(settings);
                 break;
             }
             case ConsoleInput::kList:

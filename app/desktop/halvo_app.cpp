@@ -154,7 +154,7 @@ bool CHalvoApp::OnInit() {
     DumpUiTexts(frame_, frame_->GetView());
 
     // The start sound, once the window shows.
-    PlaySoundEventIfEnabled(doc_->m_ProgramSettings, "HalvoStart");
+    PlaySoundEventIfEnabled(doc_->Settings().program, "HalvoStart");
     return true;
 }
 

@@ -75,9 +75,9 @@ CHalvoDoc& Document() {
         ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         auto* d = new CHalvoDoc;  // lives as long as the process
         d->SetSaveSettingsOnExit(false);
-        d->m_ProgramSettings.DisableSounds = 1;
-        d->m_GeneralSettings.AutoStart = 0;
-        d->m_LimitSettings.MaxActive = 0;
+        d->ChangeSettings([&](ProgramWideSettings& s) { s.program.DisableSounds = 1; });
+        d->ChangeSettings([&](ProgramWideSettings& s) { s.general.AutoStart = 0; });
+        d->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
         return d;
     }();
     return *doc;
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (doc.FindUrl(queued) >= 0 || !written.insert(AsWritten(queued)).second) continue;
         doc.NewDownload(download.release());
         want.push_back({AsWritten(queued), ok, AsWritten(s.url.Info), AsWritten(s.url.StoreIn),
-                        s.url.Advanced != 0, s.url.Advanced ? 32 + i : doc.m_GeneralSettings.BlockSize});
+                        s.url.Advanced != 0, s.url.Advanced ? 32 + i : doc.Settings().general.BlockSize});
     }
 
     std::string text;

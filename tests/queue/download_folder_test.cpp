@@ -61,7 +61,7 @@ class DownloadFolderTest : public DocTest {
 protected:
     void SetUp() override {
         DocTest::SetUp();
-        doc_->m_LimitSettings.MaxActive = 0;  // nothing starts
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });  // nothing starts
         for (const char* d : {"queues", "queues/sub", "elsewhere", "other"})
             ASSERT_TRUE(platform::CreateFolders(home_ / d, 0700));
     }
@@ -111,7 +111,7 @@ TEST_F(DownloadFolderTest, AddedRowsGetAnAbsoluteFolder) {
     EXPECT_EQ(Folder(1), home_ / "out/music/");
 
     // Without an absolute program-wide folder, below the current one.
-    doc_->ChangeSettings([&] { doc_->m_UrlSettings.StoreIn.clear(); });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.url.StoreIn.clear(); });
     AddIdle("http://127.0.0.1:9/c.bin");
     EXPECT_EQ(Folder(2), home_ / "elsewhere/");
 }

@@ -64,7 +64,7 @@ TEST_F(OptionsCommand, OkTakesSavesAndAppliesTheValues) {
     EXPECT_EQ(doc_->OnOptions(sheet), 1);
     EXPECT_EQ(sheet.shown, 1);
 
-    EXPECT_EQ(doc_->m_LimitSettings.MaxActive, 1);
+    EXPECT_EQ(doc_->Settings().limits.MaxActive, 1);
     EXPECT_EQ(doc_->GetGeneralSettings().BlockSize, 4096) << "workers read the new value at its next use";
     EXPECT_EQ(ReadIntValue("Settings", "MaxActive", 0), 1);
     EXPECT_EQ(ReadSecretValue("Settings\\Proxy", "HttpPassword", ""), "proxy-secret");
@@ -85,7 +85,7 @@ TEST_F(OptionsCommand, OkTakesSavesAndAppliesTheValues) {
 TEST_F(OptionsCommand, ChangedColumnsAreRebuilt) {
     ScriptedSheet sheet(true, [](OptionsPages& pages) { Enter(pages.columns, 1063, "120"); });
     EXPECT_EQ(doc_->OnOptions(sheet), 1);
-    EXPECT_EQ(doc_->m_ColumnSettings.WURL, 120);
+    EXPECT_EQ(doc_->Settings().columns.WURL, 120);
     EXPECT_EQ(view_.columnRebuilds, 1);
 }
 
@@ -93,9 +93,9 @@ TEST_F(OptionsCommand, CancelChangesNothingInMemoryOrInTheStore) {
     doc_->SaveAllSettings();
     const std::string storeBefore = testsupport::ReadFile(StoreFile());
     ASSERT_FALSE(storeBefore.empty());
-    const LimitSettings limits = doc_->m_LimitSettings;
-    const ColumnSettings columns = doc_->m_ColumnSettings;
-    const ProxySettings proxy = doc_->m_ProxySettings;
+    const LimitSettings limits = doc_->Settings().limits;
+    const ColumnSettings columns = doc_->Settings().columns;
+    const ProxySettings proxy = doc_->Settings().proxy;
 
     ScriptedSheet sheet(false, [](OptionsPages& pages) {
         Enter(pages.limits, 1041, "17");
@@ -105,9 +105,9 @@ TEST_F(OptionsCommand, CancelChangesNothingInMemoryOrInTheStore) {
         Enter(pages.columns, 1041, "7");
     });
     EXPECT_EQ(doc_->OnOptions(sheet), 0);
-    EXPECT_EQ(doc_->m_LimitSettings, limits);
-    EXPECT_EQ(doc_->m_ColumnSettings, columns);
-    EXPECT_EQ(doc_->m_ProxySettings, proxy);
+    EXPECT_EQ(doc_->Settings().limits, limits);
+    EXPECT_EQ(doc_->Settings().columns, columns);
+    EXPECT_EQ(doc_->Settings().proxy, proxy);
     EXPECT_EQ(view_.columnRebuilds, 0);
     EXPECT_TRUE(view_.clipboardMonitor.empty());
     EXPECT_EQ(testsupport::ReadFile(StoreFile()), storeBefore) << "the store must stay byte-identical";

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         DocTest::SetUp();
         // Downloads read from queue text start at once unless MaxActive says no.
-        doc_->m_LimitSettings.MaxActive = 0;
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
     }
     std::vector<std::string> Urls() {
         std::vector<std::string> urls;
@@ -63,7 +63,7 @@ TEST_F(QueueFileTest, AListLineMayCarryASum) {
 }
 
 TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
-    doc_->m_GeneralSettings.AutoStart = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.general.AutoStart = 0; });
     ASSERT_EQ(doc_->NewDownload("http://a.example/done.zip"), 1);
     ASSERT_EQ(doc_->NewDownload("http://a.example/own.zip"), 1);
     doc_->GetDownload(0)->SetState(kStateOk);
@@ -182,7 +182,7 @@ TEST_F(QueueFileTest, InvalidLineAnsweredNoFailsTheOpenAndKeepsWhatWasRead) {
     EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/1"});
     ASSERT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(ui_.questions[0], "Invalid string [bogus line] - ignored.\nContinue load this file?");
-    EXPECT_EQ(doc_->m_LimitSettings.MaxActive, 0);  // the queue never sets program values
+    EXPECT_EQ(doc_->Settings().limits.MaxActive, 0);  // the queue never sets program values
     // A half-read queue must not be saved over its file.
     doc_->AutoSave();
     EXPECT_EQ(ReadFile(path), "http://a.example/1\nMaxActive=99\nbogus line\nhttp://a.example/2\n");

@@ -49,7 +49,7 @@ class RestartTest : public DocTest {
 protected:
     void SetUp() override {
         DocTest::SetUp();
-        doc_->m_LimitSettings.MaxActive = 0;  // nothing starts
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });  // nothing starts
     }
     std::vector<std::string> Texts(int row) {
         std::vector<std::string> texts;

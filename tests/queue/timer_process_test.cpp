@@ -14,11 +14,11 @@ namespace queuetest {
 namespace {
 
 TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
-    doc_->m_LimitSettings.MaxActive = 0;  // everything waits while it is added
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });  // everything waits while it is added
     for (int i = 0; i < 5; ++i) doc_->NewDownload(held_.Url("/f" + std::to_string(i)).c_str());
     ASSERT_EQ(States(), std::vector<int>(5, kStateWaitingInQueue));
 
-    doc_->m_LimitSettings.MaxActive = 2;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 2; });
     doc_->Scheduler().TimerProcess();
     EXPECT_TRUE(doc_->GetDownload(0)->Record().IsActive());
     EXPECT_TRUE(doc_->GetDownload(1)->Record().IsActive());
@@ -44,8 +44,8 @@ TEST_F(DocTest, TrafficAllowanceByMode) {
         int mode;
         std::int64_t before, after;
     };
-    doc_->m_LimitSettings.LimitSuspend = 200;
-    doc_->m_LimitSettings.LimitCooperative = 1000;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.LimitSuspend = 200; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.LimitCooperative = 1000; });
     const Case cases[] = {
         {0, 5000, 1200},                    // capped to 5 x 200, then 200 added
         {0, 300, 500},                      // below the cap: only added
@@ -63,9 +63,9 @@ TEST_F(DocTest, TrafficAllowanceByMode) {
 }
 
 TEST_F(DocTest, ExitWhenIdleCountsFromTheLastActiveTick) {
-    doc_->m_ProgramSettings.ExitNoActive = 1;
-    doc_->m_ProgramSettings.ExitNoActiveTime = 10;
-    doc_->m_ProgramSettings.AutoSave = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.ExitNoActive = 1; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.ExitNoActiveTime = 10; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSave = 0; });
     clock_.AdvanceSeconds(10);
     doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 0);  // not more than 10 seconds yet
@@ -76,9 +76,9 @@ TEST_F(DocTest, ExitWhenIdleCountsFromTheLastActiveTick) {
 }
 
 TEST_F(DocTest, ExitWhenNoDataFiresEvenWithActiveDownloads) {
-    doc_->m_ProgramSettings.ExitNoData = 1;
-    doc_->m_ProgramSettings.ExitNoDataTime = 10;
-    doc_->m_ProgramSettings.AutoSave = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.ExitNoData = 1; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.ExitNoDataTime = 10; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSave = 0; });
     doc_->NewDownload(held_.Url("/held").c_str());
     ASSERT_TRUE(WaitActive(1));
     clock_.AdvanceSeconds(10);
@@ -114,7 +114,7 @@ TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
 
     // Nothing ran meanwhile: the tick still sees a change of the settings.
     doc_->Scheduler().TimerProcess();
-    doc_->ChangeSettings([&] { doc_->m_GeneralSettings.DeleteAfterDownload = 1; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.general.DeleteAfterDownload = 1; });
     doc_->Scheduler().TimerProcess();
     ASSERT_EQ(doc_->GetCount(), 1);
     EXPECT_EQ(doc_->GetDownload(0)->GetState(), kStateError);
@@ -151,7 +151,7 @@ TEST_F(DocTest, CompletionSoundPlaysOnceWhenTheLastActiveEnds) {
     doc_->Scheduler().TimerProcess();
     EXPECT_EQ(completions(), 1);
 
-    doc_->m_ProgramSettings.DisableSounds = 1;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.DisableSounds = 1; });
     doc_->NewDownload(held_.Url("/two").c_str());
     ASSERT_TRUE(WaitActive(1));
     doc_->Scheduler().TimerProcess();
@@ -167,8 +167,8 @@ TEST_F(DocTest, CompletionSoundPlaysOnceWhenTheLastActiveEnds) {
 // partial files are on disk, nor their final states.
 TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
     const std::string path = home_ / "auto.dlq";
-    doc_->m_ProgramSettings.AutoSave = 1;
-    doc_->m_ProgramSettings.AutoSaveInterval = 5;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSave = 1; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSaveInterval = 5; });
     AddIdle("http://h.example/a");
     doc_->Scheduler().TimerProcess();  // no path name: nothing written
     EXPECT_FALSE(platform::FileExists(path));
@@ -203,7 +203,7 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
 
     // With AutoSave off the desktop program leaves the saving to the user;
     // halvo-get saves its queue whatever the option says.
-    doc_->m_ProgramSettings.AutoSave = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSave = 0; });
     AddIdle("http://h.example/c");
     clock_.AdvanceSeconds(1);
     doc_->Scheduler().TimerProcess();
@@ -216,7 +216,7 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
 }
 
 TEST_F(DocTest, ABurstOfAddsIsSavedOncePerTickAtMost) {
-    doc_->m_LimitSettings.MaxActive = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
     doc_->SetPathName(home_ / "burst.dlq");
     const int before = doc_->SaveSchedule().Count();
     // 10000 links pasted at once: one save.
