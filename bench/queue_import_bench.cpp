@@ -27,7 +27,7 @@ void BM_ImportList(benchmark::State& state) {
         // Nothing starts: every download waits in the queue.
         doc->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
         state.ResumeTiming();
-        if (!doc->LoadQueue(list) || doc->GetCount() != n) state.SkipWithError("import failed");
+        if (!doc->File().LoadQueue(list) || doc->GetCount() != n) state.SkipWithError("import failed");
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();

@@ -23,8 +23,6 @@ namespace {
 std::atomic<CHalvoDoc*> g_doc{nullptr};
 
 
-std::time_t Now() { return platform::GetClock().Now(); }
-
 }  // namespace
 
 CHalvoDoc* GetHalvoDoc() { return g_doc.load(); }
@@ -36,7 +34,6 @@ CHalvoDoc::CHalvoDoc() {
     view_ = nullptr;
     settings_.Load();
     modified_ = 1;
-    lastSaveTime_ = Now();
     // The program starts in high priority, which has no limit: a first
     // allowance of 100000 bytes would throttle the first second of every run.
     SetTrafficAllowance(-1);
@@ -48,7 +45,7 @@ CHalvoDoc::~CHalvoDoc() {
     PlaySoundEventIfEnabled(settings_.program, "HalvoExit");
     StopWorkers();
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
-    SetPathName({});
+    file_.SetPathName({});
     // Every wait of a worker watches its stop, so the killed ones end at once;
     // none is left running past the document.
     if (!worker_reaper::JoinAll(std::chrono::seconds(10)))
@@ -367,18 +364,6 @@ int CHalvoDoc::ChangeDownload(DownloadId id, const DownloadSettingsBlock& settin
     return trace.Result(1);
 }
 
-void CHalvoDoc::AutoSave() {
-    DocTraceScope trace(8, "CHalvoDoc::AutoSave");
-    if (IsModified() && !pathName_.empty()) OnSaveDocument(pathName_);
-    lastSaveTime_ = Now();
-}
-
-bool CHalvoDoc::CanCloseFrame() {
-    DocTraceScope trace(8, "CHalvoDoc::CanCloseFrame");
-    if (settings_.program.AutoSave) AutoSave();
-    return trace.Result(IsModified() ? 0 : 1) != 0;
-}
-
 void CHalvoDoc::SetTitle(const std::string& title) {
     DocTraceScope trace(8, "CHalvoDoc::SetTitle");
     title_ = title;
@@ -386,12 +371,4 @@ void CHalvoDoc::SetTitle(const std::string& title) {
         view_->SetTrayIcon(154);
         view_->SetTrayTooltip(FormatRuntime(LoadText(154).c_str(), title_.c_str()));
     }
-}
-
-bool CHalvoDoc::OnNewDocument() {
-    DocTraceScope trace(8, "CHalvoDoc::OnNewDocument");
-    DeleteContents();
-    SetPathName({});
-    SetModifiedFlag(0);
-    return trace.Result(1) != 0;
 }

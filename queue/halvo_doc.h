@@ -23,7 +23,7 @@
 #include "engine/download_document.h"
 #include "queue/queue_text.h"
 #include "queue/row_model.h"
-#include "queue/save_schedule.h"
+#include "queue/queue_file.h"
 #include "queue/scheduler.h"
 #include "queue/url_intake.h"
 #include "settings/settings_groups.h"
@@ -141,41 +141,17 @@ public:
     // The scheduler tick, once a second, and the traffic mode.
     CScheduler& Scheduler() { return scheduler_; }
 
-    // --- queue files
-    // folder: the queue file's, below which its empty and relative download
-    // folders are resolved (empty: below NewDownloadBase()).
-    bool LoadQueue(std::string_view text, const std::string& folder = std::string());
-    // True when the last LoadQueue left something of its text out: a block
-    // cut off before its address, or invalid lines the user chose to skip.
-    // Saving over that file would lose what was left out.
-    bool LastLoadLeftSomethingOut() const { return loadLeftOut_; }
-    // The queue text of the whole list, handed to write in pieces of about
-    // kSavePiece bytes, so that a long queue is never held whole as text.
-    // false when write refused a piece.
-    static constexpr std::size_t kSavePiece = 256 * 1024;
-    bool SaveQueue(const std::function<bool(std::string_view piece)>& write);
-    bool OnOpenDocument(const std::string& path);
-    bool OnSaveDocument(const std::string& path);
-    // Merges a queue file into the open queue; false when it could not be read.
-    bool MergeFile(const std::string& path);
-    bool ImportList(const std::string& path);
-    void AutoSave();
-    // When a change is saved (TimerProcess saves it at the next tick).
-    CSaveSchedule& SaveSchedule() { return saveSchedule_; }
-    // Auto-saves when asked to; true when nothing unsaved is left (otherwise
-    // the frame asks the user).
-    bool CanCloseFrame();
-    bool OnNewDocument();
+    // The queue's file: load, save, merge, import, its name.
+    CQueueFile& File() { return file_; }
+    const CQueueFile& File() const { return file_; }
 
     // --- document state
     int IsModified() const { return modified_.load(std::memory_order_acquire); }
     void SetModifiedFlag(int modified = 1) override { modified_.store(modified, std::memory_order_release); }
-    const std::string& GetPathName() const { return pathName_; }
-    // No download writes into the file of this name (queue_file.cpp).
-    void SetPathName(const std::string& path);
+    // Clears the flag, giving what it was (a save takes its snapshot after).
+    int TakeModifiedFlag() { return modified_.exchange(0, std::memory_order_acq_rel); }
     const std::string& GetTitle() const { return title_; }
     void SetTitle(const std::string& title);
-    std::time_t GetLastSaveTime() const { return lastSaveTime_; }
 
     // The rows as the view shows them (selection, display cache, budgets).
     CRowModel& Rows() { return rows_; }
@@ -208,14 +184,10 @@ private:
 
     DownloadId focused_ = kNoDownload;
     IQueueView* view_ = nullptr;
-    std::time_t lastSaveTime_ = 0;
-    CSaveSchedule saveSchedule_;
     std::atomic<int> modified_{1};
-    std::string pathName_;
-    bool loadLeftOut_ = false;
-    bool loadResolvedFolders_ = false;  // the last load made relative folders absolute
     std::string title_;
     bool saveSettingsOnExit_ = true;
+    CQueueFile file_{*this};
     CScheduler scheduler_{*this};
     CUrlIntake intake_{*this};
 };

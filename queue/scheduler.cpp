@@ -39,7 +39,7 @@ void CScheduler::SetTrafficMode(int mode) {
 
 void CScheduler::ExitRule(const char* traceText) {
     Trace(1, kDocTraceTag, traceText, kindInfo);
-    doc_.AutoSave();
+    doc_.File().AutoSave();
     doc_.SetModifiedFlag(0);
     if (IQueueView* view = doc_.GetView()) view->PostExitCommand();
 }
@@ -109,7 +109,7 @@ int CScheduler::TimerProcess() {
     if (program.ExitNoData && Seconds(GetLastReceiveTime(), now) > program.ExitNoDataTime)
         ExitRule("Exit on LastWriteTime");
 
-    const std::int32_t sinceSave = Seconds(doc_.GetLastSaveTime(), now);
+    const std::int32_t sinceSave = Seconds(doc_.File().GetLastSaveTime(), now);
     if (everyDownload) {
         // A download that ends, or one whose settings change, counts as a
         // change, so it is seen here.
@@ -130,13 +130,13 @@ int CScheduler::TimerProcess() {
     }
     const bool error = tickWatch_.error;
 
-    if (program.AutoSave && sinceSave / 60 >= program.AutoSaveInterval) doc_.AutoSave();
+    if (program.AutoSave && sinceSave / 60 >= program.AutoSaveInterval) doc_.File().AutoSave();
     // A change is saved at once, not only at the interval: after a crash the
     // queue file still names every download whose partial file is on disk.
     const std::int64_t tickMs = platform::GetClock().MonotonicMs();
-    CSaveSchedule& saves = doc_.SaveSchedule();
-    if (!doc_.GetPathName().empty() && saves.Due(doc_.IsModified() != 0, program.AutoSave != 0, tickMs)) {
-        doc_.OnSaveDocument(doc_.GetPathName());
+    CSaveSchedule& saves = doc_.File().SaveSchedule();
+    if (!doc_.File().GetPathName().empty() && saves.Due(doc_.IsModified() != 0, program.AutoSave != 0, tickMs)) {
+        doc_.File().OnSaveDocument(doc_.File().GetPathName());
         saves.Saved(tickMs, platform::GetClock().MonotonicMs());
     }
 

@@ -221,7 +221,7 @@ void CMainFrame::ShowAtStart() {
 }
 
 void CMainFrame::UpdateTitle() {
-    std::string name = doc_.GetPathName();
+    std::string name = doc_.File().GetPathName();
     const std::size_t slash = name.find_last_of('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
     if (name.empty()) name = LoadText(57359);
@@ -348,8 +348,8 @@ void CMainFrame::EndSession() {
         CallAfter([this] { EndSession(); });
         return;
     }
-    doc_.AutoSave();
-    if (!doc_.GetPathName().empty()) doc_.SetModifiedFlag(0);
+    doc_.File().AutoSave();
+    if (!doc_.File().GetPathName().empty()) doc_.SetModifiedFlag(0);
     exiting_ = true;
     Close(true);
 }
@@ -457,6 +457,6 @@ void CMainFrame::HandoffOpen(const std::string& argument) {
 
 void CMainFrame::HandoffAddList(std::string_view queueText) {
     PlaySoundEventIfEnabled(doc_.Settings().program, "HalvoDlClipAdd");
-    doc_.LoadQueue(queueText);
+    doc_.File().LoadQueue(queueText);
     view_->SyncRows();
 }

@@ -164,7 +164,7 @@ public:
         } rowsOff{ui};
         doc.SetSaveSettingsOnExit(false);
         // The queue of -q is saved at every change, whatever AutoSave says.
-        doc.SaveSchedule().SetAlways(true);
+        doc.File().SaveSchedule().SetAlways(true);
         doc.SetView(&view);
         int status = Prepare(doc);
         if (status != kExitOk) {
@@ -172,7 +172,7 @@ public:
             TraceShutdown();
             return status;
         }
-        if (!doc.GetPathName().empty()) doc.OnSaveDocument(doc.GetPathName());
+        if (!doc.File().GetPathName().empty()) doc.File().OnSaveDocument(doc.File().GetPathName());
 
         const bool terminal = isatty(STDERR_FILENO) != 0;
         winsize size{};
@@ -228,7 +228,7 @@ public:
                              : printer.Render(Rows(doc), 0);
             std::fputs(text.c_str(), stderr);
         }
-        if (!doc.GetPathName().empty() && doc.IsModified()) doc.OnSaveDocument(doc.GetPathName());
+        if (!doc.File().GetPathName().empty() && doc.IsModified()) doc.File().OnSaveDocument(doc.File().GetPathName());
 
         status = sig ? 128 + sig : Outcome(doc);
         doc.SetView(nullptr);
@@ -264,11 +264,11 @@ private:
         if (!options_.queueFile.empty()) {
             std::string queue = options_.queueFile;
             if (platform::FileExists(queue)) {
-                if (!doc.OnOpenDocument(queue)) {
+                if (!doc.File().OnOpenDocument(queue)) {
                     Error("cannot read the queue " + queue);
                     return kExitUsage;
                 }
-                if (doc.LastLoadLeftSomethingOut()) {
+                if (doc.File().LastLoadLeftSomethingOut()) {
                     // Never saved over: what was left out would be lost.
                     const std::string other = UnusedQueueName(queue);
                     Error("the queue " + queue + " could not be read whole and is left as it is; " +
@@ -276,9 +276,9 @@ private:
                     queue = other;
                 }
             }
-            doc.SetPathName(queue);
+            doc.File().SetPathName(queue);
             // A queue that cannot be written could not be resumed.
-            if (!doc.OnSaveDocument(queue)) {
+            if (!doc.File().OnSaveDocument(queue)) {
                 Error("cannot write the queue " + queue + ": " + platform::LastErrorText(errno));
                 return kExitUsage;
             }
@@ -303,13 +303,13 @@ private:
                 break;
             }
             case ConsoleInput::kList:
-                if (!doc.ImportList(in.text)) {
+                if (!doc.File().ImportList(in.text)) {
                     Error("cannot read the list " + in.text);
                     return kExitUsage;
                 }
                 break;
             case ConsoleInput::kQueue:
-                if (!doc.MergeFile(in.text)) {
+                if (!doc.File().MergeFile(in.text)) {
                     Error("cannot read the queue " + in.text);
                     return kExitUsage;
                 }

@@ -176,7 +176,7 @@ bool CHalvoApp::OpenCommandArgument(const std::string& text) {
         frame_->GetView()->SyncRows();
         return true;
     case OpenPlan::ImportList:
-        doc_->ImportList(FullPath(plan.path));
+        doc_->File().ImportList(FullPath(plan.path));
         frame_->GetView()->SyncRows();
         return true;
     case OpenPlan::Invalid:

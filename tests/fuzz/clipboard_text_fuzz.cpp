@@ -151,7 +151,7 @@ void CheckQueued(CHalvoDoc& doc, bool wellFormed) {
     const std::string url = doc.GetDownload(0)->Record().GetUrl();
     if (wellFormed) FUZZ_CHECK(IsUtf8(url));
     std::string text;
-    FUZZ_CHECK(doc.SaveQueue([&text](std::string_view piece) {
+    FUZZ_CHECK(doc.File().SaveQueue([&text](std::string_view piece) {
         text.append(piece);
         return true;
     }));

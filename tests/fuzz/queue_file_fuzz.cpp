@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     int pieces = 0;
     bool afterRefusal = false;
-    const bool saved = doc.SaveQueue([&](std::string_view piece) {
+    const bool saved = doc.File().SaveQueue([&](std::string_view piece) {
         FUZZ_CHECK(!afterRefusal);
         FUZZ_CHECK(!piece.empty());
         if (pieces++ == refuseAt) {
@@ -140,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Saved as a file and opened again (a small queue: the pieces are checked above).
     if (want.size() > 16) return 0;
     const std::string path = FuzzScratchDir() + "/queue.dlq";
-    FUZZ_CHECK(doc.OnSaveDocument(path));
-    FUZZ_CHECK(doc.OnOpenDocument(path));
+    FUZZ_CHECK(doc.File().OnSaveDocument(path));
+    FUZZ_CHECK(doc.File().OnOpenDocument(path));
     FUZZ_CHECK(doc.GetCount() == static_cast<int>(want.size()));
     for (int i = 0; i < doc.GetCount(); ++i) {
         CDownload& d = *doc.GetDownload(i);

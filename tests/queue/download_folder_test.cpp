@@ -79,7 +79,7 @@ TEST_F(DownloadFolderTest, AnOlderQueueFilesRelativeFoldersAreResolvedOnceBelowI
                            "\r\nStoreIn=" + (home_ / "other/") + "\r\n_IsOk=0\r\nUrl=http://127.0.0.1:9/abs.bin\r\n");
     {
         CurrentFolder cwd(home_ / "elsewhere");
-        ASSERT_TRUE(doc_->OnOpenDocument(queue));
+        ASSERT_TRUE(doc_->File().OnOpenDocument(queue));
     }
     ASSERT_EQ(doc_->GetCount(), 3);
     EXPECT_EQ(Folder(0), home_ / "queues/sub/");
@@ -94,7 +94,7 @@ TEST_F(DownloadFolderTest, AnOlderQueueFilesRelativeFoldersAreResolvedOnceBelowI
     // A later start from another folder finds the same file.
     doc_->DeleteContents();
     CurrentFolder cwd(home_ / "other");
-    ASSERT_TRUE(doc_->OnOpenDocument(queue));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(queue));
     EXPECT_EQ(Folder(0), home_ / "queues/sub/");
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetLocalSize(), 200);
 }

@@ -227,7 +227,7 @@ TEST_F(PasteTest, ADroppedLinkWithALoneSurrogateLeavesTheQueueFileWellFormed) {
     EXPECT_EQ(url, "http://example.org/a\xEF\xBF\xBD.zip");
     ASSERT_EQ(Drop(url), 1);
     const std::string path = home_ / "data/dropped.dlq";
-    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    ASSERT_TRUE(doc_->File().OnSaveDocument(path));
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

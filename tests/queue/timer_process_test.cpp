@@ -173,7 +173,7 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
     doc_->Scheduler().TimerProcess();  // no path name: nothing written
     EXPECT_FALSE(platform::FileExists(path));
 
-    doc_->SetPathName(path);
+    doc_->File().SetPathName(path);
     const auto savedAfter = [&](const std::function<void()>& change) {
         change();
         EXPECT_EQ(doc_->IsModified(), 1);
@@ -209,7 +209,7 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
     doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->IsModified(), 1);
     EXPECT_EQ(testsupport::ReadFile(path).find("h.example/c"), std::string::npos);
-    doc_->SaveSchedule().SetAlways(true);
+    doc_->File().SaveSchedule().SetAlways(true);
     clock_.AdvanceSeconds(1);
     doc_->Scheduler().TimerProcess();
     EXPECT_NE(testsupport::ReadFile(path).find("h.example/c"), std::string::npos);
@@ -217,17 +217,17 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
 
 TEST_F(DocTest, ABurstOfAddsIsSavedOncePerTickAtMost) {
     doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
-    doc_->SetPathName(home_ / "burst.dlq");
-    const int before = doc_->SaveSchedule().Count();
+    doc_->File().SetPathName(home_ / "burst.dlq");
+    const int before = doc_->File().SaveSchedule().Count();
     // 10000 links pasted at once: one save.
     std::string links;
     for (int i = 0; i < 10000; ++i) links += "http://h.example/" + std::to_string(i) + "\n";
-    ASSERT_TRUE(doc_->LoadQueue(links));
+    ASSERT_TRUE(doc_->File().LoadQueue(links));
     for (int tick = 0; tick < 5; ++tick) {
         clock_.AdvanceSeconds(1);
         doc_->Scheduler().TimerProcess();
     }
-    EXPECT_EQ(doc_->SaveSchedule().Count() - before, 1);
+    EXPECT_EQ(doc_->File().SaveSchedule().Count() - before, 1);
     // A stream of adds over ten ticks: one save a tick, none once it stops.
     for (int tick = 0; tick < 10; ++tick) {
         for (int i = 0; i < 100; ++i) AddIdle("http://s.example/" + std::to_string(tick * 100 + i));
@@ -238,7 +238,7 @@ TEST_F(DocTest, ABurstOfAddsIsSavedOncePerTickAtMost) {
         clock_.AdvanceSeconds(1);
         doc_->Scheduler().TimerProcess();
     }
-    EXPECT_EQ(doc_->SaveSchedule().Count() - before, 11);
+    EXPECT_EQ(doc_->File().SaveSchedule().Count() - before, 11);
     EXPECT_EQ(doc_->IsModified(), 0);
 }
 
