@@ -201,7 +201,7 @@ void CHalvoDoc::DeleteDownload(int index) {
     DocTraceScope trace(8, "CHalvoDoc::DeleteDownload");
     std::unique_ptr<CDownload> d = TakeDownload(index);
     if (!d) return;
-    if (focused_ == d->GetId()) focused_ = kNoDownload;
+    commands_.Forget(d->GetId());
     rows_.Forget(d->GetId());
     // Destroyed outside the list lock: a worker being stopped may still be
     // adding downloads of its own.
@@ -242,107 +242,6 @@ bool CHalvoDoc::CanStart() const {
         maxActive = settings_.limits.MaxActive;
     }
     return trace.Result(GetActiveCount() < maxActive ? 1 : 0) != 0;
-}
-
-void CHalvoDoc::GetStates() {
-    DocTraceScope trace(9, "CHalvoDoc::GetStates");
-    if (!view_ || !view_->IsSelectionChanged()) return;
-    view_->ClearSelectionChanged();
-    focused_ = kNoDownload;
-    for (int row = GetCount() - 1; row >= 0; --row) {
-        CDownload* d = GetDownload(row);
-        if (!d) continue;
-        rows_.SetSelected(d->GetId(), view_->IsRowSelected(row));
-        if (view_->IsRowFocused(row)) focused_ = d->GetId();
-    }
-}
-
-DownloadId CHalvoDoc::Focused() {
-    GetStates();
-    return focused_;
-}
-
-std::vector<DownloadId> CHalvoDoc::Selected() {
-    GetStates();
-    std::vector<DownloadId> chosen;
-    for (int i = GetCount() - 1; i >= 0; --i)
-        if (CDownload* d = GetDownload(i); d && rows_.IsSelected(d->GetId())) chosen.push_back(d->GetId());
-    return chosen;
-}
-
-int CHalvoDoc::Start(int flag, StartOptions options) {
-    DocTraceScope trace(9, "CHalvoDoc::Start");
-    int running = GetActiveCount();
-    GetStates();
-    int count = 0;
-    for (int i = 0, n = GetCount(); i < n; ++i) {
-        CDownload* d = GetDownload(i);
-        if (!d || !rows_.IsSelected(d->GetId())) continue;
-        const int state = d->GetState();
-        const bool active = d->Record().IsActive();
-        if (!((!active && state != kStateWaitingInQueue) ||
-              (options.pastLimit && state == kStateWaitingInQueue)))
-            continue;
-        if (flag) {
-            if (running < settings_.limits.MaxActive || options.pastLimit) {
-                d->Start();
-                ++running;
-            } else {
-                d->SetState(kStateWaitingInQueue);
-            }
-        }
-        ++count;
-    }
-    return trace.Result(count);
-}
-
-int CHalvoDoc::Pause(int flag) {
-    DocTraceScope trace(9, "CHalvoDoc::Pause");
-    GetStates();
-    int count = 0;
-    for (int i = 0, n = GetCount(); i < n; ++i) {
-        CDownload* d = GetDownload(i);
-        if (!d || !rows_.IsSelected(d->GetId())) continue;
-        if (!d->Record().IsActive() && d->GetState() != kStateWaitingInQueue) continue;
-        if (flag) d->Pause();
-        ++count;
-    }
-    return trace.Result(count);
-}
-
-int CHalvoDoc::DeleteChosen(int flag, bool withoutAsking, bool onlySuccessful) {
-    DocTraceScope trace(9, "CHalvoDoc::Delete");
-    GetStates();
-    const auto chosen = [&](CDownload* d) {
-        return onlySuccessful ? d->GetState() == kStateOk : rows_.IsSelected(d->GetId());
-    };
-    int count = 0;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        CDownload* d = GetDownload(i);
-        if (d && chosen(d)) ++count;
-    }
-    if (!flag || count == 0) return trace.Result(count);
-
-    if (!withoutAsking && !AskYesNo(LoadText(1055))) return trace.Result(0);
-    if (view_) view_->SetRedraw(false);
-    count = 0;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        CDownload* d = GetDownload(i);
-        if (!d || !chosen(d)) continue;
-        ++count;
-        DeleteDownload(i);
-    }
-    if (view_) {
-        view_->SetRedraw(true);
-        view_->InvalidateAll();
-    }
-    return trace.Result(count);
-}
-
-int CHalvoDoc::Delete(int flag, bool withoutAsking) { return DeleteChosen(flag, withoutAsking, false); }
-
-int CHalvoDoc::DeleteSuccessful(int flag, bool withoutAsking) {
-    return DeleteChosen(flag, withoutAsking, true);
 }
 
 int CHalvoDoc::ChangeDownload(DownloadId id, const DownloadSettingsBlock& settings) {

@@ -25,19 +25,13 @@
 #include "queue/row_model.h"
 #include "queue/queue_file.h"
 #include "queue/scheduler.h"
+#include "queue/selection_commands.h"
 #include "queue/url_intake.h"
 #include "settings/settings_groups.h"
 
 class CDownload;
 class IOptionsSheet;
 class IQueueView;
-
-// How Start treats the selected downloads.
-struct StartOptions {
-    // Start now, past the limit of active downloads, also those waiting in
-    // the queue (Start with Ctrl held).
-    bool pastLimit = false;
-};
 
 class CHalvoDoc : public IDownloadDocument {
 public:
@@ -117,21 +111,8 @@ public:
     int GetActiveCount() const override;
     bool CanStart() const override;
 
-    // --- commands on the selection: flag 0 counts, flag 1 acts; both give
-    // the count. The window shows what they need shown (property sheet, log
-    // window, the desktop's handler) for the downloads Focused and Selected name.
-    void GetStates();
-    int Start(int flag, StartOptions options = {});
-    int Pause(int flag);
-    // withoutAsking: no question before the downloads go (Shift held).
-    int Delete(int flag, bool withoutAsking);
-    int DeleteSuccessful(int flag, bool withoutAsking);
-    // The focused download as the selection was last read (kNoDownload: none).
-    DownloadId GetFocused() const { return focused_; }
-    // The same after reading the selection anew.
-    DownloadId Focused();
-    // The selected downloads, last in the list first.
-    std::vector<DownloadId> Selected();
+    // The commands on the selection of the view (Start, Pause, Delete ...).
+    CSelectionCommands& Commands() { return commands_; }
     // "&Options": the options dialog over copies of the program-wide groups;
     // on OK they are taken, saved and applied. 1 when the user confirmed.
     int OnOptions(IOptionsSheet& sheet);
@@ -163,7 +144,6 @@ public:
 
 private:
     std::unique_ptr<CDownload> TakeDownload(int index);
-    int DeleteChosen(int flag, bool withoutAsking, bool onlySuccessful);
     void StopWorkers();
 
     mutable std::mutex settingsMutex_;
@@ -182,12 +162,12 @@ private:
     void UnindexUrl(DownloadId id);
     CRowModel rows_;
 
-    DownloadId focused_ = kNoDownload;
     IQueueView* view_ = nullptr;
     std::atomic<int> modified_{1};
     std::string title_;
     bool saveSettingsOnExit_ = true;
     CQueueFile file_{*this};
+    CSelectionCommands commands_{*this};
     CScheduler scheduler_{*this};
     CUrlIntake intake_{*this};
 };

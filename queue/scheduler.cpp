@@ -61,10 +61,10 @@ int CScheduler::TimerProcess() {
         AddTrafficAllowance(limit);
     }
 
-    doc_.GetStates();
+    doc_.Commands().GetStates();
     IQueueView* view = doc_.GetView();
     if (view) {
-        CDownload* focused = doc_.FindById(doc_.GetFocused());
+        CDownload* focused = doc_.FindById(doc_.Commands().GetFocused());
         view->SetTrayTooltip(focused ? focused->GetStatusText()
                                      : FormatRuntime(LoadText(154).c_str(), doc_.GetTitle().c_str()));
     }

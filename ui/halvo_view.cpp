@@ -279,7 +279,7 @@ void CHalvoView::ShowRowMenu(const wxPoint& at) {
     MarkChanged();
     std::unique_ptr<wxMenu> menu(BuildPopupMenu(res::kRowMenu));
     if (!menu) return;
-    doc_.GetStates();
+    doc_.Commands().GetStates();
     for (wxMenuItem* item : menu->GetMenuItems())
         if (!item->IsSeparator()) item->Enable(IsCommandEnabled(CommandOf(item->GetId())));
     PopupMenu(menu.get(), at);
@@ -328,20 +328,20 @@ void CHalvoView::RunCommand(unsigned command) {
         if (EditDownloadSettings(wxGetTopLevelParent(this), settings)) doc_.AddDownload(settings);
         break;
     }
-    case cmd::kStart: doc_.Start(1, StartOptions{wxGetKeyState(WXK_CONTROL)}); break;
-    case cmd::kPause: doc_.Pause(1); break;
-    case cmd::kDelete: doc_.Delete(1, wxGetKeyState(WXK_SHIFT)); break;
-    case cmd::kDeleteSuccessful: doc_.DeleteSuccessful(1, wxGetKeyState(WXK_SHIFT)); break;
-    case cmd::kProperties: EditProperties(doc_.Focused()); break;
+    case cmd::kStart: doc_.Commands().Start(1, StartOptions{wxGetKeyState(WXK_CONTROL)}); break;
+    case cmd::kPause: doc_.Commands().Pause(1); break;
+    case cmd::kDelete: doc_.Commands().Delete(1, wxGetKeyState(WXK_SHIFT)); break;
+    case cmd::kDeleteSuccessful: doc_.Commands().DeleteSuccessful(1, wxGetKeyState(WXK_SHIFT)); break;
+    case cmd::kProperties: EditProperties(doc_.Commands().Focused()); break;
     case cmd::kViewLog:
-        for (DownloadId id : doc_.Selected())
+        for (DownloadId id : doc_.Commands().Selected())
             if (CDownload* d = doc_.FindById(id)) CLogWindow::Toggle(*d, wxGetTopLevelParent(this));
         break;
     case cmd::kOpenFolder:
-        if (CDownload* d = doc_.FindById(doc_.Focused())) OpenWithDesktop(PathFolder(d->GetLocalFileName()));
+        if (CDownload* d = doc_.FindById(doc_.Commands().Focused())) OpenWithDesktop(PathFolder(d->GetLocalFileName()));
         break;
     case cmd::kOpenFile:
-        if (CDownload* d = doc_.FindById(doc_.Focused()); d && d->GetState() == kStateOk)
+        if (CDownload* d = doc_.FindById(doc_.Commands().Focused()); d && d->GetState() == kStateOk)
             OpenWithDesktop(d->GetLocalFileName());
         break;
     case cmd::kMoveUp: MoveRows(true); break;

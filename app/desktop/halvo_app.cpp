@@ -191,7 +191,7 @@ bool CHalvoApp::OpenCommandArgument(const std::string& text) {
 }
 
 void CHalvoApp::OnIdle(wxIdleEvent& event) {
-    if (doc_ && frame_) doc_->GetStates();
+    if (doc_ && frame_) doc_->Commands().GetStates();
     event.Skip();
 }
 

@@ -75,16 +75,16 @@ TEST_F(DocTest, StartQueuesBeyondMaxActiveAndControlStartsEverySelected) {
     for (int i = 0; i < 3; ++i) AddIdle(held_.Url("/s" + std::to_string(i)));
 
     view_.Select({1, 2, 3});
-    EXPECT_EQ(doc_->Start(0), 3);
+    EXPECT_EQ(doc_->Commands().Start(0), 3);
     EXPECT_EQ(doc_->GetActiveCount(), 1);  // flag 0 only counts
-    EXPECT_EQ(doc_->Start(1), 3);
+    EXPECT_EQ(doc_->Commands().Start(1), 3);
     EXPECT_TRUE(doc_->GetDownload(1)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
     EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
     // Without Control the waiting ones are left alone; active ones never count.
-    EXPECT_EQ(doc_->Start(0), 0);
+    EXPECT_EQ(doc_->Commands().Start(0), 0);
 
-    EXPECT_EQ(doc_->Start(1, StartOptions{.pastLimit = true}), 2);
+    EXPECT_EQ(doc_->Commands().Start(1, StartOptions{.pastLimit = true}), 2);
     EXPECT_TRUE(WaitActive(4));
 }
 
@@ -96,7 +96,7 @@ TEST_F(DocTest, MaxActiveZeroStartsNothingButControlStillStarts) {
     doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->GetActiveCount(), 0);
     view_.Select({0});
-    EXPECT_EQ(doc_->Start(1, StartOptions{.pastLimit = true}), 1);
+    EXPECT_EQ(doc_->Commands().Start(1, StartOptions{.pastLimit = true}), 1);
     EXPECT_TRUE(WaitActive(1));
 }
 
@@ -105,7 +105,7 @@ TEST_F(DocTest, PauseReturnsAWaitingDownloadToPause) {
     doc_->NewDownload(held_.Url("/a").c_str());
     AddIdle(held_.Url("/b"));
     view_.Select({0, 1});
-    EXPECT_EQ(doc_->Pause(1), 1);  // the paused one does not count
+    EXPECT_EQ(doc_->Commands().Pause(1), 1);  // the paused one does not count
     EXPECT_EQ(States(), (std::vector<int>{kStatePause, kStatePause}));
 }
 
@@ -116,24 +116,24 @@ TEST_F(DocTest, DeleteAsksUnlessShiftAndDeleteSuccessfulTakesEveryOk) {
     view_.Select({0, 1}, 0);
 
     ui_.answer = false;
-    EXPECT_EQ(doc_->Delete(1, false), 0);
-    ASSERT_EQ(doc_->GetFocused(), doc_->GetDownload(0)->GetId());
+    EXPECT_EQ(doc_->Commands().Delete(1, false), 0);
+    ASSERT_EQ(doc_->Commands().GetFocused(), doc_->GetDownload(0)->GetId());
     EXPECT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(doc_->GetCount(), 4);
 
-    EXPECT_EQ(doc_->Delete(1, true), 2);
+    EXPECT_EQ(doc_->Commands().Delete(1, true), 2);
     EXPECT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(view_.deletedRows, (std::vector<int>{1, 0}));
     EXPECT_EQ(view_.redrawCalls, (std::vector<bool>{false, true}));
-    EXPECT_EQ(doc_->GetFocused(), kNoDownload);  // it was deleted
+    EXPECT_EQ(doc_->Commands().GetFocused(), kNoDownload);  // it was deleted
     EXPECT_EQ(doc_->FindUrl("http://h.example/2"), 0);
 
     ui_.answer = true;
-    EXPECT_EQ(doc_->DeleteSuccessful(0, false), 1);  // "3", selected or not
-    EXPECT_EQ(doc_->DeleteSuccessful(1, false), 1);
+    EXPECT_EQ(doc_->Commands().DeleteSuccessful(0, false), 1);  // "3", selected or not
+    EXPECT_EQ(doc_->Commands().DeleteSuccessful(1, false), 1);
     EXPECT_EQ(ui_.questions.size(), 2u);
     EXPECT_EQ(doc_->GetCount(), 1);
-    EXPECT_EQ(doc_->DeleteSuccessful(1, false), 0);  // nothing to delete: no question
+    EXPECT_EQ(doc_->Commands().DeleteSuccessful(1, false), 0);  // nothing to delete: no question
     EXPECT_EQ(ui_.questions.size(), 2u);
 }
 
@@ -141,16 +141,16 @@ TEST_F(DocTest, FocusAndSelectionNameTheDownloadsOfTheWindowsCommands) {
     AddIdle("http://h.example/a");
     AddIdle("http://h.example/b");
     AddIdle("http://h.example/c");
-    EXPECT_EQ(doc_->Focused(), kNoDownload);  // no focus yet
+    EXPECT_EQ(doc_->Commands().Focused(), kNoDownload);  // no focus yet
     view_.Select({0, 2}, 1);
-    EXPECT_EQ(doc_->Focused(), doc_->GetDownload(1)->GetId());
-    EXPECT_EQ(doc_->Selected(), (std::vector<DownloadId>{doc_->GetDownload(2)->GetId(), doc_->GetDownload(0)->GetId()}));
+    EXPECT_EQ(doc_->Commands().Focused(), doc_->GetDownload(1)->GetId());
+    EXPECT_EQ(doc_->Commands().Selected(), (std::vector<DownloadId>{doc_->GetDownload(2)->GetId(), doc_->GetDownload(0)->GetId()}));
     // Without a new selection mark the previous reading stays valid.
     view_.selected.clear();
-    EXPECT_EQ(doc_->Selected().size(), 2u);
+    EXPECT_EQ(doc_->Commands().Selected().size(), 2u);
     // A focused download that goes leaves no focus behind.
     doc_->DeleteDownload(1);
-    EXPECT_EQ(doc_->FindById(doc_->GetFocused()), nullptr);
+    EXPECT_EQ(doc_->FindById(doc_->Commands().GetFocused()), nullptr);
 }
 
 // The one way in of a new download (the sheet of New download, paste, drop,

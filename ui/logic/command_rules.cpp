@@ -33,15 +33,15 @@ bool IsDownloadCommandEnabled(unsigned command, const CommandContext& c) {
     switch (command) {
     case cmd::kNewDownload:
     case cmd::kEditPaste: return true;
-    case cmd::kStart: return doc->Start(0, StartOptions{c.controlHeld}) > 0;
-    case cmd::kPause: return doc->Pause(0) > 0;
-    case cmd::kDelete: return doc->Delete(0, false) > 0;
-    case cmd::kDeleteSuccessful: return doc->DeleteSuccessful(0, false) > 0;
+    case cmd::kStart: return doc->Commands().Start(0, StartOptions{c.controlHeld}) > 0;
+    case cmd::kPause: return doc->Commands().Pause(0) > 0;
+    case cmd::kDelete: return doc->Commands().Delete(0, false) > 0;
+    case cmd::kDeleteSuccessful: return doc->Commands().DeleteSuccessful(0, false) > 0;
     case cmd::kProperties:
-    case cmd::kOpenFolder: return doc->Focused() != kNoDownload;
-    case cmd::kViewLog: return !doc->Selected().empty();
+    case cmd::kOpenFolder: return doc->Commands().Focused() != kNoDownload;
+    case cmd::kViewLog: return !doc->Commands().Selected().empty();
     case cmd::kOpenFile: {
-        const CDownload* d = doc->FindById(doc->Focused());
+        const CDownload* d = doc->FindById(doc->Commands().Focused());
         return d && d->GetState() == kStateOk;
     }
     case cmd::kMoveUp: return c.rows && CanMoveUp(*c.rows);
