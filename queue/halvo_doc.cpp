@@ -32,7 +32,6 @@ CHalvoDoc::CHalvoDoc() {
     g_doc.store(this);
     SetDownloadDocument(this);
     view_ = nullptr;
-    settings_.Load();
     modified_ = 1;
     // The program starts in high priority, which has no limit: a first
     // allowance of 100000 bytes would throttle the first second of every run.
@@ -41,8 +40,7 @@ CHalvoDoc::CHalvoDoc() {
 
 CHalvoDoc::~CHalvoDoc() {
     DocTraceScope trace(8, "CHalvoDoc::~CHalvoDoc");
-    if (saveSettingsOnExit_) SaveAllSettings();
-    PlaySoundEventIfEnabled(settings_.program, "HalvoExit");
+    PlaySoundEventIfEnabled(Settings().program, "HalvoExit");
     StopWorkers();
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
     file_.SetPathName({});
@@ -64,39 +62,6 @@ void CHalvoDoc::StopWorkers() {
     while (GetActiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
-
-DownloadSettingsBlock CHalvoDoc::ProgramWideBlock() const {
-    std::lock_guard<std::mutex> lock(settingsMutex_);
-    DownloadSettingsBlock block;
-    block.url = settings_.url;
-    block.general = settings_.general;
-    block.ftp = settings_.ftp;
-    block.proxy = settings_.proxy;
-    block.http = settings_.http;
-    return block;
-}
-
-DownloadSettingsBlock CHalvoDoc::NewDownloadSettings(std::string_view url) const {
-    DownloadSettingsBlock block = ProgramWideBlock();
-    block.url.Url = std::string(url);
-    NormalizeAddress(block.url);
-    return block;
-}
-
-#define HALVO_SETTINGS_COPY(Type, member)                   \
-    Type CHalvoDoc::Get##Type() const {                     \
-        std::lock_guard<std::mutex> lock(settingsMutex_);   \
-        return member;                                      \
-    }
-HALVO_SETTINGS_COPY(GeneralSettings, settings_.general)
-HALVO_SETTINGS_COPY(UrlSettings, settings_.url)
-HALVO_SETTINGS_COPY(FtpSettings, settings_.ftp)
-HALVO_SETTINGS_COPY(ProxySettings, settings_.proxy)
-HALVO_SETTINGS_COPY(HttpSettings, settings_.http)
-HALVO_SETTINGS_COPY(ProgramSettings, settings_.program)
-HALVO_SETTINGS_COPY(LogSettings, settings_.log)
-HALVO_SETTINGS_COPY(ColumnSettings, settings_.columns)
-#undef HALVO_SETTINGS_COPY
 
 int CHalvoDoc::GetCount() const {
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
@@ -236,12 +201,7 @@ int CHalvoDoc::GetActiveCount() const {
 bool CHalvoDoc::CanStart() const {
     DocTraceScope trace(8, "CHalvoDoc::CanStart");
     // Also asked by workers (a download queued by FTP expansion).
-    int maxActive;
-    {
-        std::lock_guard<std::mutex> lock(settingsMutex_);
-        maxActive = settings_.limits.MaxActive;
-    }
-    return trace.Result(GetActiveCount() < maxActive ? 1 : 0) != 0;
+    return trace.Result(GetActiveCount() < MaxActive() ? 1 : 0) != 0;
 }
 
 int CHalvoDoc::ChangeDownload(DownloadId id, const DownloadSettingsBlock& settings) {
@@ -256,18 +216,8 @@ int CHalvoDoc::ChangeDownload(DownloadId id, const DownloadSettingsBlock& settin
     SetModifiedFlag(1);
     d->UpdateView();
     rows_.ResetTexts(id);
-    scheduler_.LookAgain();  // its own settings may have changed
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
     UnindexUrl(id);  // the sheet may have changed the address
     IndexUrl(d);
     return trace.Result(1);
-}
-
-void CHalvoDoc::SetTitle(const std::string& title) {
-    DocTraceScope trace(8, "CHalvoDoc::SetTitle");
-    title_ = title;
-    if (view_) {
-        view_->SetTrayIcon(154);
-        view_->SetTrayTooltip(FormatRuntime(LoadText(154).c_str(), title_.c_str()));
-    }
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The queue document: the ordered list of downloads with the program-wide
-// settings, the commands on the selection, the one-second scheduler tick and
-// the queue files. Exactly one exists while the program runs (GetHalvoDoc).
+// The queue document: the ordered list of downloads, with the program-wide
+// settings (CDocumentSettings), the commands on the selection
+// (CSelectionCommands), the clipboard and drops (CUrlIntake), the one-second
+// scheduler tick (CScheduler) and the queue's file (CQueueFile) beside it.
+// Exactly one exists while the program runs (GetHalvoDoc).
 //
 // Threads: everything runs on the thread that owns the document (the UI
 // thread, or halvo-get's main loop), except that workers may append downloads
@@ -20,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/download_document.h"
+#include "queue/document_settings.h"
 #include "queue/queue_text.h"
 #include "queue/row_model.h"
 #include "queue/queue_file.h"
@@ -33,46 +35,15 @@ class CDownload;
 class IOptionsSheet;
 class IQueueView;
 
-class CHalvoDoc : public IDownloadDocument {
+class CHalvoDoc : public CDocumentSettings {
 public:
-    // Sets the process-wide pointer, loads the ten groups, sets the allowance.
+    // Sets the process-wide pointer and the allowance (the groups are loaded).
     CHalvoDoc();
-    // Saves the ten groups (unless switched off), plays "HalvoExit", destroys
-    // every download, clears the pointer.
+    // Plays "HalvoExit", destroys every download, clears the pointer (then
+    // the groups are saved, unless switched off).
     ~CHalvoDoc() override;
     CHalvoDoc(const CHalvoDoc&) = delete;
     CHalvoDoc& operator=(const CHalvoDoc&) = delete;
-
-    // The program-wide settings, also the initial values of new downloads.
-    // Read freely on the document's thread; changed only through
-    // ChangeSettings (change is called with the settings to change), since
-    // workers read copies at any time.
-    const ProgramWideSettings& Settings() const { return settings_; }
-    template <class F>
-    void ChangeSettings(F change) {
-        std::lock_guard<std::mutex> lock(settingsMutex_);
-        change(settings_);
-        NoteSettingsChanged();
-        scheduler_.LookAgain();
-    }
-    void SaveAllSettings() const { settings_.Save(); }
-    // halvo-get runs with values of its own and leaves the user's store alone.
-    void SetSaveSettingsOnExit(bool on) { saveSettingsOnExit_ = on; }
-    // The five travelling groups, as a new download or a queue block starts from.
-    DownloadSettingsBlock ProgramWideBlock() const;
-    // Those of a new download of this address, as its property sheet shows
-    // them before the user changes them.
-    DownloadSettingsBlock NewDownloadSettings(std::string_view url) const;
-
-    // --- what a download reads of its document (copies, under the guard)
-    GeneralSettings GetGeneralSettings() const override;
-    UrlSettings GetUrlSettings() const override;
-    FtpSettings GetFtpSettings() const override;
-    ProxySettings GetProxySettings() const override;
-    HttpSettings GetHttpSettings() const override;
-    ProgramSettings GetProgramSettings() const override;
-    LogSettings GetLogSettings() const override;
-    ColumnSettings GetColumnSettings() const override;
 
     // --- the list
     int GetCount() const;
@@ -94,13 +65,6 @@ public:
     // one that does not run takes its address anew and starts when its
     // AutoStart says so. 0 when the download is gone.
     int ChangeDownload(DownloadId id, const DownloadSettingsBlock& settings);
-    // Folder rules (download_folder.cpp): a download's empty or relative
-    // folder is made absolute below the program-wide folder (the current
-    // folder while that is not absolute) when it is added; a folder chosen
-    // with Browse is the program-wide folder from then on, and stored.
-    void MakeFolderAbsolute(CDownload& download);
-    std::string NewDownloadBase() const;
-    void RememberFolder(const std::string& folder);
     int FindUrl(std::string_view url) const override;
     void DeleteDownload(int index);
     void DeleteContents();
@@ -131,8 +95,6 @@ public:
     void SetModifiedFlag(int modified = 1) override { modified_.store(modified, std::memory_order_release); }
     // Clears the flag, giving what it was (a save takes its snapshot after).
     int TakeModifiedFlag() { return modified_.exchange(0, std::memory_order_acq_rel); }
-    const std::string& GetTitle() const { return title_; }
-    void SetTitle(const std::string& title);
 
     // The rows as the view shows them (selection, display cache, budgets).
     CRowModel& Rows() { return rows_; }
@@ -146,8 +108,6 @@ private:
     std::unique_ptr<CDownload> TakeDownload(int index);
     void StopWorkers();
 
-    mutable std::mutex settingsMutex_;
-    ProgramWideSettings settings_;
     mutable std::recursive_mutex listMutex_;
     std::vector<std::unique_ptr<CDownload>> downloads_;
     // listMutex_: the downloads by id, and by the hash of their address as
@@ -164,8 +124,6 @@ private:
 
     IQueueView* view_ = nullptr;
     std::atomic<int> modified_{1};
-    std::string title_;
-    bool saveSettingsOnExit_ = true;
     CQueueFile file_{*this};
     CSelectionCommands commands_{*this};
     CScheduler scheduler_{*this};

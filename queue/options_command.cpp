@@ -11,7 +11,7 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
 
     // The widths the user dragged belong to the record the Columns page edits.
     if (view_) view_->SaveColumnWidths();
-    const ColumnSettings columnsBefore = settings_.columns;
+    const ColumnSettings columnsBefore = Settings().columns;
     TraceSettings traceSettings;
     traceSettings.Load();
 
@@ -29,10 +29,10 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
         visit(pages.http, settings.http);
         visit(pages.columns, settings.columns);
     };
-    eachPage(settings_, [](auto& page, const auto& record) { page.Fill(record); });
+    eachPage(Settings(), [](auto& page, const auto& record) { page.Fill(record); });
     // The log page edits the log settings and the trace switches together.
     LogPageValues logPage;
-    logPage.Fill(settings_.log, traceSettings);
+    logPage.Fill(Settings().log, traceSettings);
     pages.log.Fill(logPage);
 
     if (!sheet.ShowModal(pages)) return trace.Result(0);
@@ -42,13 +42,13 @@ int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
         eachPage(settings, [](auto& page, auto& record) { page.Store(record); });
         pages.log.Values().Store(settings.log, newTrace);
     });
-    if (view_ && !(settings_.columns == columnsBefore)) view_->RebuildColumns();
+    if (view_ && !(Settings().columns == columnsBefore)) view_->RebuildColumns();
     SaveAllSettings();
     if (!(newTrace == traceSettings)) newTrace.Save();
 
     // New limits hold from now on, not only from the next tick; the clipboard
     // monitor follows its switch. Everything else is read at its next use.
     scheduler_.SetTrafficMode(scheduler_.GetTrafficMode());
-    if (view_) view_->SetClipboardMonitor(settings_.monitor.MonitorClipboard != 0);
+    if (view_) view_->SetClipboardMonitor(Settings().monitor.MonitorClipboard != 0);
     return trace.Result(1);
 }

@@ -13,6 +13,7 @@
 #include "queue/doc_trace.h"
 #include "queue/download_folder.h"
 #include "queue/halvo_doc.h"
+#include "queue/queue_view.h"
 #include "queue/restart_state.h"
 #include "resources/strings.h"
 
@@ -177,4 +178,13 @@ bool CQueueFile::CanCloseFrame() {
     DocTraceScope trace(8, "CHalvoDoc::CanCloseFrame");
     if (doc_.Settings().program.AutoSave) AutoSave();
     return trace.Result(doc_.IsModified() ? 0 : 1) != 0;
+}
+
+void CQueueFile::SetTitle(const std::string& title) {
+    DocTraceScope trace(8, "CHalvoDoc::SetTitle");
+    title_ = title;
+    if (IQueueView* view = doc_.GetView()) {
+        view->SetTrayIcon(154);
+        view->SetTrayTooltip(FormatRuntime(LoadText(154).c_str(), title_.c_str()));
+    }
 }

@@ -49,6 +49,9 @@ public:
     // No download writes into the file of this name.
     void SetPathName(const std::string& path);
     std::time_t GetLastSaveTime() const { return lastSaveTime_; }
+    // The name the window and the tray show for the queue.
+    const std::string& GetTitle() const { return title_; }
+    void SetTitle(const std::string& title);
 
 private:
     CHalvoDoc& doc_;
@@ -57,4 +60,5 @@ private:
     std::string pathName_;
     bool loadLeftOut_ = false;
     bool loadResolvedFolders_ = false;  // the last load made relative folders absolute
+    std::string title_;
 };

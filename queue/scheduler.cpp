@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/download.h"
+#include "engine/download_document.h"
 #include "engine/sound_event.h"
 #include "engine/state_changes.h"
 #include "text/format.h"
@@ -66,13 +67,14 @@ int CScheduler::TimerProcess() {
     if (view) {
         CDownload* focused = doc_.FindById(doc_.Commands().GetFocused());
         view->SetTrayTooltip(focused ? focused->GetStatusText()
-                                     : FormatRuntime(LoadText(154).c_str(), doc_.GetTitle().c_str()));
+                                     : FormatRuntime(LoadText(154).c_str(), doc_.File().GetTitle().c_str()));
     }
 
     // Every download when something changed since the last look, else only
     // those that run, and those that wait while a slot is free.
     const std::uint64_t changes = DownloadStateChanges();
-    const bool everyDownload = tickWatch_.Stale(changes, doc_.GetCount());
+    const std::uint64_t settings = SettingsGeneration();
+    const bool everyDownload = tickWatch_.Stale(changes, settings, doc_.GetCount());
     int active = doc_.GetActiveCount();
     const auto visit = [&](CDownload& d) {
         d.Kill();
@@ -125,6 +127,7 @@ int CScheduler::TimerProcess() {
         }
         tickWatch_.error = error;
         tickWatch_.seenChanges = changes;
+        tickWatch_.seenSettings = settings;
         tickWatch_.seenCount = doc_.GetCount();
         tickWatch_.lookAgain = false;
     }

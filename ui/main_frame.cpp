@@ -225,7 +225,7 @@ void CMainFrame::UpdateTitle() {
     const std::size_t slash = name.find_last_of('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
     if (name.empty()) name = LoadText(57359);
-    doc_.SetTitle(name);
+    doc_.File().SetTitle(name);
     SetTitle(Wx(name + " - " + LoadText(57344)));
 }
 

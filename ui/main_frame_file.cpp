@@ -40,7 +40,7 @@ std::string Chosen(const wxFileDialog& dialog) { return std::string(dialog.GetPa
 
 bool CMainFrame::SaveModified() {
     if (doc_.File().CanCloseFrame()) return true;
-    const std::string name = doc_.GetTitle().empty() ? LoadText(57359) : doc_.GetTitle();
+    const std::string name = doc_.File().GetTitle().empty() ? LoadText(57359) : doc_.File().GetTitle();
     wxMessageDialog ask(this, Wx(MessageBoxText(FormatRuntime(LoadText(61729).c_str(), name.c_str()))), Wx(LoadText(57344)),
                         wxYES_NO | wxCANCEL | wxICON_QUESTION);
     switch (ask.ShowModal()) {

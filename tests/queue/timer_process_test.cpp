@@ -262,7 +262,7 @@ TEST(SaveSchedule, WaitsTenTimesTheLastSaveAndAtMostAMinute) {
 }
 
 TEST_F(DocTest, TooltipShowsTheFocusedDownloadOrTheTitle) {
-    doc_->SetTitle("Q.dlq");
+    doc_->File().SetTitle("Q.dlq");
     doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.tooltip, "Open Halvo - Q.dlq");
     AddIdle("http://h.example/a.zip");
