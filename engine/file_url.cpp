@@ -53,6 +53,10 @@ bool IsUnsupportedAddress(const std::string& text) {
 int IsFileUrl(const std::string& text) {
     CUrl url;
     url.Parse(text, -1);
+    return IsFileUrl(url);
+}
+
+int IsFileUrl(const CUrl& url) {
     if (url.scheme == CUrl::kNone) return 0;
     return url.scheme == CUrl::kFtp || !url.GetFileName().empty();
 }

@@ -25,6 +25,8 @@ int ParseDownloadUrl(const std::string& text, CUrl& out);
 bool IsUnsupportedAddress(const std::string& text);
 // 1 when text is a URL and either FTP or naming a file.
 int IsFileUrl(const std::string& text);
+// The same of an address already parsed.
+int IsFileUrl(const CUrl& url);
 // 0 when the URL's file name is not empty and holds neither "?" nor "*", else 1.
 int HasWildcards(const std::string& text);
 // 1 when the URL's file name holds "?" or "*": an HTTP address may name no

@@ -18,8 +18,9 @@ std::optional<CUrlIntake::Offer> CUrlIntake::Paste(const std::string* clipboard,
     // Tabs and other blanks at the ends too: the queue file trims its lines.
     const std::string text(Trim(PasteText(*clipboard)));
     CUrl url;
+    const bool fetchable = ParseDownloadUrl(text, url) != 0;
     const MonitorSettings& monitor = doc_.Settings().monitor;
-    if (doc_.FindUrl(text) >= 0 || !IsFileUrl(text) || !ParseDownloadUrl(text, url) ||
+    if (doc_.FindUrl(text) >= 0 || !IsFileUrl(url) || !fetchable ||
         (checkExtensions && !url.GetFileName().empty() && IsIgnoredExtension(url.GetFileExt(), monitor.IgnoreExt))) {
         trace.Result(0);
         return std::nullopt;
