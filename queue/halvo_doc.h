@@ -32,7 +32,7 @@
 #include "settings/settings_groups.h"
 
 class CDownload;
-class IOptionsSheet;
+struct OptionsPages;
 class IQueueView;
 
 class CHalvoDoc : public CDocumentSettings {
@@ -77,9 +77,11 @@ public:
 
     // The commands on the selection of the view (Start, Pause, Delete ...).
     CSelectionCommands& Commands() { return commands_; }
-    // "&Options": the options dialog over copies of the program-wide groups;
-    // on OK they are taken, saved and applied. 1 when the user confirmed.
-    int OnOptions(IOptionsSheet& sheet);
+    // "&Options": the pages of the options dialog filled from copies of the
+    // program-wide groups; the window shows them, and on OK the document
+    // takes, saves and applies what the user confirmed.
+    void OptionsToEdit(OptionsPages& pages);
+    void TakeOptions(OptionsPages& pages);
 
     // The clipboard and drops as sources of new downloads.
     CUrlIntake& Intake() { return intake_; }

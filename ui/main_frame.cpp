@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "queue/halvo_doc.h"
+#include "settings/options_pages.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"
 #include "ui/art.h"
@@ -317,8 +318,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case cmd::kModeHigh: doc_.Scheduler().SetTrafficMode(2); break;
     case cmd::kAbout: ShowAboutBox(this); break;
     case cmd::kOptions: {
-        COptionsDialog sheet(this);
-        doc_.OnOptions(sheet);
+        OptionsPages pages;
+        doc_.OptionsToEdit(pages);
+        if (COptionsDialog(this).ShowModal(pages)) doc_.TakeOptions(pages);
         break;
     }
     case cmd::kHomePage: OpenHomePage(); break;

@@ -170,6 +170,7 @@ TEST_F(DocTest, AddDownloadAddsThenStartsOnceFromItsSettings) {
     EXPECT_EQ(doc_->Settings().url.SaveAs, "");
     EXPECT_EQ(doc_->FindUrl(held_.Url("/new")), 0);
 
+    settings.url.Advanced = 1;  // its own AutoStart, off
     settings.general.AutoStart = 0;
     settings.url.Url = "h.example/idle.bin";  // kept as the download keeps it
     ASSERT_EQ(doc_->AddDownload(settings), 1);
