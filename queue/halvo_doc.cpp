@@ -6,6 +6,7 @@
 
 #include "engine/download.h"
 #include "engine/file_url.h"
+#include "engine/state_changes.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
@@ -40,6 +41,7 @@ CHalvoDoc::CHalvoDoc() {
 
 CHalvoDoc::~CHalvoDoc() {
     DocTraceScope trace(8, "CHalvoDoc::~CHalvoDoc");
+    ClearSlotFreedListener(this);
     PlaySoundEventIfEnabled(Settings().program, "HalvoExit");
     StopWorkers();
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);

@@ -103,7 +103,7 @@ public:
     const CRowModel& Rows() const { return rows_; }
 
     // The view and tray of the window; null before it exists and after.
-    void SetView(IQueueView* view) { view_ = view; }
+    void SetView(IQueueView* view);
     IQueueView* GetView() const { return view_; }
 
 private:

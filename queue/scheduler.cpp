@@ -76,6 +76,7 @@ int CScheduler::TimerProcess() {
     const std::uint64_t settings = SettingsGeneration();
     const bool everyDownload = tickWatch_.Stale(changes, settings, doc_.GetCount());
     int active = doc_.GetActiveCount();
+    waitingFrom_ = 0;
     const auto visit = [&](CDownload& d) {
         d.Kill();
         // A worker just started shows "Waiting in queue" until it runs: Start

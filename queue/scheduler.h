@@ -5,6 +5,7 @@
 // finished downloads that leave, the completion sound and the tray icon.
 // Runs on the document's thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 
@@ -19,6 +20,13 @@ public:
     CScheduler& operator=(const CScheduler&) = delete;
 
     int TimerProcess();
+    // Between ticks, after a worker ended (the view is told by
+    // PostSlotFreed): the downloads waiting in the queue are started in its
+    // order while fewer than MaxActive run. Nothing else of the tick (the
+    // allowance, the exit rules, saving) runs here.
+    void StartWaiting();
+    // Any thread: a worker let go of its download.
+    void NoteSlotFreed() { slotFreed_.store(true); }
     // The next tick looks over every download again (settings changed).
     void LookAgain() { tickWatch_.LookAgain(); }
 
@@ -37,6 +45,10 @@ private:
     std::time_t lastActiveTime_ = 0;
     int previousActiveCount_ = 0;
     TickWatch tickWatch_;
+    // StartWaiting: set by a worker's end; the queue's index up to which no
+    // download waits (since the last tick, which goes back to the start).
+    std::atomic<bool> slotFreed_{false};
+    int waitingFrom_ = 0;
     std::int64_t totalAtPreviousTick_ = 0;
     std::int64_t lastTickBytes_ = 0;
 };
