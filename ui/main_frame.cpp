@@ -19,6 +19,7 @@
 #include "resources/strings.h"
 #include "ui/art.h"
 #include "ui/clipboard_monitor.h"
+#include "ui/find_bar.h"
 #include "ui/tray_host.h"
 #include "ui/url_drop_target.h"
 #include "ui/help_commands.h"
@@ -30,6 +31,7 @@
 #include "ui/menus.h"
 #include "ui/modal_dialogs.h"
 #include "ui/pending_commands.h"
+#include "ui/ui_texts_dump.h"
 #include "ui/window_place.h"
 
 namespace {
@@ -64,13 +66,26 @@ CMainFrame::CMainFrame(CHalvoDoc& doc)
     LoadMenus();
     CreateBars();
     view_ = new CHalvoView(this, doc_, *this);
+    findBar_ = new CFindBar(this, *view_);
+    view_->SetOrderListener([this] {
+        findBar_->Follow();
+        DumpUiTexts(this, view_);
+    });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(findBar_, 0, wxEXPAND | wxTOP | wxBOTTOM, FromDIP(2));
     sizer->Add(view_, 1, wxEXPAND);
     SetSizer(sizer);
 
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'F' && event.GetModifiers() == wxMOD_CONTROL) {
+            findBar_->FocusFilter();
+            return;
+        }
+        event.Skip();
+    });
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnStatusTimer, this, kStatusTimerId);
     statusTimer_.Start(1000);
@@ -214,7 +229,10 @@ void CMainFrame::ShowAtStart() {
         return;
     }
     Show();
-    CallAfter([this] { MoveShownWindow(*this, place_.x, place_.y); });
+    CallAfter([this] {
+        MoveShownWindow(*this, place_.x, place_.y);
+        DumpUiTexts(this, view_);  // where the list lies, now that it is shown
+    });
     view_->SetFocus();
     if (view_->GetItemCount() > 0 && view_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
         view_->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
@@ -244,6 +262,7 @@ void CMainFrame::RefreshStatusPanes() {
 void CMainFrame::OnStatusTimer(wxTimerEvent&) {
     RefreshStatusPanes();
     KeepReachable();
+    DumpUiTexts(this, view_);  // for the desktop tests only: nothing without HALVO_TEST_UI_DUMP
 }
 
 bool CMainFrame::IsEnabled(unsigned command) {

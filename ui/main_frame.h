@@ -18,6 +18,7 @@
 #include "ui/tray/tray_icon.h"
 
 class CClipboardMonitor;
+class CFindBar;
 class CWxTrayHost;
 
 class CHalvoDoc;
@@ -101,6 +102,7 @@ private:
 
     CHalvoDoc& doc_;
     CHalvoView* view_ = nullptr;
+    CFindBar* findBar_ = nullptr;
     wxToolBar* toolbar_ = nullptr;
     wxTimer statusTimer_;
     CRecentFiles recent_;

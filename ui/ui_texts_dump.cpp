@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "ui/find_bar.h"
 #include "ui/halvo_view.h"
 
 namespace {
@@ -45,6 +46,15 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
         }
     if (const wxStatusBar* status = frame->GetStatusBar())
         out += "status\t" + status->GetStatusText(0).utf8_string() + "\n";
+    // The views, the sort notice, and where the list lies in the window.
+    if (const auto* bar = dynamic_cast<const CFindBar*>(frame->FindWindow("findbar"))) out += bar->DumpText();
+    // On the screen, to click them.
+    const auto placeOf = [](const char* name, const wxWindow* window) {
+        if (!window) return std::string();
+        const wxPoint at = window->GetScreenPosition();
+        return std::string(name) + "\t" + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
+    };
+    out += placeOf("list", list) + placeOf("bar", frame->FindWindow("findbar"));
     // The pictures as the toolkit got them: the window's icon sizes, the
     // toolbar buttons that have a picture, the row images.
     out += "icons\t" + std::to_string(frame->GetIcons().GetIconCount()) + "\n";
