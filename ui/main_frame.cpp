@@ -26,6 +26,7 @@
 #include "ui/options_dialog.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/status_texts.h"
+#include "ui/logic/tray_texts.h"
 #include "ui/logic/window_place_rule.h"
 #include "ui/menus.h"
 #include "ui/modal_dialogs.h"
@@ -331,9 +332,12 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case cmd::kMonitorClipboard:
         doc_.ChangeSettings([this] { doc_.m_MonitorSettings.MonitorClipboard = !doc_.m_MonitorSettings.MonitorClipboard; });
         break;
-    case cmd::kModeSuspended: doc_.SetTrafficMode(0); break;
-    case cmd::kModeCooperative: doc_.SetTrafficMode(1); break;
-    case cmd::kModeHigh: doc_.SetTrafficMode(2); break;
+    case cmd::kModeSuspended:
+    case cmd::kModeCooperative:
+    case cmd::kModeHigh:
+        doc_.SetTrafficMode(static_cast<int>(command - cmd::kModeSuspended));
+        SetTrayTooltip(trayText_);  // the new mode's limit at once
+        break;
     case cmd::kAbout: ShowAboutBox(this); break;
     case cmd::kOptions: {
         COptionsDialog sheet(this);
@@ -455,7 +459,12 @@ void CMainFrame::SendCommand(unsigned command) {
     ProcessWindowEvent(event);
 }
 
-void CMainFrame::SetTrayTooltip(const std::string& text) { tray_->SetTooltip(text); }
+void CMainFrame::SetTrayTooltip(const std::string& text) {
+    trayText_ = text;
+    const int mode = doc_.GetTrafficMode();
+    const std::int64_t limit = mode == 0 ? doc_.m_LimitSettings.LimitSuspend : doc_.m_LimitSettings.LimitCooperative;
+    tray_->SetTooltip(TrayTooltip(mode, limit, text));
+}
 
 void CMainFrame::SetTrayIcon(int icon) {
     // The tick sets the icon every second: only a change reaches the tray.

@@ -108,6 +108,7 @@ private:
     std::function<bool(const std::string&)> openArgument_;
     CHalvoView* view_ = nullptr;
     CFindBar* findBar_ = nullptr;
+    std::string trayText_;  // the queue's last tooltip text, below the mode's line
     wxToolBar* toolbar_ = nullptr;
     wxTimer statusTimer_;
     CRecentFiles recent_;

@@ -122,3 +122,40 @@ TEST_F(FindRowsTest, AHeaderClickSortsTheFilterNarrowsAndTheViewsCount) {
     EXPECT_TRUE(WaitForRows("missing-report.txt")) << Rows();
     EXPECT_TRUE(WaitForDump("\t*Failed (1)\t")) << Dump();
 }
+
+// The row menu from the keyboard acts on the rows the user sees: with the
+// filter set, Select all, "Copy address" and Delete take the shown rows only.
+TEST_F(FindRowsTest, CopyAddressFromTheKeyboardMenuTakesTheShownRowsOnly) {
+    StartDesktop();
+    const std::string queue = desk_.Home() + "/copy.dlq";
+    const std::vector<std::string> urls{"http://127.0.0.1:9/a.iso", "http://127.0.0.1:9/b.bin", "http://127.0.0.1:9/c.iso"};
+    ASSERT_TRUE(testsupport::WriteFile(queue, QueueText(urls, desk_.Home() + "/", 1)));
+    ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {queue}, {{"HALVO_TEST_UI_DUMP", DumpPath()}}));
+    const std::string window = desk_.WaitForWindow(kMainWindow);
+    ASSERT_FALSE(window.empty()) << desk_.ProgramLog();
+    ASSERT_TRUE(WaitForRows("a.iso b.bin c.iso")) << Rows();
+    ASSERT_TRUE(desk_.Key(window, "ctrl+f"));
+    ASSERT_TRUE(desk_.Type(window, ".iso"));
+    ASSERT_TRUE(WaitForRows("a.iso c.iso")) << Rows();
+    // Into the list (its first row), every row of it selected, then the menu.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string dump = Dump();
+        return PlaceIn(dump, "list").second > PlaceIn(dump, "place").second + 50;
+    })) << Dump();
+    const auto list = PlaceIn(Dump(), "list");
+    ASSERT_TRUE(ClickAt(list.first + 90, list.second + 36));
+    ASSERT_TRUE(desk_.Key(window, "ctrl+a"));
+    ASSERT_TRUE(desk_.Key(window, "shift+F10"));
+    ASSERT_TRUE(desk_.Key(window, "c"));
+    EXPECT_TRUE(WaitUntil([&] { return Clipboard() == urls[0] + "\n" + urls[2]; }, ms(5000))) << Clipboard();
+    // The queue's own commands too: Delete, once confirmed, takes the two
+    // shown rows and leaves the hidden one.
+    ASSERT_TRUE(desk_.Key(window, "Delete"));
+    const std::string question = desk_.WaitForWindow("^Halvo$");
+    ASSERT_FALSE(question.empty());
+    ASSERT_TRUE(desk_.Key(question, "Return"));  // Yes
+    ASSERT_TRUE(WaitForRows("")) << Rows();
+    ASSERT_TRUE(desk_.Key(window, "ctrl+f"));
+    ASSERT_TRUE(desk_.Key(window, "BackSpace"));
+    EXPECT_TRUE(WaitForRows("b.bin")) << Rows();
+}
