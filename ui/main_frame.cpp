@@ -69,7 +69,7 @@ CMainFrame::CMainFrame(CHalvoDoc& doc)
     findBar_ = new CFindBar(this, *view_);
     view_->SetOrderListener([this] {
         findBar_->Follow();
-        DumpUiTexts(this, view_);
+        DumpRowsView(this, view_);
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(findBar_, 0, wxEXPAND | wxTOP | wxBOTTOM, FromDIP(2));
@@ -229,10 +229,7 @@ void CMainFrame::ShowAtStart() {
         return;
     }
     Show();
-    CallAfter([this] {
-        MoveShownWindow(*this, place_.x, place_.y);
-        DumpUiTexts(this, view_);  // where the list lies, now that it is shown
-    });
+    CallAfter([this] { MoveShownWindow(*this, place_.x, place_.y); });
     view_->SetFocus();
     if (view_->GetItemCount() > 0 && view_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
         view_->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
@@ -262,7 +259,7 @@ void CMainFrame::RefreshStatusPanes() {
 void CMainFrame::OnStatusTimer(wxTimerEvent&) {
     RefreshStatusPanes();
     KeepReachable();
-    DumpUiTexts(this, view_);  // for the desktop tests only: nothing without HALVO_TEST_UI_DUMP
+    DumpRowsView(this, view_);  // for the desktop tests only: nothing without HALVO_TEST_ROWS_DUMP
 }
 
 bool CMainFrame::IsEnabled(unsigned command) {

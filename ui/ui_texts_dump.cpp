@@ -28,6 +28,30 @@ void DumpMenu(const wxMenu* menu, int depth, std::string& out) {
 
 }  // namespace
 
+void DumpRowsView(wxFrame* frame, wxListCtrl* list) {
+    const char* path = std::getenv("HALVO_TEST_ROWS_DUMP");
+    if (!path || !*path || !frame || !list) return;
+    std::string out;
+    if (const auto* bar = dynamic_cast<const CFindBar*>(frame->FindWindow("findbar"))) {
+        out += bar->DumpText();
+        if (frame->IsShownOnScreen()) {
+            for (const wxWindow* window : {static_cast<const wxWindow*>(list), static_cast<const wxWindow*>(bar)}) {
+                const wxPoint at = window->GetScreenPosition();
+                out += std::string(window == list ? "list" : "bar") + "\t" + std::to_string(at.x) + " " +
+                       std::to_string(at.y) + "\n";
+            }
+        }
+    }
+    for (long row = 0; row < std::min(list->GetItemCount(), 10); ++row) {
+        out += "row";
+        for (int c = 0; c < list->GetColumnCount(); ++c) out += "\t" + list->GetItemText(row, c).utf8_string();
+        out += "\n";
+    }
+    const wxRect place = frame->GetRect();
+    out += "place\t" + std::to_string(place.x) + " " + std::to_string(place.y) + "\n";
+    platform::WriteFileAtomically(path, out, 0600);
+}
+
 void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
     const char* path = std::getenv("HALVO_TEST_UI_DUMP");
     if (!path || !*path || !frame) return;
@@ -46,15 +70,6 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
         }
     if (const wxStatusBar* status = frame->GetStatusBar())
         out += "status\t" + status->GetStatusText(0).utf8_string() + "\n";
-    // The views, the sort notice, and where the list lies in the window.
-    if (const auto* bar = dynamic_cast<const CFindBar*>(frame->FindWindow("findbar"))) out += bar->DumpText();
-    // On the screen, to click them.
-    const auto placeOf = [](const char* name, const wxWindow* window) {
-        if (!window) return std::string();
-        const wxPoint at = window->GetScreenPosition();
-        return std::string(name) + "\t" + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
-    };
-    out += placeOf("list", list) + placeOf("bar", frame->FindWindow("findbar"));
     // The pictures as the toolkit got them: the window's icon sizes, the
     // toolbar buttons that have a picture, the row images.
     out += "icons\t" + std::to_string(frame->GetIcons().GetIconCount()) + "\n";

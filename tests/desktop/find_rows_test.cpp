@@ -1,7 +1,7 @@
 // Finding rows in the real window: a click on a column's header sorts the
 // list by it (again: the other way), the filter box narrows it by name or
 // address, and the views count the whole queue and show their part of it.
-// What the window shows is read back as the toolkit holds it (HALVO_TEST_UI_DUMP).
+// What the window shows is read back as the toolkit holds it (HALVO_TEST_ROWS_DUMP).
 
 #include <sstream>
 #include <thread>
@@ -28,7 +28,7 @@ std::pair<int, int> PlaceIn(const std::string& dump, const std::string& name, in
 
 class FindRowsTest : public DesktopTest {
 protected:
-    std::string DumpPath() const { return desk_.LogDir() + "/ui-texts.txt"; }
+    std::string DumpPath() const { return desk_.LogDir() + "/rows-view.txt"; }
     std::string Dump() const { return testsupport::ReadFile(DumpPath()); }
     // The file names of the rows shown, top to bottom, joined by blanks.
     std::string Rows() const {
@@ -67,7 +67,7 @@ TEST_F(FindRowsTest, AHeaderClickSortsTheFilterNarrowsAndTheViewsCount) {
     text += blocks(QueueText({web.Url("/missing-report.txt")}, folder, 0));
     text += blocks(QueueText({"http://127.0.0.1:9/mid-report.pdf"}, folder, 1));
     ASSERT_TRUE(testsupport::WriteFile(queue, text));
-    ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {queue}, {{"HALVO_TEST_UI_DUMP", DumpPath()}}));
+    ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {queue}, {{"HALVO_TEST_ROWS_DUMP", DumpPath()}}));
     const std::string window = desk_.WaitForWindow(kMainWindow);
     ASSERT_FALSE(window.empty()) << desk_.ProgramLog();
 
@@ -130,7 +130,7 @@ TEST_F(FindRowsTest, CopyAddressFromTheKeyboardMenuTakesTheShownRowsOnly) {
     const std::string queue = desk_.Home() + "/copy.dlq";
     const std::vector<std::string> urls{"http://127.0.0.1:9/a.iso", "http://127.0.0.1:9/b.bin", "http://127.0.0.1:9/c.iso"};
     ASSERT_TRUE(testsupport::WriteFile(queue, QueueText(urls, desk_.Home() + "/", 1)));
-    ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {queue}, {{"HALVO_TEST_UI_DUMP", DumpPath()}}));
+    ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {queue}, {{"HALVO_TEST_ROWS_DUMP", DumpPath()}}));
     const std::string window = desk_.WaitForWindow(kMainWindow);
     ASSERT_FALSE(window.empty()) << desk_.ProgramLog();
     ASSERT_TRUE(WaitForRows("a.iso b.bin c.iso")) << Rows();
