@@ -467,12 +467,16 @@ void CHalvoView::CopyAddresses() {
 
 void CHalvoView::SetOrderSpec(const RowOrderSpec& spec) {
     if (spec == spec_) return;
+    // The sort and the view are kept for the next start; the filter is not
+    // (and a key typed into it writes nothing).
+    if (spec.column != spec_.column || spec.descending != spec_.descending || spec.view != spec_.view) {
+        platform::ProfileBatch batch;
+        platform::WriteProfileInt(kViewSection, "SortColumn", spec.column);
+        platform::WriteProfileInt(kViewSection, "SortDescending", spec.descending ? 1 : 0);
+        platform::WriteProfileInt(kViewSection, "RowView", static_cast<int>(spec.view));
+        batch.Commit();
+    }
     spec_ = spec;
-    platform::ProfileBatch batch;
-    platform::WriteProfileInt(kViewSection, "SortColumn", spec_.column);
-    platform::WriteProfileInt(kViewSection, "SortDescending", spec_.descending ? 1 : 0);
-    platform::WriteProfileInt(kViewSection, "RowView", static_cast<int>(spec_.view));
-    batch.Commit();
     UpdateOrder(true);
     UpdateSortIndicator();
 }
