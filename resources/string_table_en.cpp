@@ -191,6 +191,10 @@ constexpr StringEntry kEnglish[] = {
     {2448, "Suspended: %s"},
     {2449, "Cooperative: %s"},
     {2450, "High priority: no limit"},
+    {2451, "B/s"},
+    {2452, "KB/s"},
+    {2453, "MB/s"},
+    {2454, "GB/s"},
 
     // Socket error texts (text number = error number).
     {10004, "WSAEINTR - The (blocking) call was canceled using WSACancelBlockingCall"},

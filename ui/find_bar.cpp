@@ -17,8 +17,9 @@ namespace {
 constexpr unsigned kViewTexts = 2440;  // "All (%d)" .. "Paused (%d)", in RowView order
 constexpr unsigned kFilterHint = 2446;
 constexpr unsigned kSortedText = 2447;
-constexpr const char* kViewNames[kRowViews] = {"view-all", "view-active", "view-waiting",
-                                               "view-finished", "view-failed", "view-paused"};
+// Widget names, for tests and accessibility tools.
+constexpr const char* kViewNames[kRowViews] = {"view-all", "view-active", "view-waiting",   // ui-literal: widget names
+                                               "view-finished", "view-failed", "view-paused"};  // ui-literal: widget names
 
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
@@ -44,7 +45,7 @@ CFindBar::CFindBar(wxWindow* parent, CHalvoView& view)
         sizer->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, FromDIP(2));
     }
     sizer->AddSpacer(FromDIP(8));
-    sorted_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "sorted");
+    sorted_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "sorted");  // ui-literal: widget name
     sizer->Add(sorted_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, FromDIP(6));
     queueOrder_ = new wxButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                                wxDefaultValidator, "queue-order");

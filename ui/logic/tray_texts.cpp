@@ -6,10 +6,10 @@
 namespace {
 
 constexpr unsigned kSuspendedLine = 2448;  // "Suspended: %s"; then Cooperative, High priority
+constexpr unsigned kSpeedUnits = 2451;     // "B/s", "KB/s", "MB/s", "GB/s"
 
 // A limit in decimal units, one decimal below ten: "200 B/s", "1 KB/s", "1.5 MB/s".
 std::string LimitText(std::int64_t bytes) {
-    static const char* const kUnits[] = {"B/s", "KB/s", "MB/s", "GB/s"};
     int unit = 0;
     // Tenths of the unit, rounded.
     std::int64_t tenths = bytes * 10;
@@ -17,9 +17,10 @@ std::string LimitText(std::int64_t bytes) {
         tenths = (tenths + 500) / 1000;
         ++unit;
     }
+    const std::string name = LoadText(kSpeedUnits + static_cast<unsigned>(unit));
     if (unit == 0 || tenths >= 100 || tenths % 10 == 0)
-        return FormatText("%lld %s", static_cast<long long>((tenths + 5) / 10), kUnits[unit]);
-    return FormatText("%lld.%lld %s", static_cast<long long>(tenths / 10), static_cast<long long>(tenths % 10), kUnits[unit]);
+        return FormatText("%lld %s", static_cast<long long>((tenths + 5) / 10), name.c_str());
+    return FormatText("%lld.%lld %s", static_cast<long long>(tenths / 10), static_cast<long long>(tenths % 10), name.c_str());
 }
 
 }  // namespace
