@@ -74,16 +74,13 @@ int CSelectionCommands::Pause(int flag) {
     return trace.Result(count);
 }
 
-int CSelectionCommands::DeleteChosen(int flag, bool withoutAsking, bool onlySuccessful) {
+int CSelectionCommands::DeleteWhere(int flag, bool withoutAsking,
+                                    const std::function<bool(const CDownload&)>& chosen) {
     DocTraceScope trace(9, "CHalvoDoc::Delete");
-    GetStates();
-    const auto chosen = [&](CDownload* d) {
-        return onlySuccessful ? d->GetState() == kStateOk : doc_.Rows().IsSelected(d->GetId());
-    };
     int count = 0;
     for (int i = doc_.GetCount() - 1; i >= 0; --i) {
         CDownload* d = doc_.GetDownload(i);
-        if (d && chosen(d)) ++count;
+        if (d && chosen(*d)) ++count;
     }
     if (!flag || count == 0) return trace.Result(count);
 
@@ -92,7 +89,7 @@ int CSelectionCommands::DeleteChosen(int flag, bool withoutAsking, bool onlySucc
     count = 0;
     for (int i = doc_.GetCount() - 1; i >= 0; --i) {
         CDownload* d = doc_.GetDownload(i);
-        if (!d || !chosen(d)) continue;
+        if (!d || !chosen(*d)) continue;
         ++count;
         doc_.DeleteDownload(i);
     }
@@ -103,8 +100,12 @@ int CSelectionCommands::DeleteChosen(int flag, bool withoutAsking, bool onlySucc
     return trace.Result(count);
 }
 
-int CSelectionCommands::Delete(int flag, bool withoutAsking) { return DeleteChosen(flag, withoutAsking, false); }
+int CSelectionCommands::Delete(int flag, bool withoutAsking) {
+    GetStates();
+    return DeleteWhere(flag, withoutAsking, [this](const CDownload& d) { return doc_.Rows().IsSelected(d.GetId()); });
+}
 
 int CSelectionCommands::DeleteSuccessful(int flag, bool withoutAsking) {
-    return DeleteChosen(flag, withoutAsking, true);
+    GetStates();
+    return DeleteWhere(flag, withoutAsking, [](const CDownload& d) { return d.GetState() == kStateOk; });
 }

@@ -4,10 +4,12 @@
 // (property sheet, log window, the desktop's handler) for the downloads that
 // Focused and Selected name. Runs on the document's thread.
 
+#include <functional>
 #include <vector>
 
 #include "engine/download_id.h"
 
+class CDownload;
 class CHalvoDoc;
 
 // How Start treats the selected downloads.
@@ -28,6 +30,8 @@ public:
     int Start(int flag, StartOptions options = {});
     int Pause(int flag);
     // withoutAsking: no question before the downloads go (Shift held).
+    // Deletes the downloads chosen picks (after asking, unless withoutAsking).
+    int DeleteWhere(int flag, bool withoutAsking, const std::function<bool(const CDownload&)>& chosen);
     int Delete(int flag, bool withoutAsking);
     int DeleteSuccessful(int flag, bool withoutAsking);
     // The focused download as the selection was last read (kNoDownload: none).
@@ -42,8 +46,6 @@ public:
     }
 
 private:
-    int DeleteChosen(int flag, bool withoutAsking, bool onlySuccessful);
-
     CHalvoDoc& doc_;
     DownloadId focused_ = kNoDownload;
 };
