@@ -6,6 +6,13 @@
 
 #include "engine/download_record.h"
 #include "engine/worker.h"
+#include "resources/strings.h"
+
+namespace {
+
+constexpr unsigned kMismatchText = 1879;  // "mismatch", as the integrity column says
+
+}  // namespace
 
 void CDownloadRecord::PrepareChecksum(CWorker* by) {
     const std::string text = GetUrlSettings().Checksum;
@@ -17,6 +24,7 @@ void CDownloadRecord::PrepareChecksum(CWorker* by) {
     std::lock_guard<std::mutex> lock(hashMutex_);
     hash_.Expect(expected);
     hashWanted_ = hash_.Wanted();
+    integrity_ = kIntegrityNone;
 }
 
 void CDownloadRecord::HashBlock(const char* data, int count, std::int64_t before, CWorker* by) {
@@ -52,11 +60,15 @@ int CDownloadRecord::VerifyChecksum(CWorker* by) {
     }
     if (digest == expected.digest) {
         Log().AddFormatId(1710, kindInfo, title);
+        integrity_ = kIntegrityVerified;
         return 1;
     }
     Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
+    // The row says "SHA-256 mismatch"; the log keeps both sums.
+    Log().SetErrorReason(std::string(title) + " " + LoadText(kMismatchText));
     // The file stays as it came; the next start fetches it again.
     refetch_ = true;
+    integrity_ = kIntegrityMismatch;
     return 0;
 }
 

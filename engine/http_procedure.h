@@ -37,6 +37,8 @@ private:
     // knownTotal: the full length as an earlier answer of this call gave it
     // (<= 0 unknown).
     Outcome Body(int status, std::int64_t knownTotal);
+    // "Server answered 404 Not Found" into the log, "404 Not Found" the row's reason.
+    void LogServerAnswer(int status);
     // The local file is cut to nothing for a download from the first byte;
     // false (logged) when NoOverWrite forbids that.
     bool StartFromTheBeginning();

@@ -43,6 +43,7 @@ CHalvoDoc::CHalvoDoc() {
     m_MonitorSettings.Load();
     m_HttpSettings.Load();
     m_ColumnSettings.Load();
+    rows_.SetFormat(RowFormatOf(m_ColumnSettings));
     modified_ = 1;
     lastSaveTime_ = Now();
     lastActiveTime_ = lastSaveTime_;

@@ -186,6 +186,8 @@ private:
     void ExitRule(const char* traceText);
     void StopWorkers();
     std::int64_t TrafficLimit() const;
+    // The focused row's status and the share done of the downloads that run.
+    void UpdateTrayTooltip();
 
     mutable std::mutex settingsMutex_;
     mutable std::recursive_mutex listMutex_;

@@ -1,4 +1,5 @@
 // The scheduler tick of the queue document, once a second.
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/download.h"
@@ -10,6 +11,7 @@
 #include "queue/doc_trace.h"
 #include "queue/halvo_doc.h"
 #include "queue/queue_view.h"
+#include "queue/row_texts.h"
 #include "resources/strings.h"
 
 namespace {
@@ -19,6 +21,26 @@ namespace {
 std::int32_t Seconds(std::time_t from, std::time_t to) { return static_cast<std::int32_t>(to - from); }
 
 }  // namespace
+
+void CHalvoDoc::UpdateTrayTooltip() {
+    const RowFormat format = RowFormatOf(m_ColumnSettings);
+    std::string tip = focused_ ? RowStatusLine(focused_->Snapshot(), format)
+                               : FormatRuntime(LoadText(154).c_str(), title_.c_str());
+    int running = 0;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    for (const DownloadId id : tickWatch_.running) {
+        const CDownload* d = FindById(id);
+        if (!d || !d->Record().IsActive()) continue;
+        ++running;
+        if (const std::int64_t size = d->Record().GetTotalSize(); size > 0) {
+            total += size;
+            done += std::min(d->Record().GetLocalSize(), size);
+        }
+    }
+    if (const std::string line = ActiveTotalLine(running, done, total, format); !line.empty()) tip += "\n" + line;
+    view_->SetTrayTooltip(tip);
+}
 
 std::int64_t CHalvoDoc::TrafficLimit() const {
     switch (trafficMode_) {
@@ -58,10 +80,6 @@ int CHalvoDoc::TimerProcess() {
     }
 
     GetStates();
-    if (view_) {
-        view_->SetTrayTooltip(focused_ ? focused_->GetStatusText()
-                                       : FormatRuntime(LoadText(154).c_str(), title_.c_str()));
-    }
 
     // Every download when something changed since the last look, else only
     // those that run, and those that wait while a slot is free.
@@ -93,6 +111,8 @@ int CHalvoDoc::TimerProcess() {
         for (std::size_t i = 0; i < tickWatch_.waiting.size() && active < m_LimitSettings.MaxActive; ++i)
             if (CDownload* d = FindById(tickWatch_.waiting[i])) visit(*d);
     }
+
+    if (view_) UpdateTrayTooltip();
 
     const std::time_t now = platform::GetClock().Now();
     const ProgramSettings& program = m_ProgramSettings;

@@ -2,6 +2,9 @@
 // file keeps, and the document taking them back with the local file.
 #include <gtest/gtest.h>
 
+#include "queue/row_texts.h"
+#include "settings/size_text.h"
+
 #include "engine/download_state.h"
 #include "queue/queue_text.h"
 #include "queue/restart_state.h"
@@ -54,7 +57,7 @@ protected:
     std::vector<std::string> Texts(int row) {
         std::vector<std::string> texts;
         for (int column : {kColFileName, kColFileSize, kColLocalFileSize, kColPercent, kColElapsed, kColTry})
-            texts.push_back(doc_->GetDownload(row)->ColumnText(column, " "));
+            texts.push_back(RowColumnText(doc_->GetDownload(row)->Snapshot(), column, RowFormat{kSizePlain, 0}, " "));
         return texts;
     }
 };
