@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/download.h"
@@ -15,6 +16,7 @@
 #include "resources/command_ids.h"
 #include "ui/art.h"
 #include "ui/logic/command_rules.h"
+#include "ui/list_decorations.h"
 #include "ui/logic/row_source.h"
 #include "ui/menus.h"
 #include "ui/pending_commands.h"
@@ -49,6 +51,20 @@ CHalvoView::CHalvoView(wxWindow* parent, CHalvoDoc& doc, IViewHost& host)
     for (auto type : kMouseInput) Bind(type, &CHalvoView::OnMouseInput, this);
     for (auto type : kKeyInput) Bind(type, &CHalvoView::OnKeyInput, this);
     Bind(wxEVT_MENU, &CHalvoView::OnMenuCommand, this);
+    decorations_ = std::make_unique<CListDecorations>(
+        *this, [this](long row) { return RowPercent(row); },
+        [this](long row) {
+            const CDownload* d = doc_.GetDownload(static_cast<int>(row));
+            return d ? wxString::FromUTF8(RowTooltipText(d->Snapshot())) : wxString();
+        });
+}
+
+int CHalvoView::RowPercent(long row) const {
+    const CDownload* d = doc_.GetDownload(static_cast<int>(row));
+    if (!d) return -1;
+    const std::string& text = rows::CachedText(*d, kColPercent);
+    if (text.empty() || text[0] < '0' || text[0] > '9') return -1;
+    return std::clamp(std::atoi(text.c_str()), 0, 100);
 }
 
 CHalvoView::~CHalvoView() {
@@ -58,6 +74,7 @@ CHalvoView::~CHalvoView() {
     Unbind(wxEVT_LIST_ITEM_FOCUSED, &CHalvoView::OnSelectionEvent, this);
     for (auto type : kMouseInput) Unbind(type, &CHalvoView::OnMouseInput, this);
     for (auto type : kKeyInput) Unbind(type, &CHalvoView::OnKeyInput, this);
+    decorations_.reset();
     timer_.Stop();
     doc_.SetView(nullptr);
 }
@@ -82,6 +99,9 @@ void CHalvoView::RebuildColumns() {
         InsertColumn(index++, header, c.rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
         displayColumns_.push_back(c.display);
     }
+    const auto bars = std::find(displayColumns_.begin(), displayColumns_.end(), kColPercent);
+    decorations_->SetBarColumn(bars == displayColumns_.end() ? -1 : static_cast<int>(bars - displayColumns_.begin()) + 1);
+    doc_.Rows().SetFormat(RowFormatOf(doc_.m_ColumnSettings));
     for (int i = 0, n = doc_.GetCount(); i < n; ++i)
         if (CDownload* d = doc_.GetDownload(i)) rows::ResetTexts(*d);
     shownImages_.assign(static_cast<std::size_t>(doc_.GetCount()), -1);
@@ -119,7 +139,10 @@ void CHalvoView::RefreshRow(int row) {
     if (static_cast<std::size_t>(row) >= shownImages_.size()) shownImages_.resize(static_cast<std::size_t>(row) + 1, -1);
     const bool imageChanged = shownImages_[static_cast<std::size_t>(row)] != image;
     shownImages_[static_cast<std::size_t>(row)] = static_cast<signed char>(image);
-    if (textChanged || imageChanged) RefreshItem(row);
+    if (textChanged || imageChanged) {
+        RefreshItem(row);
+        decorations_->RowChanged(row);
+    }
 }
 
 wxString CHalvoView::OnGetItemText(long item, long column) const {

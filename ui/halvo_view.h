@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <memory>
+
 #include "engine/download_id.h"
 #include "queue/queue_view.h"
 #include "ui/logic/column_layout.h"
@@ -19,6 +21,7 @@
 
 class CDownload;
 class CHalvoDoc;
+class CListDecorations;
 
 wxDECLARE_EVENT(EVT_HALVO_ROW_UPDATE, wxThreadEvent);
 
@@ -116,4 +119,7 @@ private:
     // texts and image are unchanged is not repainted.
     mutable std::vector<signed char> shownImages_;
     int frozen_ = 0;
+    // The percent column's bars and the rows' tooltips.
+    std::unique_ptr<CListDecorations> decorations_;
+    int RowPercent(long row) const;
 };
