@@ -10,7 +10,6 @@
 
 #include <array>
 
-#include "app/desktop/halvo_app.h"
 #include "engine/sound_event.h"
 #include "log/trace.h"
 #include "net/traffic.h"
@@ -477,7 +476,7 @@ void CMainFrame::OnClipboardChanged() {
 }
 
 void CMainFrame::HandoffOpen(const std::string& argument) {
-    wxGetApp().OpenCommandArgument(argument);
+    if (openArgument_) openArgument_(argument);
     view_->SyncRows();
 }
 
