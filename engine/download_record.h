@@ -140,6 +140,8 @@ public:
         int attempt = 0;
         int resumeMode = kResumeUnknown;
         std::string serverName;
+        std::string lastError;  // the row's reason of its failure
+        int integrity = kIntegrityNone;
         bool operator==(const ShownCounters&) const = default;
     };
     ShownCounters GetShownCounters() const;
@@ -341,6 +343,8 @@ private:
     // Set when the file did not have its sum: the next open starts it over.
     std::atomic<bool> refetch_{false};
     std::atomic<int> integrity_{kIntegrityNone};  // of the last check (Integrity)
+    // Record lock: the reason a queue file gave back, shown until the log has one.
+    std::string shownError_;
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

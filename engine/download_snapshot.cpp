@@ -53,6 +53,7 @@ DownloadSnapshot CDownloadRecord::Snapshot() const {
         s.url = url_.Url;
         s.info = url_.Info;
         if (const CDownloadLog* log = log_.Get()) s.lastError = log->LastError();
+        if (s.lastError.empty()) s.lastError = shownError_;
     }
     return s;
 }

@@ -21,6 +21,7 @@
 #include "ui/art.h"
 #include "ui/clipboard_monitor.h"
 #include "ui/tray_host.h"
+#include "ui/ui_texts_dump.h"
 #include "ui/url_drop_target.h"
 #include "ui/help_commands.h"
 #include "ui/log_window.h"
@@ -267,6 +268,7 @@ void CMainFrame::RefreshStatusPanes() {
 
 void CMainFrame::OnStatusTimer(wxTimerEvent&) {
     RefreshStatusPanes();
+    DumpUiTexts(this, view_);  // tests read the rows as they change
     KeepReachable();
 }
 

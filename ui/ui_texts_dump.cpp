@@ -43,8 +43,11 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
             list->GetColumn(i, column);
             out += "column\t" + column.GetText().utf8_string() + "\n";
         }
-    if (const wxStatusBar* status = frame->GetStatusBar())
+    if (const wxStatusBar* status = frame->GetStatusBar()) {
         out += "status\t" + status->GetStatusText(0).utf8_string() + "\n";
+        for (int pane = 1; pane < status->GetFieldsCount(); ++pane)
+            out += "pane\t" + status->GetStatusText(pane).utf8_string() + "\n";
+    }
     // The pictures as the toolkit got them: the window's icon sizes, the
     // toolbar buttons that have a picture, the row images.
     out += "icons\t" + std::to_string(frame->GetIcons().GetIconCount()) + "\n";
