@@ -510,7 +510,7 @@ bool CDownloadRecord::BeginRun(CWorker* by) {
         transferStartSize_ = -1;
         // The row's reason is this run's from now on.
         if (CDownloadLog* log = log_.Get()) log->ClearLastError();
-        shownError_.clear();
+        if (shown_) shown_->restoredError.clear();
     }
     PrepareChecksum(by);
     return true;

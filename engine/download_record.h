@@ -261,8 +261,15 @@ private:
     // The file name of the address (record lock); the parse is kept while
     // the address text stays the same, so a paint does not parse again.
     std::string UrlFileNameLocked() const;
-    mutable std::string urlNameFor_;
-    mutable std::string urlName_;
+    // Record lock: what only a shown row needs, made when first needed, so
+    // a long queue that nobody looks at pays a pointer per download.
+    struct ShownRow {
+        std::string urlNameFor;  // the address whose file name urlName is
+        std::string urlName;
+        std::string restoredError;  // the reason a queue file gave back, until the log has one
+    };
+    mutable std::unique_ptr<ShownRow> shown_;
+    ShownRow& ShownLocked() const;
     bool StampTime(const GeneralSettings& general, SystemTime& time) const;
     // The hash of count bytes written after before bytes of the local file.
     void HashBlock(const char* data, int count, std::int64_t before, CWorker* by);
@@ -350,8 +357,6 @@ private:
     // Set when the file did not have its sum: the next open starts it over.
     std::atomic<bool> refetch_{false};
     std::atomic<int> integrity_{kIntegrityNone};  // of the last check (Integrity)
-    // Record lock: the reason a queue file gave back, shown until the log has one.
-    std::string shownError_;
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

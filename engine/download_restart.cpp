@@ -16,7 +16,7 @@ CDownloadRecord::ShownCounters CDownloadRecord::GetShownCounters() const {
     c.serverName = serverName_;
     const CDownloadLog* log = log_.Get();
     c.lastError = log ? log->LastError() : std::string();
-    if (c.lastError.empty()) c.lastError = shownError_;
+    if (c.lastError.empty() && shown_) c.lastError = shown_->restoredError;
     return c;
 }
 
@@ -26,7 +26,7 @@ void CDownloadRecord::RestoreShownCounters(const ShownCounters& c) {
         // Only a plain name: the file stays in the download's folder.
         if (c.serverName.find_first_of("/\\") == std::string::npos && c.serverName != "." && c.serverName != "..")
             serverName_ = c.serverName;
-        shownError_ = c.lastError;
+        if (!c.lastError.empty() || shown_) ShownLocked().restoredError = c.lastError;
     }
     if (c.integrity >= kIntegrityNone && c.integrity <= kIntegrityMismatch) integrity_ = c.integrity;
     // The local file counts (when it is the download's own), not what was stored of it.

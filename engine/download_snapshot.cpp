@@ -15,14 +15,20 @@ std::int64_t CDownloadRecord::Elapsed() const {
     return (now > start ? now : start) - start;
 }
 
+CDownloadRecord::ShownRow& CDownloadRecord::ShownLocked() const {
+    if (!shown_) shown_ = std::make_unique<ShownRow>();
+    return *shown_;
+}
+
 std::string CDownloadRecord::UrlFileNameLocked() const {
     if (parsed_) return parsed_->GetFileName();
     if (!parsedIsUrl_) return {};
-    if (urlNameFor_ != url_.Url || urlName_.empty()) {
-        urlName_ = ParsedLocked().GetFileName();
-        urlNameFor_ = url_.Url;
+    ShownRow& shown = ShownLocked();
+    if (shown.urlNameFor != url_.Url || shown.urlName.empty()) {
+        shown.urlName = ParsedLocked().GetFileName();
+        shown.urlNameFor = url_.Url;
     }
-    return urlName_;
+    return shown.urlName;
 }
 
 std::string CDownloadRecord::ShownFileName() const {
@@ -53,7 +59,7 @@ DownloadSnapshot CDownloadRecord::Snapshot() const {
         s.url = url_.Url;
         s.info = url_.Info;
         if (const CDownloadLog* log = log_.Get()) s.lastError = log->LastError();
-        if (s.lastError.empty()) s.lastError = shownError_;
+        if (s.lastError.empty() && shown_) s.lastError = shown_->restoredError;
     }
     return s;
 }
