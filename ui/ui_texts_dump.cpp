@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "ui/find_bar.h"
 #include "ui/halvo_view.h"
 
 namespace {
@@ -25,7 +26,46 @@ void DumpMenu(const wxMenu* menu, int depth, std::string& out) {
     }
 }
 
+// A "column" line per header of the list.
+void DumpColumns(wxListCtrl& list, std::string& out) {
+    for (int i = 0; i < list.GetColumnCount(); ++i) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        list.GetColumn(i, column);
+        out += "column\t" + column.GetText().utf8_string() + "\n";
+    }
+}
+
 }  // namespace
+
+void DumpRowsView(wxFrame* frame, wxListCtrl* list) {
+    const char* path = std::getenv("HALVO_TEST_ROWS_DUMP");
+    if (!path || !*path || !frame || !list) return;
+    std::string out;
+    if (const auto* bar = dynamic_cast<const CFindBar*>(frame->FindWindow("findbar"))) {
+        out += bar->DumpText();
+        if (frame->IsShownOnScreen()) {
+            for (const wxWindow* window : {static_cast<const wxWindow*>(list), static_cast<const wxWindow*>(bar)}) {
+                const wxPoint at = window->GetScreenPosition();
+                out += std::string(window == list ? "list" : "bar") + "\t" + std::to_string(at.x) + " " +
+                       std::to_string(at.y) + "\n";
+            }
+        }
+    }
+    // The headers, then the rows under them, and the status bar's panes after the first.
+    DumpColumns(*list, out);
+    for (long row = 0; row < std::min(list->GetItemCount(), 10); ++row) {
+        out += "row";
+        for (int c = 0; c < list->GetColumnCount(); ++c) out += "\t" + list->GetItemText(row, c).utf8_string();
+        out += "\n";
+    }
+    if (const wxStatusBar* status = frame->GetStatusBar())
+        for (int pane = 1; pane < status->GetFieldsCount(); ++pane)
+            out += "pane\t" + status->GetStatusText(pane).utf8_string() + "\n";
+    const wxRect place = frame->GetRect();
+    out += "place\t" + std::to_string(place.x) + " " + std::to_string(place.y) + "\n";
+    platform::WriteFileAtomically(path, out, 0600);
+}
 
 void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
     const char* path = std::getenv("HALVO_TEST_UI_DUMP");
@@ -36,18 +76,9 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
             out += "menu\t" + bar->GetMenuLabel(i).utf8_string() + "\n";
             DumpMenu(bar->GetMenu(i), 1, out);
         }
-    if (list)
-        for (int i = 0; i < list->GetColumnCount(); ++i) {
-            wxListItem column;
-            column.SetMask(wxLIST_MASK_TEXT);
-            list->GetColumn(i, column);
-            out += "column\t" + column.GetText().utf8_string() + "\n";
-        }
-    if (const wxStatusBar* status = frame->GetStatusBar()) {
+    if (list) DumpColumns(*list, out);
+    if (const wxStatusBar* status = frame->GetStatusBar())
         out += "status\t" + status->GetStatusText(0).utf8_string() + "\n";
-        for (int pane = 1; pane < status->GetFieldsCount(); ++pane)
-            out += "pane\t" + status->GetStatusText(pane).utf8_string() + "\n";
-    }
     // The pictures as the toolkit got them: the window's icon sizes, the
     // toolbar buttons that have a picture, the row images.
     out += "icons\t" + std::to_string(frame->GetIcons().GetIconCount()) + "\n";

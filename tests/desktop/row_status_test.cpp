@@ -18,7 +18,7 @@ constexpr const char* kBodySum = "752aa42291f8abaeda83ae221269aba5b673d878516502
 
 class RowStatusTest : public DesktopTest {
 protected:
-    std::string DumpPath() const { return desk_.LogDir() + "/ui-texts.txt"; }
+    std::string DumpPath() const { return desk_.LogDir() + "/rows-view.txt"; }
     std::string Dump() const { return testsupport::ReadFile(DumpPath()); }
     // The texts of the dumped row whose file name is name, by column title.
     std::map<std::string, std::string> Row(const std::string& name) const {
@@ -45,7 +45,7 @@ protected:
         return it == row.end() ? "(no cell)" : it->second;
     }
     std::string Start(const std::vector<std::string>& args) {
-        EXPECT_TRUE(desk_.StartProgram(HALVO_PROGRAM, args, {{"HALVO_TEST_UI_DUMP", DumpPath()}}));
+        EXPECT_TRUE(desk_.StartProgram(HALVO_PROGRAM, args, {{"HALVO_TEST_ROWS_DUMP", DumpPath()}}));
         const std::string window = desk_.WaitForWindow(kMainWindow);
         EXPECT_FALSE(window.empty()) << desk_.ProgramLog();
         return window;
