@@ -82,8 +82,9 @@ TEST_F(RowStatusTest, RowsSayWhatHappenedInWordsAndUnits) {
     EXPECT_EQ(Cell("missing.bin", "Integrity"), " ");
     // A row that does not run has no speed and no time left.
     EXPECT_EQ(Cell("good.bin", "Left"), " ");
-    // The status bar labels its numbers.
-    EXPECT_NE(Dump().find("\npane\tActive 0 of 3\n"), std::string::npos) << Dump();
+    // The status bar labels its numbers (its panes follow within a second).
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Dump().find("\npane\tActive 0 of 3\n") != std::string::npos; }))
+        << Dump();
     EXPECT_NE(Dump().find("\npane\tDown "), std::string::npos) << Dump();
     EXPECT_NE(Dump().find("\npane\tTotal "), std::string::npos) << Dump();
 
