@@ -121,7 +121,8 @@ int CScheduler::TimerProcess() {
             if (CDownload* d = doc_.FindById(tickWatch_.waiting[i])) visit(*d);
     }
 
-    if (IQueueView* view = doc_.GetView()) UpdateTrayTooltip(*view);
+    IQueueView* view = doc_.GetView();
+    if (view) UpdateTrayTooltip(*view);
 
     const std::time_t now = platform::GetClock().Now();
     const ProgramSettings& program = doc_.Settings().program;
