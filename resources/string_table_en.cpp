@@ -141,6 +141,11 @@ constexpr StringEntry kEnglish[] = {
     {1712, "The %s of the file could not be computed (%s), so it is not checked"},
     {1713, "The checksum [%s] is not understood (ALGORITHM=HEX with sha-256, sha-512, sha-1 or md5): the file is not checked"},
     {1714, "The server gives the file's %s: %s"},
+    {1740, "Fetching in pieces over up to %d connections into %s"},
+    {1741, "Connection %d: bytes %lld-%lld"},
+    {1742, "Connection %d failed: %s"},
+    {1743, "Connection %d was refused (%s): the others go on"},
+    {1744, "The part file holds %lld bytes already: only the rest is fetched"},
 
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},

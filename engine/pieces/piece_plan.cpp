@@ -72,16 +72,23 @@ void CPiecePlan::Advance(int piece, std::int64_t bytes) {
     p.next += std::clamp<std::int64_t>(bytes, 0, p.Rest());
 }
 
+void CPiecePlan::Retreat(int piece, std::int64_t bytes) {
+    Piece& p = pieces_[static_cast<std::size_t>(piece)];
+    p.next -= std::clamp<std::int64_t>(bytes, 0, p.next - p.begin);
+}
+
 std::int64_t CPiecePlan::DoneBytes() const {
     std::int64_t done = 0;
     for (const Piece& p : pieces_) done += p.next - p.begin;
     return done;
 }
 
-std::vector<ByteRange> CPiecePlan::Done() const {
+std::vector<ByteRange> CPiecePlan::Done(std::int64_t holdBack) const {
     std::vector<ByteRange> fetched;
-    for (const Piece& p : pieces_)
-        if (p.next > p.begin) fetched.push_back({p.begin, p.next});
+    for (const Piece& p : pieces_) {
+        const std::int64_t next = p.owner >= 0 ? std::max(p.begin, p.next - std::max<std::int64_t>(holdBack, 0)) : p.next;
+        if (next > p.begin) fetched.push_back({p.begin, next});
+    }
     std::sort(fetched.begin(), fetched.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
     std::vector<ByteRange> done;
     for (const ByteRange& r : fetched) {

@@ -43,6 +43,9 @@ public:
     void Release(int piece);
     // bytes more of piece are on disk, from its next byte on (no more than its rest).
     void Advance(int piece, std::int64_t bytes);
+    // bytes of piece's fetched end are taken back (a proxy's error page cut
+    // off); never below the piece's first byte.
+    void Retreat(int piece, std::int64_t bytes);
     // The piece's current state (its end may move down between two calls).
     // A piece keeps its index for the life of the plan.
     const Piece& At(int piece) const { return pieces_[static_cast<std::size_t>(piece)]; }
@@ -51,8 +54,10 @@ public:
     std::int64_t Total() const { return total_; }
     std::int64_t DoneBytes() const;
     bool Complete() const { return DoneBytes() == total_; }
-    // The ranges fetched, merged and sorted: what the map records.
-    std::vector<ByteRange> Done() const;
+    // The ranges fetched, merged and sorted: what the map records. Up to
+    // holdBack bytes at the end of each piece a connection is fetching are
+    // left out (they may yet be cut back).
+    std::vector<ByteRange> Done(std::int64_t holdBack = 0) const;
 
 private:
     std::int64_t total_;
