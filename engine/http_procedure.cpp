@@ -279,6 +279,9 @@ CHttpProcedure::Outcome CHttpProcedure::Pieces(std::int64_t total) {
         return Outcome::End;
     case CPieceDownload::Result::Stopped:
         return Outcome::Stopped;
+    case CPieceDownload::Result::OtherVersion:
+        record_.SetValidator({}, &run_);
+        return Outcome::Retry;
     case CPieceDownload::Result::Fatal:
         break;
     }

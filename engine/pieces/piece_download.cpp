@@ -1,6 +1,7 @@
 #include "engine/pieces/piece_download.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -61,8 +62,11 @@ struct PieceShared {
     std::condition_variable changed;
     CPiecePlan plan;
     std::vector<Slot> slots;
-    bool writeFailed = false;
-    int writeError = 0;
+    // Read by every thread without the lock.
+    std::atomic<bool> writeFailed{false};
+    int writeError = 0;  // the lock
+    // An answer showed that the server has another version of the file now.
+    std::atomic<bool> otherVersion{false};
 
     PieceShared(CWorker& r, const std::string& u, const CPieceDownload::Prepare& p, const std::string& finalPath,
                 std::int64_t t, const std::string& v, std::int64_t minPiece)
@@ -134,7 +138,17 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
                               PartIsSameVersion(s.validator, headers) &&
                               !StartsWithNoCase(headers.Get("Content-Type"), "multipart/");
             if (!fits) {
+                // The whole file to a range that named its version, or a
+                // part of another: the pieces on disk are of the old one.
+                const bool changed = !s.validator.empty() &&
+                                     (status == 200 || (status == 206 && !PartIsSameVersion(s.validator, headers)));
                 if (s.stop.IsSet()) {
+                    ending = Ending::Stopped;
+                } else if (changed) {
+                    const std::string now = PartValidator(s.validator, headers);
+                    log.AddFormatId(1701, kindError, now.c_str(), s.validator.c_str());
+                    std::lock_guard<std::mutex> lock(s.mutex);
+                    s.otherVersion = true;
                     ending = Ending::Stopped;
                 } else {
                     // A server that has no room for one more connection says
@@ -350,8 +364,9 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
             std::lock_guard<std::mutex> lock(s.mutex);
             return s.plan.DoneBytes();
         }(), &run_);
-        if (result == Result::Fatal || s.writeFailed || run_.StopRequested()) s.stop.Set();
-        if (!anyAlive && (!anyWaiting || run_.StopRequested() || result == Result::Fatal || s.writeFailed)) break;
+        const bool ending = result == Result::Fatal || s.writeFailed || s.otherVersion || run_.StopRequested();
+        if (ending) s.stop.Set();
+        if (!anyAlive && (!anyWaiting || ending)) break;
     }
     for (Slot& slot : s.slots)
         if (slot.thread.joinable()) slot.thread.join();
@@ -363,6 +378,12 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
         run_.ReportError(0, "LocalFileWrite");
         saveMap();
         return Result::Fatal;
+    }
+    if (s.otherVersion && !run_.StopRequested()) {
+        // Started over by the next attempt: its answer names the new version,
+        // which the map is not of.
+        s.part.Remove();
+        return Result::OtherVersion;
     }
     if (!s.Finished()) {
         saveMap();

@@ -15,7 +15,9 @@ class CWorker;
 
 class CPieceDownload {
 public:
-    enum class Result { Ok, Stopped, Fatal };
+    // OtherVersion: the server has another version now; the part file is
+    // gone and the next attempt starts over.
+    enum class Result { Ok, Stopped, Fatal, OtherVersion };
     // Sets up a new connection's request as the procedure's own: proxy,
     // trust, login, user agent, cookie.
     using Prepare = std::function<void(CHttp&)>;

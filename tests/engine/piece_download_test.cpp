@@ -13,6 +13,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/test_ca.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -47,25 +48,36 @@ protected:
 }  // namespace
 
 TEST_F(PieceDownloadTest, FourConnectionsFetchFourRangesAndTheFileIsExact) {
-    NginxServer web;
-    // Slow enough that every connection has its piece to fetch.
-    web.AddServerConfig("location /slow/ { limit_rate 1m; }");
-    const std::string source = web.PutRandomFile("slow/f.bin", 1024 * kKiB + 123, 11);
-    ASSERT_TRUE(web.Start());
-    doc.general.Connections = 4;
-    CDownload d(web.Url("/slow/f.bin").c_str());
-    ASSERT_TRUE(RunToEnd(d, std::chrono::seconds(60)));
-    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
-    EXPECT_TRUE(Local("f.bin") == source) << LogOf(d);
-    ExpectNoPartLeft("f.bin");
-    EXPECT_EQ(d.Record().GetLocalSize(), static_cast<std::int64_t>(source.size()));
-    EXPECT_EQ(d.Record().GetAttempt(), 1);
-    const std::string log = LogOf(d);
-    for (int c = 1; c <= 4; ++c) EXPECT_NE(log.find("Connection " + std::to_string(c) + ": bytes "), std::string::npos) << log;
-    // The first answer (from byte 0) and a bounded range for each other piece.
-    const std::string access = web.AccessLogWith("bytes=");
-    EXPECT_EQ(CountMatches(access, "range=\"bytes=0-\""), 1) << access;
-    EXPECT_GE(CountMatches(access, "\" 206 [0-9]+ range=\"bytes=[0-9]+-[0-9]+\""), 3) << access;
+    testsupport::TestCa ca;
+    ASSERT_TRUE(ca.Ok());
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "HTTPS" : "HTTP");
+        std::filesystem::remove(PathOf("f.bin"));
+        NginxServer web;
+        // Slow enough that every connection has its piece to fetch.
+        web.AddServerConfig("location /slow/ { limit_rate 1m; }");
+        const std::string source = web.PutRandomFile("slow/f.bin", 1024 * kKiB + 123, 11);
+        if (tls) {
+            const auto site = ca.Issue("localhost", {"DNS:localhost", "IP:127.0.0.1"});
+            web.EnableTls(site.cert, site.key);
+            doc.http.CaFile = ca.CertFile();
+        }
+        ASSERT_TRUE(web.Start());
+        doc.general.Connections = 4;
+        CDownload d(web.Url("/slow/f.bin").c_str());
+        ASSERT_TRUE(RunToEnd(d, std::chrono::seconds(60)));
+        EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+        EXPECT_TRUE(Local("f.bin") == source) << LogOf(d);
+        ExpectNoPartLeft("f.bin");
+        EXPECT_EQ(d.Record().GetLocalSize(), static_cast<std::int64_t>(source.size()));
+        EXPECT_EQ(d.Record().GetAttempt(), 1);
+        const std::string log = LogOf(d);
+        for (int c = 1; c <= 4; ++c) EXPECT_NE(log.find("Connection " + std::to_string(c) + ": bytes "), std::string::npos) << log;
+        // The first answer (from byte 0) and a bounded range for each other piece.
+        const std::string access = web.AccessLogWith("bytes=");
+        EXPECT_EQ(CountMatches(access, "range=\"bytes=0-\""), 1) << access;
+        EXPECT_GE(CountMatches(access, "\" 206 [0-9]+ range=\"bytes=[0-9]+-[0-9]+\""), 3) << access;
+    }
 }
 
 // While pieces are missing the data is in the part file; the final name
@@ -178,4 +190,35 @@ TEST_F(PieceDownloadTest, AConnectionCutInEachPieceIsFetchedAgainFromWhereItStop
     EXPECT_GE(failures, 2) << log;
     EXPECT_GE(d.Record().GetAttempt(), failures) << log;
     EXPECT_LE(d.Record().GetAttempt(), 1 + failures) << log;
+}
+
+// The file is replaced on the server between two runs: the new run's answer
+// names another version than the map, so the pieces on disk are dropped and
+// the file ends as the new version, never a mix.
+TEST_F(PieceDownloadTest, AFileReplacedOnTheServerEndsAsTheNewVersion) {
+    NginxServer web;
+    web.AddServerConfig("location /slow/ { limit_rate 300k; }");
+    web.PutRandomFile("slow/f.bin", 768 * kKiB, 16);
+    ASSERT_TRUE(web.Start());
+    doc.general.Connections = 3;
+    doc.general.MinPieceSize = 32 * kKiB;
+    CDownload d(web.Url("/slow/f.bin").c_str());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() > 200 * kKiB; })) << LogOf(d);
+    d.Pause();
+    ASSERT_TRUE(WaitEnded(d));
+    ASSERT_TRUE(Exists("f.bin.halvo-part.map"));
+    // Of the same length and another date, so another ETag.
+    const std::string next = testsupport::RandomBytes(768 * kKiB, 17);
+    const std::string served = web.Root() + "/slow/f.bin";
+    const auto date = std::filesystem::last_write_time(served);
+    ASSERT_TRUE(testsupport::WriteFile(served, next));
+    std::filesystem::last_write_time(served, date + std::chrono::hours(1));
+    ASSERT_TRUE(RunToEnd(d, std::chrono::seconds(60)));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_TRUE(Local("f.bin") == next) << LogOf(d);
+    ExpectNoPartLeft("f.bin");
+    // The second run went on from nothing.
+    const std::string log = LogOf(d);
+    EXPECT_EQ(log.find("The part file holds"), std::string::npos) << log;
 }

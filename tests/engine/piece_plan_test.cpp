@@ -200,3 +200,21 @@ TEST(PiecePlan, RandomConnectionsAlwaysEndWithEveryByteOnce) {
         EXPECT_EQ(std::adjacent_find(owners.begin(), owners.end()), owners.end());
     }
 }
+
+// What a proxy's error page may take is taken back from a piece and left
+// out of the map while a connection is still fetching it.
+TEST(PiecePlan, RolledBackBytesAreFetchedAgainAndHeldBackFromTheMap) {
+    CPiecePlan plan(100, 10);
+    const int a = plan.Take(0);
+    const int b = plan.Take(1);  // [50,100)
+    plan.Advance(a, 30);
+    plan.Advance(b, 5);
+    EXPECT_EQ(plan.Done(8), (std::vector<ByteRange>{{0, 22}}));  // b's 5 bytes all held back
+    EXPECT_EQ(plan.Done(), (std::vector<ByteRange>{{0, 30}, {50, 55}}));
+    plan.Retreat(a, 12);
+    plan.Retreat(b, 99);  // never below the piece's first byte
+    EXPECT_EQ(plan.At(a).next, 18);
+    EXPECT_EQ(plan.At(b).next, 50);
+    plan.Release(a);
+    EXPECT_EQ(plan.Done(8), (std::vector<ByteRange>{{0, 18}}));  // nobody fetches a: nothing held back
+}
