@@ -187,9 +187,10 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
             s.record.NoteReceive();
             if (s.run.Killed() || s.stop.IsSet()) break;
             {
+                // The end may have moved down while the block came; what is
+                // written now is this piece's until it is on disk.
                 std::lock_guard<std::mutex> lock(s.mutex);
-                // The end may have moved down while the block came.
-                got = static_cast<int>(std::min<std::int64_t>(got, s.plan.At(piece).end - next));
+                got = static_cast<int>(s.plan.Reserve(piece, got));
             }
             if (got > 0 && !s.part.WriteAt(next, buffer.data(), static_cast<std::size_t>(got))) {
                 std::lock_guard<std::mutex> lock(s.mutex);
@@ -212,10 +213,10 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
             s.plan.Release(piece);
             break;
         }
+        if (failed) log.AddFormatId(1742, kindError, conn + 1, FailureText(*http, 0, headers).c_str());
         // Whatever is left of this answer belongs to other pieces.
         http->Reset();
         if (!failed) continue;
-        log.AddFormatId(1742, kindError, conn + 1, FailureText(*http, 0, headers).c_str());
         std::int64_t cut = 0;
         if (s.holdBack > 0 && fetched > 0) {
             // A proxy's error page may end this connection's data.

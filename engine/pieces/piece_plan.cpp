@@ -52,10 +52,11 @@ int CPiecePlan::Take(int conn) {
             pick = i;
     if (pick == pieces_.size()) {
         for (std::size_t i = 0; i < pieces_.size(); ++i)
-            if (pieces_[i].owner >= 0 && (pick == pieces_.size() || pieces_[i].Rest() > pieces_[pick].Rest())) pick = i;
-        if (pick == pieces_.size() || pieces_[pick].Rest() < 2 * minPiece_) return -1;
+            if (pieces_[i].owner >= 0 && (pick == pieces_.size() || pieces_[i].FreeRest() > pieces_[pick].FreeRest()))
+                pick = i;
+        if (pick == pieces_.size() || pieces_[pick].FreeRest() < 2 * minPiece_) return -1;
         Piece& old = pieces_[pick];
-        const std::int64_t middle = old.next + old.Rest() / 2;
+        const std::int64_t middle = old.end - old.FreeRest() / 2;
         const Piece taken{middle, middle, old.end, -1};
         old.end = middle;
         pieces_.push_back(taken);
@@ -65,11 +66,22 @@ int CPiecePlan::Take(int conn) {
     return static_cast<int>(pick);
 }
 
-void CPiecePlan::Release(int piece) { pieces_[static_cast<std::size_t>(piece)].owner = -1; }
+void CPiecePlan::Release(int piece) {
+    pieces_[static_cast<std::size_t>(piece)].owner = -1;
+    pieces_[static_cast<std::size_t>(piece)].writing = 0;
+}
+
+std::int64_t CPiecePlan::Reserve(int piece, std::int64_t bytes) {
+    Piece& p = pieces_[static_cast<std::size_t>(piece)];
+    bytes = std::clamp<std::int64_t>(bytes, 0, p.Rest());
+    p.writing = p.next + bytes;
+    return bytes;
+}
 
 void CPiecePlan::Advance(int piece, std::int64_t bytes) {
     Piece& p = pieces_[static_cast<std::size_t>(piece)];
     p.next += std::clamp<std::int64_t>(bytes, 0, p.Rest());
+    p.writing = 0;
 }
 
 void CPiecePlan::Retreat(int piece, std::int64_t bytes) {

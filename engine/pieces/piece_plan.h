@@ -6,6 +6,7 @@
 // connection never holds up the end. No piece is cut below the minimum size.
 // Not thread-safe: the caller locks.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,10 @@ public:
         std::int64_t next = 0;  // the first byte not yet fetched
         std::int64_t end = 0;   // one past the last byte; moves down when the rest is taken over
         int owner = -1;         // the connection fetching it, -1 none
+        std::int64_t writing = 0;  // the end of a write on its way to the disk, 0 none
         std::int64_t Rest() const { return end - next; }
+        // What a take-over may cut: the rest past a write on its way.
+        std::int64_t FreeRest() const { return end - std::max(next, writing); }
     };
 
     // A file of total bytes of which the ranges of done are fetched already
@@ -41,6 +45,10 @@ public:
     int Take(int conn);
     // Connection conn lets go of piece (it failed or stopped); what it fetched stays done.
     void Release(int piece);
+    // bytes of piece, from its next byte on, are about to be written: the
+    // count kept to its rest, which no take-over then cuts into. Advance
+    // ends the reservation.
+    std::int64_t Reserve(int piece, std::int64_t bytes);
     // bytes more of piece are on disk, from its next byte on (no more than its rest).
     void Advance(int piece, std::int64_t bytes);
     // bytes of piece's fetched end are taken back (a proxy's error page cut

@@ -218,3 +218,20 @@ TEST(PiecePlan, RolledBackBytesAreFetchedAgainAndHeldBackFromTheMap) {
     plan.Release(a);
     EXPECT_EQ(plan.Done(8), (std::vector<ByteRange>{{0, 18}}));  // nobody fetches a: nothing held back
 }
+
+// A block on its way to the disk is its piece's: a take-over cuts only the
+// rest behind it, so no two connections ever write the same byte.
+TEST(PiecePlan, ATakeOverNeverCutsIntoAWriteOnItsWay) {
+    CPiecePlan plan(100, 10);
+    const int a = plan.Take(0);
+    EXPECT_EQ(plan.Reserve(a, 60), 60);  // [0,60) being written
+    const int b = plan.Take(1);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(plan.At(b).begin, 80);  // the middle of [60,100), not of [0,100)
+    EXPECT_EQ(plan.At(a).end, 80);
+    plan.Advance(a, 60);
+    EXPECT_EQ(plan.Reserve(a, 50), 20);  // kept to the rest
+    plan.Advance(a, 20);
+    plan.Advance(b, 20);
+    EXPECT_TRUE(plan.Complete());
+}
