@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/checksum.h"
+#include "engine/pieces/part_map.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
@@ -505,7 +506,24 @@ TEST_F(HalvoGet, PiecesEndExactAfterAKillAtAnyMoment) {
             ASSERT_TRUE(ReadFile(final) == source) << "killed after " << killAfterMs << " ms";
             continue;
         }
+        // What the map left names bytes that are there, and the new run
+        // takes every one of them: it fetches only what the map did not name.
+        PartMap map;
+        std::int64_t named = 0;
+        if (ParsePartMap(ReadFile(final + ".halvo-part.map"), map)) {
+            const std::string data = ReadFile(final + ".halvo-part");
+            for (const ByteRange& r : map.done) {
+                named += r.Size();
+                ASSERT_LE(r.end, static_cast<std::int64_t>(data.size()));
+                ASSERT_TRUE(data.compare(r.begin, r.Size(), source, r.begin, r.Size()) == 0)
+                    << "bytes " << r.begin << "-" << r.end << " of the part file, killed after " << killAfterMs << " ms";
+            }
+        }
         ASSERT_EQ(RunToEnd(args), 0) << "killed after " << killAfterMs << " ms\n" << last_log_;
+        if (named > 0) {
+            EXPECT_NE(last_log_.find("The part file holds " + std::to_string(named) + " bytes"), std::string::npos)
+                << last_log_;
+        }
         ASSERT_TRUE(ReadFile(final) == source) << "killed after " << killAfterMs << " ms";
         EXPECT_FALSE(std::filesystem::exists(final + ".halvo-part"));
         EXPECT_FALSE(std::filesystem::exists(final + ".halvo-part.map"));
