@@ -11,7 +11,7 @@ struct GeneralSettings {
     static constexpr int kMaxBlockSize = 650000;
     // Connections per file, and the smallest piece a file is cut into for them.
     static constexpr int kMaxConnections = 16;
-    static constexpr int kMinMinPieceSize = 16384;
+    static constexpr int kMinMinPieceSize = 16384;  // also the least the engine uses
 
     int DeleteAfterDownload = 0;
     int HideFiles = 1;
