@@ -11,6 +11,7 @@
 
 #include "engine/pieces/part_file.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/http_proxy.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/test_ca.h"
@@ -221,4 +222,53 @@ TEST_F(PieceDownloadTest, AFileReplacedOnTheServerEndsAsTheNewVersion) {
     // The second run went on from nothing.
     const std::string log = LogOf(d);
     EXPECT_EQ(log.find("The part file holds"), std::string::npos) << log;
+}
+
+// Through a proxy, a connection whose data ends in the proxy's error page:
+// smart rollback cuts the page off that connection's piece, which goes on
+// from the byte before it, and the file ends exact.
+TEST_F(PieceDownloadTest, RollbackCutsAProxysErrorPageOffTheConnectionsPiece) {
+    testsupport::HttpProxy proxy;
+    ASSERT_TRUE(proxy.Start());
+    const std::string source = testsupport::RandomBytes(256 * kKiB, 18);
+    const std::int64_t pieceSize = static_cast<std::int64_t>(source.size()) / 2;
+    std::mutex mutex;
+    bool paged = false;
+    ScriptedServer origin;
+    origin.SetDefault(testsupport::Script().Do([&](testsupport::ScriptIo& io) {
+        std::string request;
+        if (!io.ReadUntil("\r\n\r\n", &request)) return;
+        std::smatch m;
+        std::int64_t first = 0, last = static_cast<std::int64_t>(source.size()) - 1;
+        if (std::regex_search(request, m, std::regex("Range: bytes=([0-9]+)-([0-9]*)"))) {
+            first = std::stoll(m[1]);
+            if (m[2].length() > 0) last = std::min<std::int64_t>(last, std::stoll(m[2]));
+        }
+        const std::int64_t length = last - first + 1;
+        io.Send("HTTP/1.0 206 Partial Content\r\nContent-Length: " + std::to_string(length) +
+                "\r\nContent-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                std::to_string(source.size()) + "\r\n\r\n");
+        bool page = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            page = first >= pieceSize && !paged;
+            paged = paged || page;
+        }
+        // The first answer of the second piece: some of its data, then what
+        // a proxy writes when the server goes away.
+        const std::size_t good = page ? 10000 : static_cast<std::size_t>(length);
+        io.Send(std::string_view(source).substr(static_cast<std::size_t>(first), good));
+        if (page) io.Send(" <HTML><BODY>Gateway error</BODY></HTML>");
+    }));
+    doc.general.Connections = 2;
+    doc.general.MinPieceSize = 32 * kKiB;
+    doc.proxy.UseHttpProxy = 1;
+    doc.proxy.HttpProxyAddress = proxy.HostPort();
+    CDownload d(origin.Url("/r.bin").c_str());
+    ASSERT_TRUE(RunToEnd(d, std::chrono::seconds(60)));
+    EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+    EXPECT_TRUE(paged);
+    EXPECT_TRUE(Local("r.bin") == source) << LogOf(d);
+    EXPECT_EQ(CountMatches(LogOf(d), "Connection [0-9]+ failed"), 1) << LogOf(d);
+    EXPECT_NE(LogOf(d).find("strip last 40 bytes"), std::string::npos) << LogOf(d);  // the page, no more
 }
