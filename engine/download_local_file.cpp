@@ -15,10 +15,12 @@
 #include "engine/download_local_file_names.h"
 #include "engine/download_record.h"
 #include "engine/local_path_claims.h"
+#include "engine/pieces/part_file.h"
 #include "engine/rollback.h"
 #include "engine/server_file_name.h"
 #include "engine/worker.h"
 #include "net/http_headers.h"
+#include "settings/size_text.h"
 #include "text/format.h"
 #include "text/paths.h"
 #include "platform/files.h"
@@ -56,6 +58,11 @@ std::time_t TimeOf(const SystemTime& t) {
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
     return timegm(&tm);
+}
+
+bool HasPartFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(CPartFile::DataPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsTime(const timespec& at, std::time_t when) { return at.tv_sec == when && at.tv_nsec == 0; }
@@ -173,6 +180,10 @@ std::string CDownloadRecord::ChooseLocalPath(const std::string& rule, bool mayBe
                 std::lock_guard<std::recursive_mutex> lock(mutex_);
                 notOwn = std::find(notOwn_.begin(), notOwn_.end(), path) != notOwn_.end();
             }
+            // An empty file beside a part file is what a run fetching in
+            // pieces left when it ended before its first answer.
+            if (S_ISREG(st.st_mode) && st.st_size == 0 && !notOwn && HasPartFile(path) && ClaimLocalPath(id_, path))
+                return path;
             // Something there that may be a partial file of this address: the
             // server's answer decides before anything is written to it.
             if (!mayBeUnverified || notOwn || !S_ISREG(st.st_mode) || st.st_size == 0 || !ClaimLocalPath(id_, path))
@@ -527,6 +538,11 @@ void CDownloadRecord::LogSummary(CLog& log) {
     const std::string hms = FormatText("%02lld:%02lld:%02lld", static_cast<long long>(day / 3600),
                                        static_cast<long long>(day / 60 % 60),
                                        static_cast<long long>(day % 60));
-    log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes),
-                static_cast<long long>(bytes / (duration + 1)));
+    const std::int64_t speed = bytes / (duration + 1);
+    // In the window's units, so the log reads as the row does.
+    const int sizes = ProgramWideColumns().NumberFormat;
+    if (IsReadableSizeFormat(sizes))
+        log.AddFormatId(1882, kindInfo, hms.c_str(), FormatSize(bytes, sizes).c_str(), FormatSpeed(speed, sizes).c_str());
+    else
+        log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes), static_cast<long long>(speed));
 }

@@ -28,6 +28,8 @@ constexpr DialogItem kGeneral[] = {
     {1034, "Use &hidden atribute for partially downloaded files"},
     {1012, "Delete from &queue after succesfull download"},
     {L(1078), "&Block size, b"},
+    {L(1080), "&Connections per file"},
+    {L(1081), "S&mallest piece, b"},
 };
 
 constexpr DialogItem kProxy[] = {
@@ -115,10 +117,14 @@ constexpr DialogItem kColumns[] = {
     {1053, "Atte&mpt"},
     {1054, "&URL"},
     {1064, "&Info"},
+    {1066, "St&atus"},
+    {1068, "Inte&grity"},
     {3001, "Numbers &format"},
     {1087, "123456"},
     {1088, "123 456"},
     {1089, "123K"},
+    {1092, "1.5 MB"},
+    {1093, "1.5 MiB"},
     {3002, "Time f&ormat"},
     {1090, "2:34:06"},
     {1091, "2:34"},
