@@ -81,6 +81,7 @@ const FieldBinding<Co> kColumns[] = {
     {Options(3001, kNumberFormats, 1), &Co::NumberFormat},
     {Options(3002, kTimeFormats, 2), &Co::TimeFormat},
     {Field(FieldKind::Button, optionspage::kReset)},
+    {Field(FieldKind::Static, 3005, L(3005))},  // the widths are also dragged in the list
 };
 
 }  // namespace

@@ -114,6 +114,7 @@ void CMainFrame::LoadMenus() {
             fileMenu_->Destroy(placeholder);
         }
     }
+    if (bar) OfferInstalledLanguages(*bar);
     SetMenuBar(bar);
     SetAcceleratorTable(BuildAccelerators(res::kMainMenu, CommandHasHandler));
 }
@@ -253,6 +254,7 @@ bool CMainFrame::IsEnabled(unsigned command) {
 
 bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
     checkable = true;
+    if (IsLanguageCommand(command)) return IsLanguageInForce(command);
     switch (command) {
     case cmd::kViewToolbar: return toolbar_->IsShown();
     case cmd::kViewStatusBar: return GetStatusBar()->IsShown();
