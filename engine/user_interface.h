@@ -75,6 +75,12 @@ public:
     // offered, else the plain text (empty when there is none). False when the
     // clipboard cannot be opened.
     virtual bool ReadClipboard(std::string& text);
+
+    // Notifications (any thread, must only queue): a download's worker ended
+    // it Ok or in Error (its state given); the queue has nothing running any
+    // more after it had.
+    virtual void DownloadEnded(DownloadId id, int state) { (void)id, (void)state; }
+    virtual void QueueDone() {}
 };
 
 // Answers No and Cancel, shows nothing, posts nothing.

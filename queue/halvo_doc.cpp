@@ -48,6 +48,7 @@ CHalvoDoc::CHalvoDoc() {
     lastActiveTime_ = lastSaveTime_;
     focused_ = nullptr;
     previousActiveCount_ = 0;
+    startedAtPreviousTick_ = CWorker::Started();
     trafficMode_ = 2;
     totalAtPreviousTick_ = GetTotalBytesReceived();
     // The program starts in high priority, which has no limit: a first

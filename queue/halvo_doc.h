@@ -209,6 +209,7 @@ private:
     CSaveSchedule saveSchedule_;
     std::time_t lastActiveTime_ = 0;
     int previousActiveCount_ = 0;
+    std::uint64_t startedAtPreviousTick_ = 0;  // CWorker::Started() at the last tick
     TickWatch tickWatch_;
     std::int64_t totalAtPreviousTick_ = 0;
     std::int64_t lastTickBytes_ = 0;

@@ -4,6 +4,8 @@
 #include "engine/download.h"
 #include "engine/sound_event.h"
 #include "engine/state_changes.h"
+#include "engine/user_interface.h"
+#include "engine/worker.h"
 #include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
@@ -133,9 +135,15 @@ int CHalvoDoc::TimerProcess() {
         saveSchedule_.Saved(tickMs, platform::GetClock().MonotonicMs());
     }
 
-    if (active == 0 && previousActiveCount_ != 0)
+    // Done when nothing runs after something did: also a download that began
+    // and ended between two ticks.
+    const std::uint64_t started = CWorker::Started();
+    if (active == 0 && (previousActiveCount_ != 0 || started != startedAtPreviousTick_)) {
         PlaySoundEventIfEnabled(program, "HalvoCompleted");
+        GetUserInterface().QueueDone();
+    }
     previousActiveCount_ = active;
+    startedAtPreviousTick_ = started;
 
     if (view_) view_->SetTrayIcon(error ? 156 : (active != 0 || GetCount() == 0) ? 154 : 155);
     return trace.Result(1);

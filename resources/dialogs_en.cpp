@@ -100,6 +100,7 @@ constexpr DialogItem kProgram[] = {
     {1101, "&Update descript.ion"},
     {1044, "&Disable all sounds"},
     {1045, "&Setup Sounds"},
+    {1116, "Desktop &notifications when a download or the queue ends"},
 };
 
 constexpr DialogItem kColumns[] = {

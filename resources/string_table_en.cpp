@@ -142,6 +142,16 @@ constexpr StringEntry kEnglish[] = {
     {1713, "The checksum [%s] is not understood (ALGORITHM=HEX with sha-256, sha-512, sha-1 or md5): the file is not checked"},
     {1714, "The server gives the file's %s: %s"},
 
+    // Desktop notifications and the user manual.
+    {1760, "Download finished"},
+    {1761, "Download failed"},
+    {1762, "%s: %s"},
+    {1763, "The queue is done"},
+    {1764, "%d finished, %d failed"},
+    {1765, "Open"},
+    {1766, "Open folder"},
+    {1767, "The user manual is not installed (%s)"},
+
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},
     {2201, "ihalvo: the browser's messages ended inside a message"},

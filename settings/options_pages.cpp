@@ -26,6 +26,7 @@ const FieldBinding<Pg> kProgram[] = {
     {Check(1101), &Pg::UpdateDescription},
     {Check(1044), &Pg::DisableSounds},
     {Field(FieldKind::Button, optionspage::kSetupSounds, 0, 0, FieldPlace::SameRow)},
+    {Check(1116), &Pg::DesktopNotices},
 };
 
 // ---- Clipboard monitor (174)

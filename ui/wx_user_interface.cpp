@@ -9,6 +9,7 @@
 #include "resources/strings.h"
 #include "ui/clipboard_reader.h"
 #include "ui/dl_options_sheet.h"
+#include "ui/download_notices.h"
 #include "text/message_text.h"
 #include "ui/log_window.h"
 #include "ui/halvo_view.h"
@@ -66,3 +67,17 @@ void WxUserInterface::ShellOpen(const std::string& path, const std::string& verb
 }
 
 bool WxUserInterface::ReadClipboard(std::string& text) { return ReadClipboardUrl(text); }
+
+void WxUserInterface::DownloadEnded(DownloadId id, int state) {
+    // From the worker: the notice is made on the user-interface thread, which
+    // looks the download up again (it may be gone by then).
+    wxTheApp->CallAfter([this, id, state] {
+        if (CDownloadNotices* notices = notices_.load()) notices->DownloadEnded(id, state);
+    });
+}
+
+void WxUserInterface::QueueDone() {
+    wxTheApp->CallAfter([this] {
+        if (CDownloadNotices* notices = notices_.load()) notices->QueueDone();
+    });
+}
