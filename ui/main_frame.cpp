@@ -249,7 +249,7 @@ void CMainFrame::OnStatusTimer(wxTimerEvent&) {
 bool CMainFrame::IsEnabled(unsigned command) {
     if (!CommandHasHandler(command)) return false;
     if (IsDownloadCommand(command)) return view_->IsCommandEnabled(command);
-    return true;
+    return IsHelpCommandEnabled(command);
 }
 
 bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
@@ -325,7 +325,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     }
     case cmd::kHomePage: OpenHomePage(); break;
     case cmd::kOnlineDoc:
-    case cmd::kHelp: OpenDocumentation(); break;
+    case cmd::kHelp: OpenManual(this); break;
     case cmd::kMailAuthor: MailAuthor(); break;
     case cmd::kLangDeutsch:
     case cmd::kLangJapanese:
