@@ -93,9 +93,15 @@ void ShowAboutBox(wxWindow* owner) {
     box.ShowModal();
 }
 
-std::string HomePageAddress() { return platform::GetProfileString(kSection, "HomePage", ""); }
-std::string DocumentationAddress() { return platform::GetProfileString(kSection, "DocPage", ""); }
-std::string MailAddress() { return platform::GetProfileString(kSection, "SupportMail", ""); }
+std::string HomePageAddress() {
+    return platform::GetProfileString(kSection, "HomePage", "");
+}
+std::string DocumentationAddress() {
+    return platform::GetProfileString(kSection, "DocPage", "");
+}
+std::string MailAddress() {
+    return platform::GetProfileString(kSection, "SupportMail", "");
+}
 
 std::string ManualPath() {
     // The build tree has the same layout: build/app/halvo, build/share/halvo/help.
