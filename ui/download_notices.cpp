@@ -36,7 +36,7 @@ CDownloadNotices::CDownloadNotices(CHalvoDoc& doc, wxTopLevelWindow& window)
 
 bool CDownloadNotices::Wanted() const {
     const bool inFront = window_.IsShown() && !window_.IsIconized() && window_.IsActive();
-    return doc_.m_ProgramSettings.DesktopNotices != 0 && !inFront;
+    return doc_.Settings().program.DesktopNotices != 0 && !inFront;
 }
 
 void CDownloadNotices::DownloadEnded(DownloadId id, int state) {
