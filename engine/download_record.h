@@ -224,6 +224,17 @@ public:
     void MarkTransferStart(CWorker* by = nullptr);
     void LogSummary(CLog& log);
 
+    // ---- a file fetched in pieces (engine/download_pieces.cpp)
+    // The open file, still empty, is closed and removed: the data goes to a
+    // part file beside it until every byte is there. Its path stays claimed.
+    // The final path, or "" when the open file is not this download's empty one.
+    std::string BeginPieces(CWorker* by = nullptr);
+    // The row's downloaded size while pieces are fetched: bytes on disk.
+    void SetPieceProgress(std::int64_t bytes, CWorker* by = nullptr);
+    // The whole file is now under the final path: opened again as the
+    // download's own, of length total. 0 (logged) when it cannot be opened.
+    int EndPieces(std::int64_t total, CWorker* by = nullptr);
+
     // ---- the checksum of the local file (engine/download_checksum.cpp)
     // The sum the url settings name, for the run that begins (an unreadable
     // one is logged and not checked).
