@@ -149,7 +149,6 @@ constexpr StringEntry kEnglish[] = {
     {1742, "Connection %d failed: %s"},
     {1743, "Connection %d was refused (%s): the others go on"},
     {1744, "The part file holds %lld bytes already: only the rest is fetched"},
-
     // Desktop notifications and the user manual.
     {1760, "Download finished"},
     {1761, "Download failed"},
@@ -159,6 +158,30 @@ constexpr StringEntry kEnglish[] = {
     {1765, "Open"},
     {1766, "Open folder"},
     {1767, "The user manual is not installed (%s)"},
+    // How a window writes sizes and speeds, and its labels of them.
+    {1860, "B"},
+    {1861, "kB"},
+    {1862, "MB"},
+    {1863, "GB"},
+    {1864, "TB"},
+    {1865, "KiB"},
+    {1866, "MiB"},
+    {1867, "GiB"},
+    {1868, "TiB"},
+    {1869, "%s/s"},
+    {1870, "."},
+    {1872, "Active %d of %d"},
+    {1873, "Total %s"},
+    {1874, "PB"},
+    {1875, "PiB"},
+    {1876, "Status"},
+    {1877, "Integrity"},
+    {1878, "verified"},
+    {1879, "mismatch"},
+    {1880, "Down %s, average %s"},
+    {1881, "%d%% of %d active: %s of %s"},
+    {1882, "By the %s downloaded %s at speed of %s"},
+    {1883, "Checksum: %s"},
 
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},

@@ -3,32 +3,11 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include <mutex>
-
 #include "engine/download.h"
 #include "engine/download_state.h"
 #include "queue/halvo_doc.h"
-#include "resources/strings.h"
 #include "text/paths.h"
 #include "ui/logic/notice_texts.h"
-
-namespace {
-
-constexpr unsigned kAttemptsLimit = 1026;  // "Number of attempts ..." only says that it gave up
-
-// The newest error line of the download's log: why it failed, in its words.
-std::string LastError(CDownload& download) {
-    CDownloadLog& log = download.Record().Log();
-    std::lock_guard<CLog> lock(log);
-    const std::string limit = LoadText(kAttemptsLimit);
-    for (int i = log.GetCount() - 1; i >= 0; --i) {
-        const CLogLine* line = log.GetLine(i);
-        if (line && line->kind == kindError && line->text != limit) return line->text;
-    }
-    return std::string();
-}
-
-}  // namespace
 
 CDownloadNotices::CDownloadNotices(CHalvoDoc& doc, wxTopLevelWindow& window)
     : doc_(doc), window_(window),
@@ -45,7 +24,8 @@ void CDownloadNotices::DownloadEnded(DownloadId id, int state) {
     EndedDownload ended;
     ended.ok = state == kStateOk;
     ended.path = download->GetLocalFileName();
-    if (!ended.ok) ended.reason = LastError(*download);
+    // The row's own last error: the same words as its Status column and its log.
+    if (!ended.ok) ended.reason = download->Snapshot().lastError;
     lastPath_ = ended.path;
     if (Wanted()) notifier_.Show(DownloadNotice(ended));
 }
