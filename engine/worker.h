@@ -62,6 +62,9 @@ public:
     // Workers started and not yet ended or killed in the process: kept as a
     // number, so that asking costs nothing however long the queue.
     static int Running();
+    // How many workers have started in the process: a download that started
+    // and ended between two looks at Running still moves it on.
+    static std::uint64_t Started();
     // Changes Running (the record does it as its worker comes and goes).
     static void CountRunning(int delta);
     // The state this run set last (a Stop that came after its last check
@@ -100,6 +103,8 @@ public:
     void SetState(int state);
     // Sound unless DisableSounds; nothing once killed.
     void PlaySound(const char* event);
+    // Tells the user interface that the run ended Ok or in Error; nothing once killed.
+    void NotifyEnded(int state);
     // Adds a download to doc's queue unless the run is killed; false when not added.
     bool AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download);
 

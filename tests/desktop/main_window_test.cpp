@@ -234,7 +234,7 @@ TEST_F(DesktopTest, OwnAdvancedSettingsAreCheckedAndKeptWithTheDownload) {
     ASSERT_FALSE(sheet.empty());
     desk_.Type(sheet, "http://127.0.0.1:9/own.bin");
     // "Use own advanced settings" (the group pages come), the Download page and
-    // "Auro-restart download after" (toggled), typed ahead: the new page's Alt
+    // "Auto-restart download after" (toggled), typed ahead: the new page's Alt
     // key works before the program is idle again.
     desk_.TypeAhead(sheet, "alt+a ctrl+Page_Down alt+r");
     desk_.Key(sheet, "Tab");  // its attempts field
