@@ -124,7 +124,12 @@ inline void RunAndCheck(CDownload& d, const std::string& file) {
     {
         FuzzUi& ui = TheFuzzUi();
         std::unique_lock<std::mutex> lock(ui.mutex);
-        FUZZ_CHECK(ui.changed.wait_for(lock, std::chrono::seconds(20), [&] { return !d.Record().IsActive(); }));
+        // The worker lets go of the record after the row's last notice, and
+        // nothing is told then: look again every few milliseconds as well.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (d.Record().IsActive() && std::chrono::steady_clock::now() < deadline)
+            ui.changed.wait_for(lock, std::chrono::milliseconds(5));
+        FUZZ_CHECK(!d.Record().IsActive());
     }
     bool exists = false;
     const std::string local = ReadWhole(d.GetLocalFileName(), exists);

@@ -124,10 +124,16 @@ private:
         socklen_t length = sizeof local;
         if (::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET)
             return;
+        // A local port is unique only together with the far end: a new
+        // connection may take the port of an earlier one to another listener.
+        sockaddr_in remote{};
+        length = sizeof remote;
+        if (::getpeername(sock, reinterpret_cast<sockaddr*>(&remote), &length) != 0) return;
         const int port = ntohs(local.sin_port);
+        const int remotePort = ntohs(remote.sin_port);
         for (int round = 0; round < 2; ++round) {
             for (auto& [fd, c] : connections_) {
-                if (c.peerPort == port) {
+                if (c.peerPort == port && listeners_[c.listener].port == remotePort) {
                     c.conversation->OnWait(*this, fd);
                     return;
                 }
