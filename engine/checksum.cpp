@@ -55,6 +55,17 @@ const char* HashAlgorithmTitle(HashAlgorithm algorithm) {
     return "";
 }
 
+int HashStrength(HashAlgorithm algorithm) {
+    switch (algorithm) {
+        case HashAlgorithm::Sha512: return 4;
+        case HashAlgorithm::Sha256: return 3;
+        case HashAlgorithm::Sha1: return 2;
+        case HashAlgorithm::Md5: return 1;
+        case HashAlgorithm::None: break;
+    }
+    return 0;
+}
+
 std::size_t DigestSize(HashAlgorithm algorithm) {
     switch (algorithm) {
         case HashAlgorithm::Md5: return 16;

@@ -22,6 +22,9 @@ struct Checksum {
 HashAlgorithm HashAlgorithmNamed(std::string_view name);
 // "SHA-256", as the log says it.
 const char* HashAlgorithmTitle(HashAlgorithm algorithm);
+// Higher for a stronger algorithm (0 for None): of two sums of one file the
+// stronger is checked.
+int HashStrength(HashAlgorithm algorithm);
 // Digest bytes of the algorithm (0 for None).
 std::size_t DigestSize(HashAlgorithm algorithm);
 

@@ -153,7 +153,13 @@ public:
     bool OnSaveDocument(const std::string& path);
     // Merges a queue file into the open queue; false when it could not be read.
     bool MergeFile(const std::string& path);
+    // A URL list, or a checksum file (integrity/checksum_file.h) whose sums
+    // go to the downloads they name.
     bool ImportList(const std::string& path);
+    // Each sum of the checksum file text (read from source) goes to the
+    // downloads whose file name it names; bad lines are shown. Returns the
+    // number of downloads that got a sum.
+    int AttachChecksums(std::string_view text, const std::string& source);
     void AutoSave();
     // When a change is saved (TimerProcess saves it at the next tick).
     CSaveSchedule& SaveSchedule() { return saveSchedule_; }

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "queue/doc_trace.h"
 #include "queue/download_folder.h"
+#include "integrity/checksum_file.h"
 #include "queue/halvo_doc.h"
 #include "queue/restart_state.h"
 #include "resources/strings.h"
@@ -152,6 +153,11 @@ bool CHalvoDoc::ImportList(const std::string& path) {
         const int err = errno;
         ShowMessage(FormatText("%s\n%s", path.c_str(), platform::LastErrorText(err).c_str()), true);
         return false;
+    }
+    // The list of a publisher's sums gives them to the downloads they name.
+    if (LooksLikeChecksumFile(text)) {
+        ShowMessage(FormatRuntime(LoadText(1727).c_str(), path.c_str(), AttachChecksums(text, path)), false);
+        return true;
     }
     return LoadQueue(text);
 }

@@ -21,10 +21,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
     bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        std::string joined;  // the value of --checksum=VALUE
-        if (!optionsEnd && arg.rfind("--checksum=", 0) == 0) {
-            joined = arg.substr(11);
-            arg = "--checksum";
+        std::string joined;  // the value of --checksum=VALUE, --checksum-file=VALUE
+        for (const char* name : {"--checksum", "--checksum-file"}) {
+            const std::string prefix = std::string(name) + "=";
+            if (!optionsEnd && arg.rfind(prefix, 0) == 0) {
+                joined = arg.substr(prefix.size());
+                arg = name;
+            }
         }
         if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
             options.inputs.push_back(Classify(arg));
@@ -51,7 +54,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             continue;
         }
         const bool takesValue = arg == "-d" || arg == "-o" || arg == "-q" || arg == "--set" ||
-                                arg == "--mode" || arg == "--checksum";
+                                arg == "--mode" || arg == "--checksum" ||
+                                arg == "--checksum-file";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -68,6 +72,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
                 return false;
             }
             options.checksum = ChecksumText(sum);
+        } else if (arg == "--checksum-file") {
+            options.checksumFiles.push_back(value);
         } else if (arg == "-d") {
             options.storeIn = value;
         } else if (arg == "-o") {
@@ -127,6 +133,10 @@ std::string ConsoleUsage() {
            "  --checksum=ALGORITHM=HEX\n"
            "                         the sum the one URL given is to have (sha-256, sha-512,\n"
            "                         sha-1 or md5), checked as the file is written\n"
+           "  --checksum-file=PATH_OR_URL\n"
+           "                         a checksum file (SHA256SUMS and the like, \"HEX  NAME\" or\n"
+           "                         \"SHA256 (NAME) = HEX\" a line): each sum goes to the\n"
+           "                         download of the file it names; a URL is fetched first\n"
            "  --set NAME=VALUE       a settings value for this run only (repeatable), e.g.\n"
            "                         --set BlockSize=650000 --set MaxActive=16\n"
            "  --mode suspended|cooperative|high\n"

@@ -236,6 +236,46 @@ TEST_F(HalvoGet, CtrlCPausesSavesTheQueueAndTheNextRunResumes) {
         << web.AccessLog();
 }
 
+std::string Sha256Hex(const std::string& data) {
+    CHasher hasher(HashAlgorithm::Sha256);
+    hasher.Add(data.data(), data.size());
+    return HexText(hasher.Finish());
+}
+
+TEST_F(HalvoGet, ChecksumFileGivesEachDownloadItsSum) {
+    NginxServer web;
+    const std::string a = web.PutRandomFile("a.bin", 20000);
+    const std::string b = web.PutRandomFile("b.bin", 20000, 2);
+    web.PutRandomFile("c.bin", 20000, 3);
+    // b's sum is wrong; one line is damaged; c has none.
+    web.PutFile("SHA256SUMS", Sha256Hex(a) + "  dist/a.bin\n"
+                              "this line is damaged\n" +
+                                  std::string(64, 'e') + " *b.bin\n");
+    ASSERT_TRUE(web.Start());
+    EXPECT_EQ(RunToEnd({"--verbose", "--checksum-file=" + web.Url("/SHA256SUMS"), web.Url("/a.bin"), web.Url("/b.bin"),
+                        web.Url("/c.bin")}),
+              1)
+        << last_log_;
+    EXPECT_NE(last_log_.find("SHA256SUMS, line 2: not a line"), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("SHA-256 verified"), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("SHA-256 mismatch: expected " + std::string(64, 'e') + ", the file has " + Sha256Hex(b)),
+              std::string::npos)
+        << last_log_;
+    EXPECT_NE(last_log_.find("c.bin: Ok"), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("2 downloads got their sums"), std::string::npos) << last_log_;
+    // The fetched sums are not left among the downloads.
+    EXPECT_FALSE(std::filesystem::exists(out_ + "/SHA256SUMS"));
+    EXPECT_TRUE(ReadFile(out_ + "/a.bin") == a);
+
+    // A local file in the BSD form; a sum file that cannot be fetched stops the run.
+    const std::string sums = home_ / "sums.txt";
+    ASSERT_TRUE(testsupport::WriteFile(sums, "SHA256 (b.bin) = " + Sha256Hex(b) + "\n"));
+    EXPECT_EQ(RunToEnd({"-o", "b.bin", "--checksum-file", sums, web.Url("/b.bin")}), 0) << last_log_;
+    EXPECT_EQ(RunToEnd({"--set", "TryCount=1", "--checksum-file=" + web.Url("/NOSUMS"), web.Url("/a.bin")}), 2)
+        << last_log_;
+    EXPECT_NE(last_log_.find("cannot fetch the checksum file"), std::string::npos) << last_log_;
+}
+
 TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
     NginxServer web;
     const std::string body = web.PutRandomFile("a.bin", 30000);
