@@ -134,11 +134,13 @@ bool ParseChecksum(std::string_view text, Checksum& out) {
     return true;
 }
 
-std::string ChecksumText(const Checksum& checksum) {
-    std::string name = HashAlgorithmTitle(checksum.algorithm);
+std::string HashAlgorithmKey(HashAlgorithm algorithm) {
+    std::string name = HashAlgorithmTitle(algorithm);
     for (char& c : name) c = LowerAscii(c);
-    return name + "=" + HexText(checksum.digest);
+    return name;
 }
+
+std::string ChecksumText(const Checksum& checksum) { return HashAlgorithmKey(checksum.algorithm) + "=" + HexText(checksum.digest); }
 
 CHasher::CHasher(HashAlgorithm algorithm) { Reset(algorithm); }
 

@@ -108,8 +108,11 @@ void CWorker::Run() {
     if (!record_.BeginRun(this)) return;
     std::string url = record_.GetUrl();
     int redirects = 0;
+    bool nextMirror = false;
     for (;;) {
-        record_.SetAttempt(0, this);
+        // The attempts go on across mirrors, so TryCount bounds them all.
+        if (!nextMirror) record_.SetAttempt(0, this);
+        nextMirror = false;
         record_.SetResumeMode(kResumeUnknown, this);
         if (StopRequested()) break;
         CUrl parsed;
@@ -134,6 +137,10 @@ void CWorker::Run() {
             int restart = 0;
             CHttpProcedure(*this).DownloadHttp(restart, url);
             if (!restart) break;
+            if (restart == CHttpProcedure::kRestartMirror) {
+                nextMirror = true;
+                continue;
+            }
             // A server that keeps redirecting (often to the same address)
             // would else be asked again and again without a pause.
             if (++redirects > kMaxRedirects) {

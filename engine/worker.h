@@ -104,9 +104,11 @@ public:
     bool AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download);
 
     // Touched by the run alone: the scheme of the address fetched before (a
-    // redirect), and whether the run went through an HTTPS address.
+    // redirect), whether the run went through an HTTPS address, the mirror.
     int lastScheme = -1;
     bool secureSeen = false;
+    // The mirror of the download's addresses fetched now (0: its Url).
+    int mirror = 0;
 
 private:
     static void ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_ptr<CWorker> self);

@@ -292,8 +292,3 @@ bool ReadMetalink(std::string_view text, Metalink& out, std::string& error) {
     out = std::move(reader.out);
     return true;
 }
-
-bool IsMetalinkMediaType(std::string_view contentType) {
-    const std::size_t semicolon = contentType.find(';');
-    return EqualsNoCase(Trim(contentType.substr(0, semicolon)), "application/metalink4+xml");
-}

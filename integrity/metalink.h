@@ -46,6 +46,3 @@ struct Metalink {
 // False with error (the numbered text's words) when text is not a Metalink 4
 // document that the XML reader takes whole.
 bool ReadMetalink(std::string_view text, Metalink& out, std::string& error);
-
-// The media type of a reply that carries a Metalink instead of the file.
-bool IsMetalinkMediaType(std::string_view contentType);

@@ -45,6 +45,8 @@ int CHalvoDoc::AttachChecksums(std::string_view text, const std::string& source)
         if (url.Checksum != sum) {
             url.Checksum = sum;
             record.SetUrlSettings(url);
+            // A running download checks it from now on (its bytes so far are read once).
+            if (record.IsActive()) record.PrepareChecksum();
             record.Log().AddFormatId(1726, kindInfo, sum.c_str(), title.c_str());
             SetModifiedFlag();
         }

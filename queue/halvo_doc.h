@@ -160,6 +160,11 @@ public:
     // downloads whose file name it names; bad lines are shown. Returns the
     // number of downloads that got a sum.
     int AttachChecksums(std::string_view text, const std::string& source);
+    // One download per file of the Metalink document text (read from
+    // source); false when it is refused (shown), the files left out shown.
+    bool ImportMetalink(std::string_view text, const std::string& source);
+    std::vector<std::unique_ptr<CDownload>> MetalinkDownloads(std::string_view text, const CDownloadRecord& parent,
+                                                              CLog& log) const override;
     void AutoSave();
     // When a change is saved (TimerProcess saves it at the next tick).
     CSaveSchedule& SaveSchedule() { return saveSchedule_; }

@@ -7,6 +7,7 @@
 #include "text/format.h"
 #include "text/paths.h"
 #include "text/message_text.h"
+#include "text/text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/doc_trace.h"
@@ -154,6 +155,8 @@ bool CHalvoDoc::ImportList(const std::string& path) {
         ShowMessage(FormatText("%s\n%s", path.c_str(), platform::LastErrorText(err).c_str()), true);
         return false;
     }
+    const std::string_view start = Trim(text);
+    if (EndsWithNoCase(path, ".meta4") || (!start.empty() && start[0] == '<')) return ImportMetalink(text, path);
     // The list of a publisher's sums gives them to the downloads they name.
     if (LooksLikeChecksumFile(text)) {
         ShowMessage(FormatRuntime(LoadText(1727).c_str(), path.c_str(), AttachChecksums(text, path)), false);

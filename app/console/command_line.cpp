@@ -8,7 +8,10 @@
 namespace {
 
 ConsoleInput Classify(const std::string& arg) {
-    if (EndsWithNoCase(arg, ".lst")) return {ConsoleInput::kList, arg};
+    // A Metalink is imported as a list is: one download per file it describes.
+    // (An address of one is fetched: its answer says it is a Metalink.)
+    const bool address = arg.find("://") != std::string::npos;
+    if (EndsWithNoCase(arg, ".lst") || (!address && EndsWithNoCase(arg, ".meta4"))) return {ConsoleInput::kList, arg};
     if (EndsWithNoCase(arg, ".dlq")) return {ConsoleInput::kQueue, arg};
     return {ConsoleInput::kUrl, arg};
 }

@@ -298,6 +298,9 @@ private:
             }
         }
 
+        // With sums to give, nothing starts before they are given.
+        const int maxActive = doc.m_LimitSettings.MaxActive;
+        if (!sums.empty()) doc.ChangeSettings([&] { doc.m_LimitSettings.MaxActive = 0; });
         for (const ConsoleInput& in : options_.inputs) {
             switch (in.kind) {
             case ConsoleInput::kUrl: {
@@ -338,8 +341,10 @@ private:
         }
         for (const auto& [source, text] : sums) {
             const int given = doc.AttachChecksums(text, source);
-            if (!options_.quiet) std::fprintf(stderr, "%s\n", FormatRuntime(LoadText(1727).c_str(), source.c_str(), given).c_str());
+            if (!options_.quiet)
+                std::fprintf(stderr, "%s\n", FormatRuntime(LoadText(1727).c_str(), source.c_str(), given).c_str());
         }
+        if (!sums.empty()) doc.ChangeSettings([&] { doc.m_LimitSettings.MaxActive = maxActive; });
         return kExitOk;
     }
 

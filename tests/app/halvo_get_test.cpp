@@ -505,3 +505,58 @@ TEST_F(HalvoGet, FetchesFtpFilesWildcardsAndFoldersFromArgumentsAndLists) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PieceSumsOf(const std::string& data, std::size_t length) {
+    std::string out;
+    for (std::size_t at = 0; at < data.size(); at += length) {
+        CHasher hasher(HashAlgorithm::Sha256);
+        hasher.Add(data.data() + at, std::min(length, data.size() - at));
+        out += "<hash>" + HexText(hasher.Finish()) + "</hash>";
+    }
+    return out;
+}
+
+// A Metalink of one file at the mirrors given in priority order.
+std::string MetalinkOf(const std::string& name, const std::string& data, const std::vector<std::string>& mirrors) {
+    std::string text = "<?xml version=\"1.0\"?>\n<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\">\n<file name=\"" + name +
+                       "\">\n<size>" + std::to_string(data.size()) + "</size>\n<hash type=\"sha-256\">" + Sha256Hex(data) +
+                       "</hash>\n<pieces length=\"65536\" type=\"sha-256\">" + PieceSumsOf(data, 65536) + "</pieces>\n";
+    for (std::size_t i = 0; i < mirrors.size(); ++i)
+        text += "<url priority=\"" + std::to_string(i + 1) + "\">" + mirrors[i] + "</url>\n";
+    return text + "</file>\n</metalink>\n";
+}
+
+}  // namespace
+
+TEST_F(HalvoGet, MetalinkMirrorsAndPieces) {
+    NginxServer web;
+    web.AddServerConfig("location ~ \\.meta4$ { types { } default_type application/metalink4+xml; }");
+    const std::string body = web.PutRandomFile("good/f.bin", 300000, 7);
+    // The second mirror has the file with one piece (the third) spoilt.
+    std::string spoilt = body;
+    spoilt[2 * 65536 + 100] = static_cast<char>(spoilt[2 * 65536 + 100] ^ 0x5a);
+    web.PutFile("bad/f.bin", spoilt);
+    const std::string other = web.PutRandomFile("good/g.bin", 70000, 8);
+    ASSERT_TRUE(web.Start());
+    // The first mirror is down: nothing listens on its port.
+    const std::string down = "http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/f.bin";
+    const std::string meta = home_ / "f.meta4";
+    ASSERT_TRUE(testsupport::WriteFile(meta, MetalinkOf("f.bin", body, {down, web.Url("/bad/f.bin"), web.Url("/good/f.bin")})));
+    EXPECT_EQ(RunToEnd({"--verbose", "--set", "TryCount=6", meta}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/f.bin") == body);
+    EXPECT_NE(last_log_.find("Trying the next mirror: " + web.Url("/bad/f.bin")), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("Piece 2 (bytes 131072 to 196607) is not the one its SHA-256 names"), std::string::npos)
+        << last_log_;
+    EXPECT_NE(last_log_.find("SHA-256 verified"), std::string::npos) << last_log_;
+    // The good mirror sent only what was missing from the spoilt piece on.
+    EXPECT_NE(web.AccessLog().find("bytes=131072-"), std::string::npos) << web.AccessLog();
+
+    // A link that serves a Metalink: its files are fetched, not the document.
+    web.PutFile("g.meta4", MetalinkOf("g.bin", other, {web.Url("/good/g.bin")}));
+    EXPECT_EQ(RunToEnd({"--verbose", web.Url("/g.meta4")}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/g.bin") == other);
+    EXPECT_FALSE(std::filesystem::exists(out_ + "/g.meta4"));
+    EXPECT_NE(last_log_.find("The answer is a Metalink"), std::string::npos) << last_log_;
+}

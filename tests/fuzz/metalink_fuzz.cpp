@@ -24,12 +24,6 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-std::string AlgorithmName(HashAlgorithm a) {
-    std::string name = HashAlgorithmTitle(a);
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         again += "<file name=\"" + Escaped(f.name) + "\">";
         if (f.size >= 0) again += "<size>" + std::to_string(f.size) + "</size>";
         if (f.hash.algorithm != HashAlgorithm::None)
-            again += "<hash type=\"" + AlgorithmName(f.hash.algorithm) + "\">" + HexText(f.hash.digest) + "</hash>";
+            again += "<hash type=\"" + HashAlgorithmKey(f.hash.algorithm) + "\">" + HexText(f.hash.digest) + "</hash>";
         if (f.pieces.algorithm != HashAlgorithm::None) {
             again += "<pieces length=\"" + std::to_string(f.pieces.length) + "\" type=\"" +
-                     AlgorithmName(f.pieces.algorithm) + "\">";
+                     HashAlgorithmKey(f.pieces.algorithm) + "\">";
             for (const std::string& d : f.pieces.digests) again += "<hash>" + HexText(d) + "</hash>";
             again += "</pieces>";
         }

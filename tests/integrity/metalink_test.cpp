@@ -135,11 +135,4 @@ TEST(Metalink, DocumentsRefused) {
     }
 }
 
-TEST(Metalink, MediaType) {
-    EXPECT_TRUE(IsMetalinkMediaType("application/metalink4+xml"));
-    EXPECT_TRUE(IsMetalinkMediaType(" Application/Metalink4+XML; charset=utf-8"));
-    EXPECT_FALSE(IsMetalinkMediaType("application/xml"));
-    EXPECT_FALSE(IsMetalinkMediaType("application/metalink+xml"));  // version 3 is not read
-}
-
 }  // namespace

@@ -1,0 +1,61 @@
+// A download made from a Metalink: the addresses of its file, its size, and
+// the check of its pieces as they are written.
+#include <algorithm>
+
+#include "engine/download_record.h"
+#include "engine/worker.h"
+#include "text/text.h"
+
+std::vector<std::string> CDownloadRecord::MirrorUrls() const {
+    const UrlSettings url = GetUrlSettings();
+    std::vector<std::string> out{url.Url};
+    std::string_view rest = url.Mirrors;
+    while (!(rest = Trim(rest)).empty()) {
+        const std::size_t blank = rest.find_first_of(" \t");
+        const std::string mirror(rest.substr(0, blank));
+        if (std::find(out.begin(), out.end(), mirror) == out.end()) out.push_back(mirror);
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
+    }
+    return out;
+}
+
+std::int64_t CDownloadRecord::ExpectedSize() const {
+    const std::string text = GetUrlSettings().Size;
+    if (text.empty() || text.size() > 18) return -1;
+    std::int64_t size = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        size = size * 10 + (c - '0');
+    }
+    return size;
+}
+
+void CDownloadRecord::PreparePieces(CWorker*) {
+    PieceSums sums;
+    const std::string text = GetUrlSettings().Pieces;
+    if (!text.empty() && !ParsePieceSums(text, sums)) sums = PieceSums{};
+    std::lock_guard<std::mutex> lock(hashMutex_);
+    pieces_.Expect(sums, ExpectedSize());
+    badPiece_ = -1;
+    piecesWanted_ = pieces_.Wanted();
+}
+
+void CDownloadRecord::CheckPieces(const char* data, int count, std::int64_t before, CWorker* by) {
+    std::lock_guard<std::mutex> lock(hashMutex_);
+    // The piece's first bytes are read when this check has not seen them;
+    // gathered ones must be on the disk first.
+    if (pieces_.NeedsRead(before)) FlushLocalFile(by);
+    const std::int64_t bad = pieces_.Add(File().Path(), before, data, static_cast<std::size_t>(count));
+    if (bad >= 0 && badPiece_ < 0) badPiece_ = bad;
+}
+
+bool CDownloadRecord::TakeBadPiece(std::int64_t& index, std::int64_t& start, std::int64_t& end, const char*& sum) {
+    std::lock_guard<std::mutex> lock(hashMutex_);
+    if (badPiece_ < 0) return false;
+    index = badPiece_;
+    start = pieces_.PieceStart(index);
+    end = pieces_.PieceEnd(index);
+    sum = HashAlgorithmTitle(pieces_.Algorithm());
+    badPiece_ = -1;
+    return true;
+}
