@@ -104,7 +104,7 @@ void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
             } else {
                 record_.LocalFileClose(false, &run_);
                 if (run_.NextAttemptAllowed()) {
-                    if (!NextMirror(url)) continue;
+                    if (!run_.NextMirror(url)) continue;
                     // Another server: the worker takes its address as a new one.
                     restart = kRestartMirror;
                     break;
@@ -117,19 +117,6 @@ void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
         break;
     }
     record_.UpdateView(false, &run_);
-}
-
-bool CHttpProcedure::NextMirror(std::string& url) {
-    const std::vector<std::string> mirrors = record_.MirrorUrls();
-    if (mirrors.size() < 2) return false;
-    run_.mirror = (run_.mirror + 1) % static_cast<int>(mirrors.size());
-    url = mirrors[static_cast<std::size_t>(run_.mirror)];
-    log_.AddFormatId(1745, kindInfo, url.c_str());
-    // Each server names its versions its own way; the file's sums tell
-    // whether the parts are of one file.
-    const UrlSettings settings = record_.GetUrlSettings();
-    if (!settings.Checksum.empty() || !settings.Pieces.empty()) record_.SetValidator(std::string(), &run_);
-    return true;
 }
 
 CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal) {

@@ -33,9 +33,6 @@ public:
 private:
     // How one attempt (or the body it read) ended.
     enum class Outcome { NextAttempt, Retry, Stopped, Fatal, End };
-    // After a failed attempt: the next of the download's mirrors into url;
-    // false when it has none.
-    bool NextMirror(std::string& url);
     // The end of an answer that carried a Metalink: its files are added as
     // downloads, and its own file goes.
     void TakeMetalink();

@@ -150,10 +150,12 @@ void CWorker::Run() {
             }
             continue;
         }
-        if (HasWildcards(url))
+        if (HasWildcards(url)) {
             CFtpExpansion(*this).ExpandFtp();
-        else
-            CFtpProcedure(*this).DownloadFtp();
+        } else if (CFtpProcedure(*this).DownloadFtp(url)) {
+            nextMirror = true;
+            continue;
+        }
         break;
     }
     // Each run has a stop event of its own, so there is nothing to reset here.
@@ -231,6 +233,19 @@ void CWorker::SetState(int state) {
 void CWorker::PlaySound(const char* event) {
     if (Killed()) return;
     PlaySoundEventIfEnabled(ProgramWideProgram(), event);
+}
+
+bool CWorker::NextMirror(std::string& url) {
+    const std::vector<std::string> mirrors = record_.MirrorUrls();
+    if (mirrors.size() < 2) return false;
+    mirror = (mirror + 1) % static_cast<int>(mirrors.size());
+    url = mirrors[static_cast<std::size_t>(mirror)];
+    log_.AddFormatId(1745, kindInfo, url.c_str());
+    // Each server names its versions its own way; the file's sums tell
+    // whether the parts are of one file.
+    const UrlSettings settings = record_.GetUrlSettings();
+    if (!settings.Checksum.empty() || !settings.Pieces.empty()) record_.SetValidator(std::string(), this);
+    return true;
 }
 
 bool CWorker::AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download) {

@@ -100,6 +100,9 @@ public:
     void SetState(int state);
     // Sound unless DisableSounds; nothing once killed.
     void PlaySound(const char* event);
+    // After a failed attempt: the next of the download's mirrors into url
+    // (logged); false when it has none.
+    bool NextMirror(std::string& url);
     // Adds a download to doc's queue unless the run is killed; false when not added.
     bool AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download);
 

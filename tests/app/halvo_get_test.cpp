@@ -540,8 +540,9 @@ TEST_F(HalvoGet, MetalinkMirrorsAndPieces) {
     web.PutFile("bad/f.bin", spoilt);
     const std::string other = web.PutRandomFile("good/g.bin", 70000, 8);
     ASSERT_TRUE(web.Start());
-    // The first mirror is down: nothing listens on its port.
-    const std::string down = "http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/f.bin";
+    // The first mirror is down: nothing listens on its port (an FTP one, so
+    // that both procedures go on to the next mirror).
+    const std::string down = "ftp://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/f.bin";
     const std::string meta = home_ / "f.meta4";
     ASSERT_TRUE(testsupport::WriteFile(meta, MetalinkOf("f.bin", body, {down, web.Url("/bad/f.bin"), web.Url("/good/f.bin")})));
     EXPECT_EQ(RunToEnd({"--verbose", "--set", "TryCount=6", meta}), 0) << last_log_;
