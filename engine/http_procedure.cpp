@@ -142,11 +142,12 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         return Outcome::End;
     }
     bool whole = status == 200;
+    bool multipart = false;  // its closing boundary stays unread
     bool wholeFile = whole;  // the body is the file from its first byte to its last
     std::int64_t bodyEnd = total;  // the local size at which this body ends, -1 unknown
     if (status == 206) {
         // The range comes from the answer, or from the head of its one part.
-        const bool multipart = StartsWithNoCase(headers_.Get("Content-Type"), "multipart/");
+        multipart = StartsWithNoCase(headers_.Get("Content-Type"), "multipart/");
         CHttpHeaders part;
         if (multipart) {
             log_.AddTextId(1023, kindInfo);
@@ -186,7 +187,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     }
     // A mirror with a file of another size has another file.
     if (const std::int64_t expected = record_.ExpectedSize(); expected >= 0 && total >= 0 && total != expected) {
-        log_.AddFormatId(1747, kindError, static_cast<long long>(total), static_cast<long long>(expected));
+        log_.AddFormatId(1807, kindError, static_cast<long long>(total), static_cast<long long>(expected));
         return Outcome::Retry;
     }
     if (whole) {
@@ -249,7 +250,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         const char* sum = nullptr;
         if (record_.TakeBadPiece(piece, pieceStart, pieceEnd, sum)) {
             // The piece goes, and whatever came after it; another mirror sends it again.
-            log_.AddFormatId(1746, kindError, static_cast<long long>(piece), static_cast<long long>(pieceStart),
+            log_.AddFormatId(1806, kindError, static_cast<long long>(piece), static_cast<long long>(pieceStart),
                              static_cast<long long>(pieceEnd - 1), sum);
             record_.LogSummary(log_);
             record_.LocalFileCut(pieceStart, &run_);
@@ -281,6 +282,9 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         run_.ReportError(0, "Invalid EOF", 0);
         return Outcome::Retry;
     }
+    // A body that ended by its framing leaves the connection at the next answer.
+    if (http_.keepAlive && !multipart && (chunked ? lastChunk && ReadChunkTrailerIfThere(http_) : bodyEnd != -1))
+        http_.KeepConnection(headers_);
     if (metalink_) {
         TakeMetalink();
         return Outcome::End;
@@ -297,7 +301,7 @@ void CHttpProcedure::TakeMetalink() {
     const bool read = record_.GetLocalSize() <= kMaxMetalink && platform::ReadWholeFile(path, text);
     run_.End(CWorker::Ending::Ok, 1025);
     if (!read || run_.Killed()) return;
-    log_.AddTextId(1744, kindInfo);
+    log_.AddTextId(1804, kindInfo);
     int added = 0;
     if (DocumentRef doc; doc) {
         for (auto& download : doc->MetalinkDownloads(text, record_, log_)) {
@@ -305,7 +309,7 @@ void CHttpProcedure::TakeMetalink() {
             added += run_.AddToQueue(*doc.Get(), std::move(download)) ? 1 : 0;
         }
     }
-    log_.AddFormatId(1743, kindInfo, path.c_str(), added);
+    log_.AddFormatId(1803, kindInfo, path.c_str(), added);
     // Read instead of kept: the files it names are the downloads.
     if (added > 0) platform::RemoveFile(path);
 }
@@ -332,6 +336,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         http_.SetCookie(cookie_.empty() ? nullptr : cookie_.c_str());
         const HttpSettings httpSettings = record_.GetHttp();
         http_.SetUserAgent(httpSettings.UserAgent, httpSettings.UserAgentStr);
+        http_.keepAlive = httpSettings.KeepAlive != 0;
         http_.SetPragma(record_.GetProxy().ForceReload ? "no-cache" : nullptr);
         std::string user, password;
         record_.LoginFor(record_.GetParsedUrl(), user, password);

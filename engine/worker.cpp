@@ -240,7 +240,7 @@ bool CWorker::NextMirror(std::string& url) {
     if (mirrors.size() < 2) return false;
     mirror = (mirror + 1) % static_cast<int>(mirrors.size());
     url = mirrors[static_cast<std::size_t>(mirror)];
-    log_.AddFormatId(1745, kindInfo, url.c_str());
+    log_.AddFormatId(1805, kindInfo, url.c_str());
     // Each server names its versions its own way; the file's sums tell
     // whether the parts are of one file.
     const UrlSettings settings = record_.GetUrlSettings();

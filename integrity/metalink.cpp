@@ -97,7 +97,7 @@ struct Reader {
         if (!rootSeen) {
             rootSeen = true;
             if (!ours || local != "metalink") {
-                Fail(FormatRuntime(LoadText(1732).c_str(), std::string(name).substr(0, 200).c_str()));
+                Fail(FormatRuntime(LoadText(1792).c_str(), std::string(name).substr(0, 200).c_str()));
                 return;
             }
             e = Element::Metalink;
@@ -149,10 +149,10 @@ struct Reader {
         file.name = CleanServerFileName(rawName);
         fileBad = false;
         if (file.name.empty() || !InFolder(rawName)) {
-            Problem(1734, rawName.substr(0, 200));
+            Problem(1794, rawName.substr(0, 200));
             fileBad = true;
         } else if (!names.insert(file.name).second) {
-            Problem(1736, file.name);
+            Problem(1796, file.name);
             fileBad = true;
         }
     }
@@ -168,14 +168,14 @@ struct Reader {
         }
         if (fileBad) return;
         if (textLong) {
-            Problem(1740, file.name);
+            Problem(1800, file.name);
             return;
         }
         const std::string_view value = Trim(text);
         switch (e) {
             case Element::Size:
                 if (!ParseCount(value, file.size)) {
-                    Problem(1737, std::string(value.substr(0, 40)));
+                    Problem(1797, std::string(value.substr(0, 40)));
                     file.size = -1;
                 }
                 break;
@@ -184,7 +184,7 @@ struct Reader {
                 if (algorithm == HashAlgorithm::None) break;  // a hash not of ours is no fault
                 std::string digest;
                 if (!ParseHex(value, digest) || digest.size() != DigestSize(algorithm)) {
-                    Problem(1738, file.name);
+                    Problem(1798, file.name);
                     break;
                 }
                 if (HashStrength(algorithm) > HashStrength(file.hash.algorithm)) file.hash = {algorithm, std::move(digest)};
@@ -203,7 +203,7 @@ struct Reader {
             }
             case Element::Pieces:
                 if (piecesBad && !piecesOther) {
-                    Problem(1739, file.name);
+                    Problem(1799, file.name);
                     file.pieces = MetalinkPieces{};
                 }
                 break;
@@ -223,18 +223,18 @@ struct Reader {
             const std::int64_t n = static_cast<std::int64_t>(pieces.digests.size());
             const bool covers = file.size > 0 && n == (file.size - 1) / pieces.length + 1;
             if (!covers) {
-                Problem(1739, file.name);
+                Problem(1799, file.name);
                 pieces = MetalinkPieces{};
             }
         }
         if (file.urls.empty()) {
-            Problem(1735, file.name);
+            Problem(1795, file.name);
             return;
         }
         std::stable_sort(file.urls.begin(), file.urls.end(),
                          [](const MetalinkUrl& a, const MetalinkUrl& b) { return a.priority < b.priority; });
         if (out.files.size() >= kMaxFiles) {
-            Fail(FormatRuntime(LoadText(1733).c_str(), "files"));
+            Fail(FormatRuntime(LoadText(1793).c_str(), "files"));
             return;
         }
         out.files.push_back(std::move(file));
@@ -258,7 +258,7 @@ bool ReadMetalink(std::string_view text, Metalink& out, std::string& error) {
     out = Metalink{};
     error.clear();
     if (text.size() > kMaxDocument) {
-        error = FormatRuntime(LoadText(1733).c_str(), "size");
+        error = FormatRuntime(LoadText(1793).c_str(), "size");
         return false;
     }
     Reader reader;
@@ -277,11 +277,11 @@ bool ReadMetalink(std::string_view text, Metalink& out, std::string& error) {
                                 [](void* r, const XML_Char* s, int len) { static_cast<Reader*>(r)->Text(s, len); });
     // No document type: no entity of any kind is declared, so none expands.
     XML_SetStartDoctypeDeclHandler(parser, [](void* r, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        static_cast<Reader*>(r)->Fail(LoadText(1731));
+        static_cast<Reader*>(r)->Fail(LoadText(1791));
     });
     const XML_Status status = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
     if (status != XML_STATUS_OK && reader.error.empty()) {
-        reader.error = FormatRuntime(LoadText(1730).c_str(), static_cast<int>(XML_GetCurrentLineNumber(parser)),
+        reader.error = FormatRuntime(LoadText(1790).c_str(), static_cast<int>(XML_GetCurrentLineNumber(parser)),
                                      XML_ErrorString(XML_GetErrorCode(parser)));
     }
     XML_ParserFree(parser);

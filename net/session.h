@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "net/connection_pool.h"
 #include "net/tls_transport.h"
 
 class CLog;
@@ -62,6 +63,13 @@ public:
     // Forgets the read-ahead (its socket is being closed).
     void DropReadAhead();
 
+    // The connection (socket, TLS and its session) leaves for the pool of
+    // kept connections; the session has none afterwards. Only a connection
+    // with nothing unread may go.
+    IdleConnection ReleaseConnection();
+    // A kept connection becomes the session's (after a Reset).
+    void AdoptConnection(IdleConnection c);
+
     int WriteStr(const std::string& text);
     int SendCommand(const std::string& command);
     int SendCommandFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -73,6 +81,7 @@ public:
     // verified against the system's store and trust. 0 on failure, logged;
     // tlsRefused then says that another attempt would fail the same way.
     void SetTlsTrust(const TlsTrust& trust) { tlsTrust_ = trust; }
+    const TlsTrust& GetTlsTrust() const { return tlsTrust_; }
     int StartTls(const std::string& host);
     bool IsTls() const { return tls_ != nullptr; }
     bool tlsRefused = false;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/download.h"
+#include "engine/state_changes.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
@@ -57,6 +58,7 @@ CHalvoDoc::CHalvoDoc() {
 
 CHalvoDoc::~CHalvoDoc() {
     DocTraceScope trace(8, "CHalvoDoc::~CHalvoDoc");
+    ClearSlotFreedListener(this);
     if (saveSettingsOnExit_) SaveAllSettings();
     PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoExit");
     StopWorkers();

@@ -50,7 +50,7 @@ std::vector<std::unique_ptr<CDownload>> MakeDownloads(const Metalink& metalink, 
                 addresses.push_back(address);
         }
         if (addresses.empty()) {
-            problems.push_back(ProblemText({1735, file.name}));
+            problems.push_back(ProblemText({1795, file.name}));
             continue;
         }
         auto download = parent ? std::make_unique<CDownload>(*parent, addresses[0].c_str(), nullptr)
@@ -79,7 +79,7 @@ std::vector<std::unique_ptr<CDownload>> CHalvoDoc::MetalinkDownloads(std::string
     Metalink metalink;
     std::string error;
     if (!ReadMetalink(text, metalink, error)) {
-        log.AddFormatId(1741, kindError, parent.GetUrl().c_str(), error.c_str());
+        log.AddFormatId(1801, kindError, parent.GetUrl().c_str(), error.c_str());
         return {};
     }
     std::vector<std::string> problems;
@@ -92,7 +92,7 @@ bool CHalvoDoc::ImportMetalink(std::string_view text, const std::string& source)
     Metalink metalink;
     std::string error;
     if (!ReadMetalink(text, metalink, error)) {
-        ShowMessage(FormatRuntime(LoadText(1741).c_str(), source.c_str(), error.c_str()), true);
+        ShowMessage(FormatRuntime(LoadText(1801).c_str(), source.c_str(), error.c_str()), true);
         return false;
     }
     std::vector<std::string> problems;
@@ -103,7 +103,7 @@ bool CHalvoDoc::ImportMetalink(std::string_view text, const std::string& source)
     }
     if (!problems.empty()) {
         std::string message;
-        for (const std::string& p : problems) message += FormatRuntime(LoadText(1742).c_str(), source.c_str(), p.c_str()) + "\n";
+        for (const std::string& p : problems) message += FormatRuntime(LoadText(1802).c_str(), source.c_str(), p.c_str()) + "\n";
         ShowMessage(message, true);
     }
     TraceFormat(1, kDocTraceTag, "%s: %d downloads added from the Metalink", kindInfo, source.c_str(), added);

@@ -65,21 +65,21 @@ TEST(Metalink, PartsLeftOut) {
     };
     const Case cases[] = {
         {"folder in the name", "<file name=\"sub/dir/a.bin\">" + url + "</file>", 0, true},
-        {"parent folder", "<file name=\"../a.bin\">" + url + "</file>", 1734, false},
-        {"parent inside", "<file name=\"sub/../../a.bin\">" + url + "</file>", 1734, false},
-        {"absolute", "<file name=\"/etc/passwd\">" + url + "</file>", 1734, false},
-        {"no name", "<file>" + url + "</file>", 1734, false},
-        {"only dots", "<file name=\"...\">" + url + "</file>", 1734, false},
-        {"no address", "<file name=\"a\"><size>3</size></file>", 1735, false},
-        {"bad size", "<file name=\"a\"><size>-3</size>" + url + "</file>", 1737, true},
-        {"bad hash", "<file name=\"a\"><hash type=\"sha-256\">" + kMd5 + "</hash>" + url + "</file>", 1738, true},
+        {"parent folder", "<file name=\"../a.bin\">" + url + "</file>", 1794, false},
+        {"parent inside", "<file name=\"sub/../../a.bin\">" + url + "</file>", 1794, false},
+        {"absolute", "<file name=\"/etc/passwd\">" + url + "</file>", 1794, false},
+        {"no name", "<file>" + url + "</file>", 1794, false},
+        {"only dots", "<file name=\"...\">" + url + "</file>", 1794, false},
+        {"no address", "<file name=\"a\"><size>3</size></file>", 1795, false},
+        {"bad size", "<file name=\"a\"><size>-3</size>" + url + "</file>", 1797, true},
+        {"bad hash", "<file name=\"a\"><hash type=\"sha-256\">" + kMd5 + "</hash>" + url + "</file>", 1798, true},
         {"pieces short", "<file name=\"a\"><size>10</size><pieces length=\"4\" type=\"md5\"><hash>" + kMd5 +
-                             "</hash></pieces>" + url + "</file>", 1739, true},
+                             "</hash></pieces>" + url + "</file>", 1799, true},
         {"pieces, no size", "<file name=\"a\"><pieces length=\"4\" type=\"md5\"><hash>" + kMd5 +
-                                "</hash></pieces>" + url + "</file>", 1739, true},
+                                "</hash></pieces>" + url + "</file>", 1799, true},
         {"piece not hex", "<file name=\"a\"><size>4</size><pieces length=\"4\" type=\"md5\"><hash>zz</hash></pieces>" +
-                              url + "</file>", 1739, true},
-        {"long address", "<file name=\"a\"><url>http://h/" + std::string(9000, 'x') + "</url>" + url + "</file>", 1740, true},
+                              url + "</file>", 1799, true},
+        {"long address", "<file name=\"a\"><url>http://h/" + std::string(9000, 'x') + "</url>" + url + "</file>", 1800, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,7 +106,7 @@ TEST(Metalink, PartsLeftOut) {
     ASSERT_EQ(got.files.size(), 1u);  // both would be the same file of the folder
     EXPECT_EQ(got.files[0].name, "a.bin");
     ASSERT_EQ(got.problems.size(), 1u);
-    EXPECT_EQ(got.problems[0].text, 1736);
+    EXPECT_EQ(got.problems[0].text, 1796);
 }
 
 TEST(Metalink, DocumentsRefused) {
