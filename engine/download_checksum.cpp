@@ -7,6 +7,12 @@
 #include "engine/download_record.h"
 #include "engine/worker.h"
 
+CDownloadRecord::HashState& CDownloadRecord::Hash() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!hash_) hash_ = std::make_unique<HashState>();
+    return *hash_;
+}
+
 void CDownloadRecord::PrepareChecksum(CWorker* by) {
     const std::string text = GetUrlSettings().Checksum;
     Checksum expected;
@@ -14,24 +20,31 @@ void CDownloadRecord::PrepareChecksum(CWorker* by) {
         RecordWrite write(*this, by);
         if (write.Allowed()) Log().AddFormatId(1713, kindError, text.c_str());
     }
-    std::lock_guard<std::mutex> lock(hashMutex_);
-    hash_.Expect(expected);
-    hashWanted_ = hash_.Wanted();
+    // Nothing to make when there is no sum and never was one.
+    if (expected.algorithm == HashAlgorithm::None && !hashWanted_.load() && !hash_) return;
+    HashState& state = Hash();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.hash.Expect(expected);
+    hashWanted_ = state.hash.Wanted();
 }
 
 void CDownloadRecord::HashBlock(const char* data, int count, std::int64_t before, CWorker* by) {
-    std::lock_guard<std::mutex> lock(hashMutex_);
+    HashState& state = Hash();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    CFileHash& hash = state.hash;
     // The bytes before this block are read once when the hash has not seen
     // them; gathered ones must be on the disk first.
-    if (hash_.NeedsRead(before)) FlushLocalFile(by);
+    if (hash.NeedsRead(before)) FlushLocalFile(by);
     // A failure is read again, and reported, by the check at the end.
-    hash_.Add(File().Path(), before, data, static_cast<std::size_t>(count));
+    hash.Add(File().Path(), before, data, static_cast<std::size_t>(count));
 }
 
 int CDownloadRecord::VerifyChecksum(CWorker* by) {
     if (!hashWanted_.load() || (by && by->Killed())) return 1;
-    std::lock_guard<std::mutex> lock(hashMutex_);
-    const Checksum expected = hash_.Expected();
+    HashState& state = Hash();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    CFileHash& hash = state.hash;
+    const Checksum expected = hash.Expected();
     const char* title = HashAlgorithmTitle(expected.algorithm);
     std::string path;
     if (IsFileOpen()) {
@@ -42,7 +55,7 @@ int CDownloadRecord::VerifyChecksum(CWorker* by) {
         path = ownFile_;
     }
     errno = ENOENT;
-    const std::string digest = path.empty() ? std::string() : hash_.Digest(path, GetLocalSize());
+    const std::string digest = path.empty() ? std::string() : hash.Digest(path, GetLocalSize());
     const int error = errno;
     RecordWrite write(*this, by);
     if (!write.Allowed()) return 0;
@@ -68,7 +81,8 @@ void CDownloadRecord::AnnounceChecksum(const Checksum& sum, CWorker* by) {
         if (!write.Allowed()) return;
         Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
     }
-    std::lock_guard<std::mutex> lock(hashMutex_);
-    hash_.Expect(sum);
-    hashWanted_ = hash_.Wanted();
+    HashState& state = Hash();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.hash.Expect(sum);
+    hashWanted_ = state.hash.Wanted();
 }

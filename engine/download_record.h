@@ -351,9 +351,16 @@ private:
     // localSize_ from the own file, when the rules name it; an empty one goes.
     void MeasureLocalFile();
 
-    // The hash of the local file, taken by the worker as it writes.
-    std::mutex hashMutex_;
-    CFileHash hash_;
+    // The hash of the local file, taken by the worker as it writes: made
+    // for the first sum the download is to have, so that the many downloads
+    // of a long queue without one carry only a pointer.
+    struct HashState {
+        std::mutex mutex;
+        CFileHash hash;
+    };
+    // Made under the record lock, and kept for the record's life.
+    HashState& Hash();
+    std::unique_ptr<HashState> hash_;
     std::atomic<bool> hashWanted_{false};
     // Set when the file did not have its sum: the next open starts it over.
     std::atomic<bool> refetch_{false};
