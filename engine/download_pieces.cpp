@@ -34,28 +34,34 @@ void CDownloadRecord::PreparePieces(CWorker*) {
     PieceSums sums;
     const std::string text = GetUrlSettings().Pieces;
     if (!text.empty() && !ParsePieceSums(text, sums)) sums = PieceSums{};
-    std::lock_guard<std::mutex> lock(hashMutex_);
-    pieces_.Expect(sums, ExpectedSize());
-    badPiece_ = -1;
-    piecesWanted_ = pieces_.Wanted();
+    // Nothing to make when there are no sums and never were.
+    if (sums.algorithm == HashAlgorithm::None && !piecesWanted_.load() && !hash_) return;
+    HashState& state = Hash();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.pieces.Expect(sums, ExpectedSize());
+    state.badPiece = -1;
+    piecesWanted_ = state.pieces.Wanted();
 }
 
 void CDownloadRecord::CheckPieces(const char* data, int count, std::int64_t before, CWorker* by) {
-    std::lock_guard<std::mutex> lock(hashMutex_);
+    HashState& state = Hash();
+    std::lock_guard<std::mutex> lock(state.mutex);
     // The piece's first bytes are read when this check has not seen them;
     // gathered ones must be on the disk first.
-    if (pieces_.NeedsRead(before)) FlushLocalFile(by);
-    const std::int64_t bad = pieces_.Add(File().Path(), before, data, static_cast<std::size_t>(count));
-    if (bad >= 0 && badPiece_ < 0) badPiece_ = bad;
+    if (state.pieces.NeedsRead(before)) FlushLocalFile(by);
+    const std::int64_t bad = state.pieces.Add(File().Path(), before, data, static_cast<std::size_t>(count));
+    if (bad >= 0 && state.badPiece < 0) state.badPiece = bad;
 }
 
 bool CDownloadRecord::TakeBadPiece(std::int64_t& index, std::int64_t& start, std::int64_t& end, const char*& sum) {
-    std::lock_guard<std::mutex> lock(hashMutex_);
-    if (badPiece_ < 0) return false;
-    index = badPiece_;
-    start = pieces_.PieceStart(index);
-    end = pieces_.PieceEnd(index);
-    sum = HashAlgorithmTitle(pieces_.Algorithm());
-    badPiece_ = -1;
+    if (!piecesWanted_.load()) return false;
+    HashState& state = Hash();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.badPiece < 0) return false;
+    index = state.badPiece;
+    start = state.pieces.PieceStart(index);
+    end = state.pieces.PieceEnd(index);
+    sum = HashAlgorithmTitle(state.pieces.Algorithm());
+    state.badPiece = -1;
     return true;
 }

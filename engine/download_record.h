@@ -357,6 +357,9 @@ private:
     struct HashState {
         std::mutex mutex;
         CFileHash hash;
+        // The piece check, with the first bad piece not yet taken.
+        CPieceCheck pieces;
+        std::int64_t badPiece = -1;
     };
     // Made under the record lock, and kept for the record's life.
     HashState& Hash();
@@ -364,10 +367,7 @@ private:
     std::atomic<bool> hashWanted_{false};
     // Set when the file did not have its sum: the next open starts it over.
     std::atomic<bool> refetch_{false};
-    // The piece check (hashMutex_), with the first bad piece not yet taken.
-    CPieceCheck pieces_;
     std::atomic<bool> piecesWanted_{false};
-    std::int64_t badPiece_ = -1;
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};
