@@ -45,10 +45,6 @@ std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) 
 
 namespace {
 
-bool EndsWithSeparator(const std::string& folder) {
-    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-}
-
 // The log line of a change to state, in the language of the moment.
 std::string StateLine(int state) {
     return FormatText(LoadText(1001).c_str(), StateLongName(state).c_str());
@@ -244,13 +240,11 @@ int CDownloadRecord::SetUrl() {
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        std::string normalized = NormalizeDownloadUrl(url_.Url);
-        if (normalized != url_.Url) {
-            KeepParsedLocked();
-            url_.Url = std::move(normalized);
-        }
+        UrlSettings normalized = url_;
+        NormalizeAddress(normalized);
+        if (normalized.Url != url_.Url) KeepParsedLocked();
+        url_ = std::move(normalized);
         serverName_.clear();  // a new address: its server names it anew
-        if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
         ok = ParseDownloadUrl(url_.Url, parsed);
         if (ok) {
             // Kept as its text: a queued download holds no parsed copy.

@@ -19,18 +19,18 @@ class IntegrityImportTest : public DocTest {
 protected:
     void SetUp() override {
         DocTest::SetUp();
-        doc_->m_LimitSettings.MaxActive = 0;  // nothing starts
+        doc_->ChangeSettings([](ProgramWideSettings& s) { s.limits.MaxActive = 0; });  // nothing starts
     }
     UrlSettings Url(int i) { return doc_->GetDownload(i)->Record().GetUrlSettings(); }
 };
 
 TEST_F(IntegrityImportTest, ChecksumFileGivesSumsByFileName) {
-    doc_->m_GeneralSettings.AutoStart = 0;
+    doc_->ChangeSettings([](ProgramWideSettings& s) { s.general.AutoStart = 0; });
     ASSERT_EQ(doc_->NewDownload("http://a.example/pub/debian.iso"), 1);
     ASSERT_EQ(doc_->NewDownload("http://a.example/other.iso"), 1);
     const std::string sums = home_ / "SHA256SUMS";
     WriteFile(sums, "# made by sha256sum\n" + kSha256 + "  ./debian.iso\nnot a sum line\n");
-    ASSERT_TRUE(doc_->ImportList(sums));
+    ASSERT_TRUE(doc_->File().ImportList(sums));
     EXPECT_EQ(doc_->GetCount(), 2);  // no address was taken from it
     EXPECT_EQ(Url(0).Checksum, "sha-256=" + kSha256);
     EXPECT_EQ(Url(1).Checksum, "");
@@ -50,7 +50,7 @@ TEST_F(IntegrityImportTest, MetalinkBecomesDownloadsKeptByTheQueue) {
                     "<url>gopher://old.example/a.iso</url></file>"
                     "<file name=\"b.iso\"><url>ftp://only.example/b.iso</url></file>"
                     "</metalink>");
-    ASSERT_TRUE(doc_->ImportList(meta));
+    ASSERT_TRUE(doc_->File().ImportList(meta));
     ASSERT_EQ(doc_->GetCount(), 2);
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetUrl(), "http://first.example/a.iso");
     EXPECT_EQ(Url(0).SaveAs, "a.iso");  // in the download folder, never below or above it
@@ -66,8 +66,8 @@ TEST_F(IntegrityImportTest, MetalinkBecomesDownloadsKeptByTheQueue) {
     EXPECT_NE(ui_.messages[0].find("../../etc/x.iso"), std::string::npos) << ui_.messages[0];
 
     const std::string path = home_ / "q.dlq";
-    ASSERT_TRUE(doc_->OnSaveDocument(path));
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    ASSERT_TRUE(doc_->File().OnSaveDocument(path));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(path));
     ASSERT_EQ(doc_->GetCount(), 2);
     EXPECT_EQ(Url(0).Mirrors, "http://second.example/a%20b.iso");
     EXPECT_EQ(Url(0).Pieces, "sha-256 4 " + kSha256 + " " + kSha256);
@@ -79,7 +79,7 @@ TEST_F(IntegrityImportTest, MetalinkBecomesDownloadsKeptByTheQueue) {
     const std::string broken = home_ / "broken.meta4";
     WriteFile(broken, "<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\"><file name=\"c\">");
     ui_.messages.clear();
-    EXPECT_FALSE(doc_->ImportList(broken));
+    EXPECT_FALSE(doc_->File().ImportList(broken));
     EXPECT_EQ(doc_->GetCount(), 2);
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_NE(ui_.messages[0].find("is no Metalink"), std::string::npos) << ui_.messages[0];
