@@ -15,6 +15,7 @@
 #include "engine/download_local_file_names.h"
 #include "engine/download_record.h"
 #include "engine/local_path_claims.h"
+#include "engine/pieces/part_file.h"
 #include "engine/rollback.h"
 #include "engine/server_file_name.h"
 #include "engine/worker.h"
@@ -56,6 +57,11 @@ std::time_t TimeOf(const SystemTime& t) {
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
     return timegm(&tm);
+}
+
+bool HasPartFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(CPartFile::DataPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsTime(const timespec& at, std::time_t when) { return at.tv_sec == when && at.tv_nsec == 0; }
@@ -173,6 +179,10 @@ std::string CDownloadRecord::ChooseLocalPath(const std::string& rule, bool mayBe
                 std::lock_guard<std::recursive_mutex> lock(mutex_);
                 notOwn = std::find(notOwn_.begin(), notOwn_.end(), path) != notOwn_.end();
             }
+            // An empty file beside a part file is what a run fetching in
+            // pieces left when it ended before its first answer.
+            if (S_ISREG(st.st_mode) && st.st_size == 0 && !notOwn && HasPartFile(path) && ClaimLocalPath(id_, path))
+                return path;
             // Something there that may be a partial file of this address: the
             // server's answer decides before anything is written to it.
             if (!mayBeUnverified || notOwn || !S_ISREG(st.st_mode) || st.st_size == 0 || !ClaimLocalPath(id_, path))

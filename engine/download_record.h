@@ -225,6 +225,17 @@ public:
     void MarkTransferStart(CWorker* by = nullptr);
     void LogSummary(CLog& log);
 
+    // ---- a file fetched in pieces (engine/download_metalink.cpp)
+    // The open file, still empty, is closed and removed: the data goes to a
+    // part file beside it until every byte is there. Its path stays claimed.
+    // The final path, or "" when the open file is not this download's empty one.
+    std::string BeginPieces(CWorker* by = nullptr);
+    // The row's downloaded size while pieces are fetched: bytes on disk.
+    void SetPieceProgress(std::int64_t bytes, CWorker* by = nullptr);
+    // The whole file is now under the final path: opened again as the
+    // download's own, of length total. 0 (logged) when it cannot be opened.
+    int EndPieces(std::int64_t total, CWorker* by = nullptr);
+
     // ---- the checksum of the local file (engine/download_checksum.cpp)
     // The sum the url settings name, for the run that begins (an unreadable
     // one is logged and not checked).
@@ -237,7 +248,7 @@ public:
     // checked in this run unless the download names one of its own.
     void AnnounceChecksum(const Checksum& sum, CWorker* by = nullptr);
 
-    // ---- a download of a Metalink (engine/download_pieces.cpp): its
+    // ---- a download of a Metalink (engine/download_metalink.cpp): its
     // mirrors, the file's size and the sums of its pieces.
     // The addresses to fetch the file from: Url first, then the Mirrors.
     std::vector<std::string> MirrorUrls() const;
@@ -279,7 +290,7 @@ private:
     bool StampTime(const GeneralSettings& general, SystemTime& time) const;
     // The hash of count bytes written after before bytes of the local file.
     void HashBlock(const char* data, int count, std::int64_t before, CWorker* by);
-    // The pieces those bytes complete (download_pieces.cpp).
+    // The pieces those bytes complete (download_metalink.cpp).
     void CheckPieces(const char* data, int count, std::int64_t before, CWorker* by);
     // 0, with the failure of the operation tag logged (errno).
     int ReportError(CWorker* by, const char* tag);

@@ -154,6 +154,11 @@ constexpr StringEntry kEnglish[] = {
     // Connections kept open for the next request (keep-alive).
     {1730, "Reusing the open connection to %s"},
     {1731, "The kept connection to %s was closed before it answered: trying a new connection"},
+    {1740, "Fetching in pieces over up to %d connections into %s"},
+    {1741, "Connection %d: bytes %lld-%lld"},
+    {1742, "Connection %d failed: %s"},
+    {1743, "Connection %d was refused (%s): the others go on"},
+    {1744, "The part file holds %lld bytes already: only the rest is fetched"},
     // Metalinks.
     {1790, "the XML is broken at line %d: %s"},
     {1791, "a document type declaration is not read"},

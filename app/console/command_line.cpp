@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/checksum.h"
+#include "settings/general_settings.h"
 #include "text/text.h"
 
 namespace {
@@ -61,8 +62,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             continue;
         }
         const bool takesValue = arg == "-d" || arg == "-o" || arg == "-q" || arg == "--set" ||
-                                arg == "--mode" || arg == "--checksum" ||
-                                arg == "--checksum-file";
+                                arg == "--mode" || arg == "--checksum" || arg == "--checksum-file" ||
+                                arg == "-x" || arg == "--connections";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -81,6 +82,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             options.checksum = ChecksumText(sum);
         } else if (arg == "--checksum-file") {
             options.checksumFiles.push_back(value);
+        } else if (arg == "-x" || arg == "--connections") {
+            const int n = value.size() <= 2 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos
+                              ? std::stoi(value) : 0;
+            if (n < 1 || n > GeneralSettings::kMaxConnections) {
+                error = arg + " takes a number of connections from 1 to 16, not " + value;
+                return false;
+            }
+            options.settings.emplace_back("Connections", value);
         } else if (arg == "-d") {
             options.storeIn = value;
         } else if (arg == "-o") {
@@ -144,6 +153,8 @@ std::string ConsoleUsage() {
            "                         a checksum file (SHA256SUMS and the like, \"HEX  NAME\" or\n"
            "                         \"SHA256 (NAME) = HEX\" a line): each sum goes to the\n"
            "                         download of the file it names; a URL is fetched first\n"
+           "  -x, --connections N    connections per file (1-16; default 1): a file the\n"
+           "                         server gives in ranges is fetched in pieces at once\n"
            "  --set NAME=VALUE       a settings value for this run only (repeatable), e.g.\n"
            "                         --set BlockSize=650000 --set MaxActive=16\n"
            "  --keep-alive           keep connections open for the next download from the\n"
