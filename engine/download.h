@@ -62,8 +62,7 @@ public:
     HttpSettings GetHttp() const { return record_->GetHttp(); }
     std::string GetLocalFileName() { return record_->GetLocalFileName(); }
 
-    std::string ColumnText(int column, const std::string& empty) const { return record_->ColumnText(column, empty); }
-    std::string GetStatusText() const { return record_->GetStatusText(); }
+    DownloadSnapshot Snapshot() const { return record_->Snapshot(); }
 
 private:
     std::shared_ptr<CDownloadRecord> record_;

@@ -6,6 +6,13 @@
 
 #include "engine/download_record.h"
 #include "engine/worker.h"
+#include "resources/strings.h"
+
+namespace {
+
+constexpr unsigned kMismatchText = 1879;  // "mismatch", as the integrity column says
+
+}  // namespace
 
 CDownloadRecord::HashState& CDownloadRecord::Hash() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -20,6 +27,7 @@ void CDownloadRecord::PrepareChecksum(CWorker* by) {
         RecordWrite write(*this, by);
         if (write.Allowed()) Log().AddFormatId(1713, kindError, text.c_str());
     }
+    integrity_ = kIntegrityNone;  // this run checks again
     // Nothing to make when there is no sum and never was one.
     if (expected.algorithm == HashAlgorithm::None && !hashWanted_.load() && !hash_) return;
     HashState& state = Hash();
@@ -65,11 +73,15 @@ int CDownloadRecord::VerifyChecksum(CWorker* by) {
     }
     if (digest == expected.digest) {
         Log().AddFormatId(1710, kindInfo, title);
+        integrity_ = kIntegrityVerified;
         return 1;
     }
     Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
+    // The row says "SHA-256 mismatch"; the log keeps both sums.
+    Log().SetErrorReason(std::string(title) + " " + LoadText(kMismatchText));
     // The file stays as it came; the next start fetches it again.
     refetch_ = true;
+    integrity_ = kIntegrityMismatch;
     return 0;
 }
 

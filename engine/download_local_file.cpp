@@ -20,6 +20,7 @@
 #include "engine/server_file_name.h"
 #include "engine/worker.h"
 #include "net/http_headers.h"
+#include "settings/size_text.h"
 #include "text/format.h"
 #include "text/paths.h"
 #include "platform/files.h"
@@ -537,6 +538,11 @@ void CDownloadRecord::LogSummary(CLog& log) {
     const std::string hms = FormatText("%02lld:%02lld:%02lld", static_cast<long long>(day / 3600),
                                        static_cast<long long>(day / 60 % 60),
                                        static_cast<long long>(day % 60));
-    log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes),
-                static_cast<long long>(bytes / (duration + 1)));
+    const std::int64_t speed = bytes / (duration + 1);
+    // In the window's units, so the log reads as the row does.
+    const int sizes = ProgramWideColumns().NumberFormat;
+    if (IsReadableSizeFormat(sizes))
+        log.AddFormatId(1882, kindInfo, hms.c_str(), FormatSize(bytes, sizes).c_str(), FormatSpeed(speed, sizes).c_str());
+    else
+        log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes), static_cast<long long>(speed));
 }

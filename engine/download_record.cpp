@@ -502,6 +502,9 @@ bool CDownloadRecord::BeginRun(CWorker* by) {
         if (!write.Allowed()) return false;
         transferStartTime_ = Now();
         transferStartSize_ = -1;
+        // The row's reason is this run's from now on.
+        if (CDownloadLog* log = log_.Get()) log->ClearLastError();
+        if (shown_) shown_->restoredError.clear();
     }
     PrepareChecksum(by);
     PreparePieces(by);

@@ -6,9 +6,9 @@
 // touches freed memory.
 //
 // Threads. The user-interface thread creates, starts, pauses, kills and
-// destroys, and computes the display texts; the worker writes the counters
+// destroys, and takes the row's snapshot; the worker writes the counters
 // and most states. Each change takes the record lock, then the log's lock.
-// Counters are atomics so the display texts may read them without a lock.
+// Counters are atomics so the snapshot may read them without a lock.
 // A killed worker writes nothing more: every write a worker makes names it
 // (the by parameter, null on the user-interface thread), and is dropped,
 // under the record lock, once that worker is killed.
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/download_id.h"
+#include "engine/download_snapshot.h"
 #include "engine/download_state.h"
 #include "engine/file_hash.h"
 #include "engine/piece_sums.h"
@@ -70,12 +71,6 @@ std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups);
 
 // What GetIsOk gives and a queue file gives back: the second member is is-ok.
 using IsOkPair = std::pair<int, int>;
-
-// Display columns, in the order of the display cache.
-enum DisplayColumn {
-    kColFileName, kColFileSize, kColLocalFileSize, kColPercent, kColElapsed, kColLeft,
-    kColSpeed, kColPause, kColTry, kColUrl, kColInfo, kDisplayColumns
-};
 
 inline constexpr std::int64_t kKillDeadlineNone = 100000000;  // seconds ahead
 inline constexpr std::int64_t kKillDelay = 30;                // seconds after Pause
@@ -126,11 +121,10 @@ public:
     ProxySettings GetProxy() const;
     HttpSettings GetHttp() const;
 
-    // ---- display texts
-    // A column's text (DisplayColumn) as the counters give it now; empty is
-    // what to show when there is nothing to show.
-    std::string ColumnText(int column, const std::string& empty) const;
-    std::string GetStatusText() const;
+    // What the row shows, as the counters give it now (engine/download_snapshot.cpp).
+    DownloadSnapshot Snapshot() const;
+    // The name of the local file as the naming rules give it now.
+    std::string ShownFileName() const;
 
     // ---- counters (read anywhere)
     std::int64_t GetLocalSize() const { return localSize_.load(); }
@@ -147,6 +141,8 @@ public:
         int attempt = 0;
         int resumeMode = kResumeUnknown;
         std::string serverName;
+        std::string lastError;  // the row's reason of its failure
+        int integrity = kIntegrityNone;
         bool operator==(const ShownCounters&) const = default;
     };
     ShownCounters GetShownCounters() const;
@@ -287,6 +283,18 @@ private:
     std::time_t Now() const;
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;
+    // The file name of the address (record lock); the parse is kept while
+    // the address text stays the same, so a paint does not parse again.
+    std::string UrlFileNameLocked() const;
+    // Record lock: what only a shown row needs, made when first needed, so
+    // a long queue that nobody looks at pays a pointer per download.
+    struct ShownRow {
+        std::string urlNameFor;  // the address whose file name urlName is
+        std::string urlName;
+        std::string restoredError;  // the reason a queue file gave back, until the log has one
+    };
+    mutable std::unique_ptr<ShownRow> shown_;
+    ShownRow& ShownLocked() const;
     bool StampTime(const GeneralSettings& general, SystemTime& time) const;
     // The hash of count bytes written after before bytes of the local file.
     void HashBlock(const char* data, int count, std::int64_t before, CWorker* by);
@@ -379,6 +387,7 @@ private:
     // Set when the file did not have its sum: the next open starts it over.
     std::atomic<bool> refetch_{false};
     std::atomic<bool> piecesWanted_{false};
+    std::atomic<int> integrity_{kIntegrityNone};  // of the last check (Integrity)
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};

@@ -11,8 +11,12 @@ CDownloadRecord::ShownCounters CDownloadRecord::GetShownCounters() const {
     c.elapsed = Elapsed();
     c.attempt = attempt_.load();
     c.resumeMode = resumeMode_.load();
+    c.integrity = integrity_.load();
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     c.serverName = serverName_;
+    const CDownloadLog* log = log_.Get();
+    c.lastError = log ? log->LastError() : std::string();
+    if (c.lastError.empty() && shown_) c.lastError = shown_->restoredError;
     return c;
 }
 
@@ -22,7 +26,9 @@ void CDownloadRecord::RestoreShownCounters(const ShownCounters& c) {
         // Only a plain name: the file stays in the download's folder.
         if (c.serverName.find_first_of("/\\") == std::string::npos && c.serverName != "." && c.serverName != "..")
             serverName_ = c.serverName;
+        if (!c.lastError.empty() || shown_) ShownLocked().restoredError = c.lastError;
     }
+    if (c.integrity >= kIntegrityNone && c.integrity <= kIntegrityMismatch) integrity_ = c.integrity;
     // The local file counts (when it is the download's own), not what was stored of it.
     MeasureLocalFile();
     const std::int64_t local = localSize_.load();

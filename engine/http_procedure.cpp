@@ -14,6 +14,7 @@
 #include "engine/validator.h"
 #include "engine/worker.h"
 #include "net/http_chunked.h"
+#include "text/format.h"
 #include "net/http_date.h"
 #include "net/session.h"
 #include "platform/files.h"
@@ -124,6 +125,12 @@ void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
         break;
     }
     record_.UpdateView(false, &run_);
+}
+
+void CHttpProcedure::LogServerAnswer(int status) {
+    log_.AddFormatId(1091, kindError, status, headers_.statusText.c_str());
+    // The row says "404 Not Found".
+    log_.SetErrorReason(FormatText("%d %s", status, headers_.statusText.c_str()));
 }
 
 CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal) {
@@ -438,7 +445,9 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         const std::int64_t knownTotal = record_.GetTotalSize();
         std::int64_t length = -1;
         const int lengthValid = headers_.GetContentLength(length);
-        record_.SetTotalSize(length, &run_);
+        // Only an answer with the file's data tells its size: the length of
+        // an error page or a redirect is not the file's.
+        if (status == 200 || status == 206) record_.SetTotalSize(length, &run_);
         if (!lengthValid && (status == 200 || status == 206)) {
             log_.AddFormatId(1092, kindError, headers_.Get("Content-Length").c_str());
             return Outcome::Retry;
@@ -486,7 +495,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             record_.LocalFileClose(false, &run_);
             return Outcome::End;
         case 404:
-            log_.AddFormatId(1091, kindError, status, headers_.statusText.c_str());
+            LogServerAnswer(status);
             return Outcome::Fatal;
         case 407:
             log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
@@ -513,7 +522,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         }
         default:
             log_.AddTextId(1013, kindError);
-            log_.AddFormatId(1091, kindError, status, headers_.statusText.c_str());
+            LogServerAnswer(status);
             return Outcome::Retry;
         }
     }

@@ -43,6 +43,8 @@ private:
     // knownTotal: the full length as an earlier answer of this call gave it
     // (<= 0 unknown).
     Outcome Body(int status, std::int64_t knownTotal);
+    // "Server answered 404 Not Found" into the log, "404 Not Found" the row's reason.
+    void LogServerAnswer(int status);
     // The rest of a whole-file 206 over several connections (engine/pieces/).
     Outcome Pieces(std::int64_t total);
     // A new connection of the pieces asks as http_ does.

@@ -34,6 +34,7 @@ void LogOperationError(CLog& log, const char* tag, int error) {
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
     log.AddFormatId(1002, kindError, error, tag, text.c_str());
+    if (!text.empty()) log.SetErrorReason(text);  // the row says why, not where
 }
 
 CWorker::CWorker(CDownloadRecord& record) : record_(record), log_(record.Log(), killed_) {}
@@ -195,7 +196,10 @@ int CWorker::NextAttemptAllowed() {
         PlaySound("HalvoDlError");
         return 1;
     }
+    // The row keeps saying why the last attempt failed.
+    const std::string reason = log_.ErrorReason();
     log_.AddTextId(1026, kindError);
+    if (!reason.empty()) log_.SetErrorReason(reason);
     return 0;
 }
 

@@ -19,6 +19,13 @@ public:
         target_.AddText(text, kind);
     }
 
+    std::string ErrorReason() override { return target_.ErrorReason(); }
+    void SetErrorReason(const std::string& reason) override {
+        std::lock_guard<CLog> lock(target_);
+        if (killed_.load()) return;
+        target_.SetErrorReason(reason);
+    }
+
 private:
     CDownloadLog& target_;
     const std::atomic<bool>& killed_;

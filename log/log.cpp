@@ -196,6 +196,21 @@ void CDownloadLog::Bind(ILogView* view) {
     if (old && old != view) old->LogUnbound(this);
 }
 
+void CDownloadLog::AddLine(const std::string& text, int kind) {
+    if (kind == kindError) SetErrorReason(text);
+    CMemoryLog::AddLine(text, kind);
+}
+
+void CDownloadLog::SetErrorReason(const std::string& reason) {
+    std::lock_guard<std::mutex> lock(reasonMutex_);
+    lastError_ = reason;
+}
+
+std::string CDownloadLog::LastError() const {
+    std::lock_guard<std::mutex> lock(reasonMutex_);
+    return lastError_;
+}
+
 ILogView* CDownloadLog::GetView() {
     std::lock_guard<std::mutex> lock(viewMutex_);
     return view_;

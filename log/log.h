@@ -47,6 +47,11 @@ public:
     virtual void Unlock();
     virtual CLogLine* GetLine(int index);
     virtual void AddLine(const std::string& text, int kind);
+    // The reason of the last failure in words, for the download's row: the
+    // last error line unless a shorter reason was set after it. Only a
+    // download's log keeps one.
+    virtual std::string ErrorReason() { return {}; }
+    virtual void SetErrorReason(const std::string&) {}
 
     // BasicLockable, so std::lock_guard<CLog> holds the log's lock.
     void lock() { Lock(); }
@@ -131,8 +136,16 @@ public:
     // Bind returns, the old view gets no further notice.
     void Bind(ILogView* view);
     ILogView* GetView();
+    void AddLine(const std::string& text, int kind) override;
+    std::string ErrorReason() override { return LastError(); }
+    void SetErrorReason(const std::string& reason) override;
+    std::string LastError() const;
+    void ClearLastError() { SetErrorReason({}); }
 
 private:
     std::mutex viewMutex_;
     ILogView* view_ = nullptr;
+    // Its own lock: the row reads it while a worker writes lines.
+    mutable std::mutex reasonMutex_;
+    std::string lastError_;
 };

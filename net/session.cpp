@@ -196,7 +196,11 @@ int CSession::CheckOk(int ok, const char* place) {
     if (ok) return ok;
     if (StopSet()) return 0;  // the user stopped: not an error
     const int error = GetLastSocketError();
-    if (log) log->AddFormatId(1603, kindError, error, SocketErrorText(error).c_str(), place);
+    if (log) {
+        const std::string reason = SocketErrorText(error);
+        log->AddFormatId(1603, kindError, error, reason.c_str(), place);
+        log->SetErrorReason(reason);  // the row says "Connection refused", not where
+    }
     return 0;
 }
 

@@ -33,6 +33,7 @@ CHalvoDoc::CHalvoDoc() {
     g_doc.store(this);
     SetDownloadDocument(this);
     view_ = nullptr;
+    rows_.SetFormat(RowFormatOf(Settings().columns));
     modified_ = 1;
     // The program starts in high priority, which has no limit: a first
     // allowance of 100000 bytes would throttle the first second of every run.

@@ -41,6 +41,8 @@ void WriteShownCounters(std::string& out, const ShownCounters& c) {
     if (c.attempt != fresh.attempt) WriteIntLine(out, "_Attempt", c.attempt);
     if (c.resumeMode != fresh.resumeMode) WriteIntLine(out, "_Resume", c.resumeMode);
     if (!c.serverName.empty()) WriteTextLine(out, "_ServerName", c.serverName);
+    if (!c.lastError.empty()) WriteTextLine(out, "_Error", c.lastError);
+    if (c.integrity != fresh.integrity) WriteIntLine(out, "_Integrity", c.integrity);
 }
 
 bool ParseShownCounter(std::string_view name, std::string_view value, ShownCounters& c) {
@@ -50,6 +52,8 @@ bool ParseShownCounter(std::string_view name, std::string_view value, ShownCount
     else if (EqualsNoCase(name, "_Attempt")) c.attempt = ParseIntValue(value);
     else if (EqualsNoCase(name, "_Resume")) c.resumeMode = ParseIntValue(value);
     else if (EqualsNoCase(name, "_ServerName")) c.serverName = std::string(value);
+    else if (EqualsNoCase(name, "_Error")) c.lastError = std::string(value);
+    else if (EqualsNoCase(name, "_Integrity")) c.integrity = ParseIntValue(value);
     else return false;
     return true;
 }

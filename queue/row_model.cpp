@@ -3,6 +3,8 @@
 #include "engine/download.h"
 #include "engine/user_interface.h"
 
+#include <vector>
+
 CRowModel::Row& CRowModel::At(DownloadId id) { return rows_[id]; }
 
 const CRowModel::Row* CRowModel::Find(DownloadId id) const {
@@ -10,15 +12,42 @@ const CRowModel::Row* CRowModel::Find(DownloadId id) const {
     return it == rows_.end() ? nullptr : &it->second;
 }
 
+bool CRowModel::KeepLocked(Row& row, int column, const std::string& text) {
+    std::string& cached = row.cache[static_cast<std::size_t>(column)];
+    if (cached == text) return false;
+    cached = text;
+    return true;
+}
+
+void CRowModel::SetFormat(const RowFormat& format) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    format_ = format;
+}
+
+RowFormat CRowModel::Format() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return format_;
+}
+
 bool CRowModel::Text(const CDownload& download, int column, std::string& out, const std::string& empty) {
-    out = download.ColumnText(column, empty);
+    out = RowColumnText(download.Snapshot(), column, Format(), empty);
     if (column < 0 || column >= kDisplayColumns) return false;
     std::lock_guard<std::mutex> lock(mutex_);
+    return KeepLocked(At(download.GetId()), column, out);
+}
+
+bool CRowModel::Texts(const CDownload& download, std::span<const int> columns, const std::string& empty) {
+    const DownloadSnapshot snapshot = download.Snapshot();
+    const RowFormat format = Format();
+    std::vector<std::string> texts;
+    texts.reserve(columns.size());
+    for (int column : columns) texts.push_back(RowColumnText(snapshot, column, format, empty));
+    std::lock_guard<std::mutex> lock(mutex_);
     Row& row = At(download.GetId());
-    std::string& cached = row.cache[static_cast<std::size_t>(column)];
-    if (cached == out) return false;
-    cached = out;
-    return true;
+    bool changed = false;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] >= 0 && columns[i] < kDisplayColumns) changed |= KeepLocked(row, columns[i], texts[i]);
+    return changed;
 }
 
 const std::string& CRowModel::CachedText(DownloadId id, int column) const {

@@ -14,8 +14,10 @@
 #include <string>
 #include <unordered_map>
 
+#include <span>
+
 #include "engine/download_id.h"
-#include "engine/download_record.h"
+#include "queue/row_texts.h"
 
 class CDownload;
 
@@ -24,6 +26,12 @@ public:
     // Computes a column's text (a DisplayColumn) into out; true when it
     // differs from the cached one, which it replaces.
     bool Text(const CDownload& download, int column, std::string& out, const std::string& empty);
+    // The same for every column of columns from one snapshot of the
+    // download; true when any text changed.
+    bool Texts(const CDownload& download, std::span<const int> columns, const std::string& empty);
+    // How sizes and times are written (the document's column settings).
+    void SetFormat(const RowFormat& format);
+    RowFormat Format() const;
     // The text last computed for a column; "" before any.
     const std::string& CachedText(DownloadId id, int column) const;
     // Every text counts as changed at the next Text.
@@ -62,6 +70,9 @@ private:
         int hint = 0;
     };
     Row& At(DownloadId id);
+    // Caches text for column; true when it changed (lock held).
+    bool KeepLocked(Row& row, int column, const std::string& text);
+    RowFormat format_;
     const Row* Find(DownloadId id) const;
 
     std::uint64_t paintRound_ = 1;

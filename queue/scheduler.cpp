@@ -1,5 +1,7 @@
 #include "queue/scheduler.h"
 
+#include <algorithm>
+
 #include <cstdint>
 
 #include "engine/download.h"
@@ -12,6 +14,7 @@
 #include "queue/doc_trace.h"
 #include "queue/halvo_doc.h"
 #include "queue/queue_view.h"
+#include "queue/row_texts.h"
 #include "resources/strings.h"
 
 namespace {
@@ -21,6 +24,27 @@ namespace {
 std::int32_t Seconds(std::time_t from, std::time_t to) { return static_cast<std::int32_t>(to - from); }
 
 }  // namespace
+
+void CScheduler::UpdateTrayTooltip(IQueueView& view) {
+    const RowFormat format = RowFormatOf(doc_.Settings().columns);
+    CDownload* focused = doc_.FindById(doc_.Commands().GetFocused());
+    std::string tip = focused ? RowStatusLine(focused->Snapshot(), format)
+                              : FormatRuntime(LoadText(154).c_str(), doc_.File().GetTitle().c_str());
+    int running = 0;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    for (const DownloadId id : tickWatch_.running) {
+        const CDownload* d = doc_.FindById(id);
+        if (!d || !d->Record().IsActive()) continue;
+        ++running;
+        if (const std::int64_t size = d->Record().GetTotalSize(); size > 0) {
+            total += size;
+            done += std::min(d->Record().GetLocalSize(), size);
+        }
+    }
+    if (const std::string line = ActiveTotalLine(running, done, total, format); !line.empty()) tip += "\n" + line;
+    view.SetTrayTooltip(tip);
+}
 
 CScheduler::CScheduler(CHalvoDoc& doc)
     : doc_(doc), lastActiveTime_(platform::GetClock().Now()), totalAtPreviousTick_(GetTotalBytesReceived()) {}
@@ -63,12 +87,6 @@ int CScheduler::TimerProcess() {
     }
 
     doc_.Commands().GetStates();
-    IQueueView* view = doc_.GetView();
-    if (view) {
-        CDownload* focused = doc_.FindById(doc_.Commands().GetFocused());
-        view->SetTrayTooltip(focused ? focused->GetStatusText()
-                                     : FormatRuntime(LoadText(154).c_str(), doc_.File().GetTitle().c_str()));
-    }
 
     // Every download when something changed since the last look, else only
     // those that run, and those that wait while a slot is free.
@@ -102,6 +120,9 @@ int CScheduler::TimerProcess() {
         for (std::size_t i = 0; i < tickWatch_.waiting.size() && active < doc_.Settings().limits.MaxActive; ++i)
             if (CDownload* d = doc_.FindById(tickWatch_.waiting[i])) visit(*d);
     }
+
+    IQueueView* view = doc_.GetView();
+    if (view) UpdateTrayTooltip(*view);
 
     const std::time_t now = platform::GetClock().Now();
     const ProgramSettings& program = doc_.Settings().program;

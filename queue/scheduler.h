@@ -12,6 +12,7 @@
 #include "queue/tick_watch.h"
 
 class CHalvoDoc;
+class IQueueView;
 
 class CScheduler {
 public:
@@ -39,6 +40,8 @@ public:
 private:
     std::int64_t TrafficLimit() const;
     void ExitRule(const char* traceText);
+    // The focused row's status and the share done of the downloads that run.
+    void UpdateTrayTooltip(IQueueView& view);
 
     CHalvoDoc& doc_;
     int trafficMode_ = 2;

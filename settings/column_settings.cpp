@@ -10,11 +10,11 @@ using G = ColumnSettings;
 
 constexpr int G::* kShown[kColumnCount] = {
     &G::Elapsed, &G::FileName, &G::LocalFileSize, &G::FileSize, &G::Info, &G::Left,
-    &G::Pause,   &G::Percent,  &G::Speed,         &G::Try,      &G::URL,
+    &G::Pause,   &G::Percent,  &G::Speed,         &G::Try,      &G::URL,  &G::Status, &G::Integrity,
 };
 constexpr int G::* kWidth[kColumnCount] = {
     &G::WElapsed, &G::WFileName, &G::WLocalFileSize, &G::WFileSize, &G::WInfo, &G::WLeft,
-    &G::WPause,   &G::WPercent,  &G::WSpeed,         &G::WTry,      &G::WURL,
+    &G::WPause,   &G::WPercent,  &G::WSpeed,         &G::WTry,      &G::WURL,  &G::WStatus, &G::WIntegrity,
 };
 
 constexpr auto kValues = [] {

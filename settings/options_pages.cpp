@@ -64,7 +64,7 @@ FieldBinding<Co> Shown(unsigned control, int Co::*field) { return {Check(control
 FieldBinding<Co> Width(unsigned control, int Co::*field) {
     return {Field(FieldKind::Number, control, 0, 0, FieldPlace::SameRow), field};
 }
-constexpr unsigned kNumberFormats[] = {1087, 1088, 1089};
+constexpr unsigned kNumberFormats[] = {1087, 1088, 1089, 1092, 1093};
 constexpr unsigned kTimeFormats[] = {1090, 1091};
 const FieldBinding<Co> kColumns[] = {
     Shown(1048, &Co::FileName),      Width(1041, &Co::WFileName),
@@ -78,6 +78,8 @@ const FieldBinding<Co> kColumns[] = {
     Shown(1053, &Co::Try),           Width(1062, &Co::WTry),
     Shown(1054, &Co::URL),           Width(1063, &Co::WURL),
     Shown(1064, &Co::Info),          Width(1065, &Co::WInfo),
+    Shown(1066, &Co::Status),        Width(1067, &Co::WStatus),
+    Shown(1068, &Co::Integrity),     Width(1069, &Co::WIntegrity),
     {Options(3001, kNumberFormats, 1), &Co::NumberFormat},
     {Options(3002, kTimeFormats, 2), &Co::TimeFormat},
     {Field(FieldKind::Button, optionspage::kReset)},

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <unordered_set>
 
@@ -23,6 +24,7 @@
 #include "ui/dl_options_sheet.h"
 #include "ui/log_window.h"
 #include "ui/logic/command_rules.h"
+#include "ui/list_decorations.h"
 #include "ui/logic/queue_commands.h"
 #include "ui/logic/queue_row_reader.h"
 #include "ui/logic/row_source.h"
@@ -70,6 +72,20 @@ CHalvoView::CHalvoView(wxWindow* parent, CHalvoDoc& doc, IViewHost& host)
     for (auto type : kKeyInput) Bind(type, &CHalvoView::OnKeyInput, this);
     Bind(wxEVT_MENU, &CHalvoView::OnMenuCommand, this);
     Bind(wxEVT_LIST_COL_CLICK, &CHalvoView::OnColumnClick, this);
+    decorations_ = std::make_unique<CListDecorations>(
+        *this, [this](long row) { return RowPercent(row); },
+        [this](long row) {
+            const CDownload* d = RowDownload(row);
+            return d ? wxString::FromUTF8(RowTooltipText(d->Snapshot())) : wxString();
+        });
+}
+
+int CHalvoView::RowPercent(long row) const {
+    const CDownload* d = RowDownload(row);
+    if (!d) return -1;
+    const std::string& text = rows::CachedText(*d, kColPercent);
+    if (text.empty() || text[0] < '0' || text[0] > '9') return -1;
+    return std::clamp(std::atoi(text.c_str()), 0, 100);
 }
 
 CHalvoView::~CHalvoView() {
@@ -79,6 +95,7 @@ CHalvoView::~CHalvoView() {
     Unbind(wxEVT_LIST_ITEM_FOCUSED, &CHalvoView::OnSelectionEvent, this);
     for (auto type : kMouseInput) Unbind(type, &CHalvoView::OnMouseInput, this);
     for (auto type : kKeyInput) Unbind(type, &CHalvoView::OnKeyInput, this);
+    decorations_.reset();
     timer_.Stop();
     doc_.SetView(nullptr);
 }
@@ -109,6 +126,9 @@ void CHalvoView::RebuildColumns() {
         InsertColumn(index++, header, c.rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
         displayColumns_.push_back(c.display);
     }
+    const auto bars = std::find(displayColumns_.begin(), displayColumns_.end(), kColPercent);
+    decorations_->SetBarColumn(bars == displayColumns_.end() ? -1 : static_cast<int>(bars - displayColumns_.begin()) + 1);
+    doc_.Rows().SetFormat(RowFormatOf(doc_.Settings().columns));
     for (int i = 0, n = doc_.GetCount(); i < n; ++i)
         if (CDownload* d = doc_.GetDownload(i)) rows::ResetTexts(*d);
     // A list sorted by a column no longer shown goes back to the queue's order.
@@ -164,7 +184,10 @@ void CHalvoView::RefreshRow(int row) {
     if (static_cast<std::size_t>(row) >= shownImages_.size()) shownImages_.resize(static_cast<std::size_t>(row) + 1, -1);
     const bool imageChanged = shownImages_[static_cast<std::size_t>(row)] != image;
     shownImages_[static_cast<std::size_t>(row)] = static_cast<signed char>(image);
-    if (textChanged || imageChanged) RefreshItem(row);
+    if (textChanged || imageChanged) {
+        RefreshItem(row);
+        decorations_->RowChanged(row);
+    }
 }
 
 wxString CHalvoView::OnGetItemText(long item, long column) const {

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <memory>
+
 #include "engine/download_id.h"
 #include "queue/queue_view.h"
 #include "ui/logic/column_layout.h"
@@ -23,6 +25,7 @@
 
 class CDownload;
 class CHalvoDoc;
+class CListDecorations;
 
 wxDECLARE_EVENT(EVT_HALVO_ROW_UPDATE, wxThreadEvent);
 
@@ -156,4 +159,7 @@ private:
     std::uint64_t orderedChanges_ = ~std::uint64_t{0};
     bool orderStale_ = false;  // rows were deleted from a list of its own
     std::function<void()> orderListener_;
+    // The percent column's bars and the rows' tooltips.
+    std::unique_ptr<CListDecorations> decorations_;
+    int RowPercent(long row) const;
 };

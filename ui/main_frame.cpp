@@ -8,6 +8,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <array>
+
 #include "engine/sound_event.h"
 #include "log/trace.h"
 #include "net/traffic.h"
@@ -26,6 +28,7 @@
 #include "ui/log_window.h"
 #include "ui/options_dialog.h"
 #include "ui/logic/command_rules.h"
+#include "settings/size_text.h"
 #include "ui/logic/status_texts.h"
 #include "ui/logic/tray_texts.h"
 #include "ui/logic/window_place_rule.h"
@@ -42,8 +45,16 @@ constexpr const char* kViewSection = "Settings\\View";
 constexpr const char* kPositionSection = "Settings\\WindowPosition";
 constexpr int kStatusTimerId = 4096;
 constexpr unsigned kTrayMessage = 1027;  // the tray icon's callback
-enum Pane { kMessagePane, kTrafficPane, kTotalPane, kClockPane, kPaneCount };
-constexpr unsigned kPaneSizeTexts[kPaneCount] = {0, 104, 103, 102};
+enum Pane { kMessagePane, kTrafficPane, kTotalPane, kActivePane, kClockPane, kPaneCount };
+
+// The widest text each pane shows in the language and size format in force.
+std::array<std::string, kPaneCount> PaneSizingTexts(int sizeFormat) {
+    const bool readable = IsReadableSizeFormat(sizeFormat);
+    return {std::string(),
+            readable ? TrafficPaneText(888800, 888800, 1, sizeFormat) : LoadText(104),
+            readable ? TotalPaneText(888800000000, sizeFormat) : LoadText(103),
+            ActivePaneText(888, 8888), LoadText(102)};
+}
 
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
@@ -158,13 +169,9 @@ void CMainFrame::CreateBars() {
     toolbar_->Realize();
 
     wxStatusBar* status = CreateStatusBar(kPaneCount);
-    int widths[kPaneCount] = {-1};
-    int styles[kPaneCount] = {wxSB_NORMAL, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
-    for (int i = 1; i < kPaneCount; ++i)
-        // The pane's frame and padding come on top of its sizing text.
-        widths[i] = status->GetTextExtent(Wx(LoadText(kPaneSizeTexts[i]))).GetWidth() + FromDIP(28);
-    status->SetStatusWidths(kPaneCount, widths);
+    int styles[kPaneCount] = {wxSB_NORMAL, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     status->SetStatusStyles(kPaneCount, styles);
+    FitStatusPanes();
     SetStatusBarPane(kMessagePane);
     SetStatusText(Wx(LoadText(57345)), kMessagePane);
 }
@@ -245,15 +252,33 @@ void CMainFrame::UpdateTitle() {
     SetTitle(Wx(name + " - " + LoadText(57344)));
 }
 
+void CMainFrame::FitStatusPanes() {
+    wxStatusBar* status = GetStatusBar();
+    const auto texts = PaneSizingTexts(doc_.Settings().columns.NumberFormat);
+    std::string key;
+    for (const std::string& text : texts) key += text + '\n';
+    if (key == paneSizing_) return;
+    paneSizing_ = key;
+    int widths[kPaneCount] = {-1};
+    for (int i = 1; i < kPaneCount; ++i)
+        // The pane's frame and padding come on top of its sizing text.
+        widths[i] = status->GetTextExtent(Wx(texts[static_cast<std::size_t>(i)])).GetWidth() + FromDIP(28);
+    status->SetStatusWidths(kPaneCount, widths);
+}
+
 void CMainFrame::RefreshStatusPanes() {
     const std::int64_t total = GetTotalBytesReceived();
     const std::int64_t seconds = platform::GetClock().Now() - startTime_;
+    const int sizes = doc_.Settings().columns.NumberFormat;
+    // The language or the size format may have changed the widths.
+    FitStatusPanes();
     const auto set = [this](const std::string& text, int pane) {
         const wxString value = Wx(text);
         if (GetStatusBar()->GetStatusText(pane) != value) SetStatusText(value, pane);
     };
-    set(TrafficPaneText(doc_.Scheduler().GetLastTickBytes(), total, seconds), kTrafficPane);
-    set(TotalPaneText(total), kTotalPane);
+    set(TrafficPaneText(doc_.Scheduler().GetLastTickBytes(), total, seconds, sizes), kTrafficPane);
+    set(TotalPaneText(total, sizes), kTotalPane);
+    set(ActivePaneText(doc_.GetActiveCount(), doc_.GetCount()), kActivePane);
     set(ClockPaneText(platform::GetClock().Now()), kClockPane);
 }
 

@@ -82,6 +82,10 @@ private:
     void RestorePlacement();
     void SavePlacement();
     void RefreshStatusPanes();
+    // Widths of the panes for the texts they show now; paneSizing_ holds
+    // the texts they were fitted to.
+    void FitStatusPanes();
+    std::string paneSizing_;
     void RebuildRecentMenu();
     bool IsEnabled(unsigned command);
     bool IsChecked(unsigned command, bool& checkable);

@@ -26,6 +26,16 @@ void DumpMenu(const wxMenu* menu, int depth, std::string& out) {
     }
 }
 
+// A "column" line per header of the list.
+void DumpColumns(wxListCtrl& list, std::string& out) {
+    for (int i = 0; i < list.GetColumnCount(); ++i) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        list.GetColumn(i, column);
+        out += "column\t" + column.GetText().utf8_string() + "\n";
+    }
+}
+
 }  // namespace
 
 void DumpRowsView(wxFrame* frame, wxListCtrl* list) {
@@ -42,11 +52,16 @@ void DumpRowsView(wxFrame* frame, wxListCtrl* list) {
             }
         }
     }
+    // The headers, then the rows under them, and the status bar's panes after the first.
+    DumpColumns(*list, out);
     for (long row = 0; row < std::min(list->GetItemCount(), 10); ++row) {
         out += "row";
         for (int c = 0; c < list->GetColumnCount(); ++c) out += "\t" + list->GetItemText(row, c).utf8_string();
         out += "\n";
     }
+    if (const wxStatusBar* status = frame->GetStatusBar())
+        for (int pane = 1; pane < status->GetFieldsCount(); ++pane)
+            out += "pane\t" + status->GetStatusText(pane).utf8_string() + "\n";
     const wxRect place = frame->GetRect();
     out += "place\t" + std::to_string(place.x) + " " + std::to_string(place.y) + "\n";
     platform::WriteFileAtomically(path, out, 0600);
@@ -61,13 +76,7 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
             out += "menu\t" + bar->GetMenuLabel(i).utf8_string() + "\n";
             DumpMenu(bar->GetMenu(i), 1, out);
         }
-    if (list)
-        for (int i = 0; i < list->GetColumnCount(); ++i) {
-            wxListItem column;
-            column.SetMask(wxLIST_MASK_TEXT);
-            list->GetColumn(i, column);
-            out += "column\t" + column.GetText().utf8_string() + "\n";
-        }
+    if (list) DumpColumns(*list, out);
     if (const wxStatusBar* status = frame->GetStatusBar())
         out += "status\t" + status->GetStatusText(0).utf8_string() + "\n";
     // The pictures as the toolkit got them: the window's icon sizes, the

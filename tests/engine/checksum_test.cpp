@@ -109,16 +109,20 @@ TEST_F(ChecksumTest, RightAndWrongSumsWithAndWithoutAResume) {
             if (match) {
                 EXPECT_EQ(d.GetState(), kStateOk) << log;
                 EXPECT_NE(log.find("SHA-256 verified"), std::string::npos) << log;
+                EXPECT_EQ(d.Snapshot().integrity, kIntegrityVerified);
                 continue;
             }
             EXPECT_EQ(d.GetState(), kStateError) << log;
             EXPECT_EQ(LastError(d), "SHA-256 mismatch: expected " + wrong + ", the file has " + right) << log;
+            EXPECT_EQ(d.Snapshot().integrity, kIntegrityMismatch);
+            EXPECT_EQ(d.Snapshot().lastError, "SHA-256 mismatch");
             // Told the right sum, a new start fetches the whole file again.
             SetSum(d, "sha-256=" + right);
             ASSERT_TRUE(RunToEnd(d));
             EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
             EXPECT_TRUE(Local("f.bin") == source);
             EXPECT_EQ(d.Record().GetTotalSize(), 300000);
+            EXPECT_EQ(d.Snapshot().integrity, kIntegrityVerified);
             EXPECT_NE(LogOf(d).find("Unfortunately have to start download from the beginning"), std::string::npos);
         }
     }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/process.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/test_files.h"
 
@@ -562,6 +563,32 @@ TEST_F(HttpTest, FinalAnswers) {
     }
 }
 
+// The row's reason is the log's words for the failure, also once the
+// attempts are spent; an error page's length is not the file's size.
+TEST_F(HttpTest, TheRowKeepsTheReasonOfTheFailure) {
+    doc.general.TryCount = 2;
+    doc.general.TryDelay = 0;
+    ScriptedServer notFound(Reply(Head("404 Not Found", Length(153)) + std::string(153, 'x')));
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/f.bin";
+    const struct {
+        std::string url;
+        const char* reason;
+    } cases[] = {
+        {notFound.Url("f.bin"), "404 Not Found"},
+        {refusedUrl, "Connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        CDownload d(c.url.c_str());
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateError) << LogOf(d);
+        const DownloadSnapshot s = d.Snapshot();
+        EXPECT_EQ(s.lastError, c.reason) << LogOf(d);
+        EXPECT_EQ(s.totalSize, 0);
+        EXPECT_NE(LogOf(d).find(c.reason), std::string::npos);
+    }
+}
+
 TEST_F(HttpTest, WildcardsAndUnparsableUrlsEndAtOnce) {
     ScriptedServer server;
     CDownload wild(server.Url("*.zip").c_str());
@@ -892,11 +919,11 @@ TEST_F(HttpTest, PauseColumnCountsFromTheCurrentConnection) {
     server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
         clock.AdvanceSeconds(100);
         std::lock_guard<std::mutex> lock(seen);
-        silentFirst = download->ColumnText(kColPause, " ");
+        silentFirst = std::to_string(download->Snapshot().quiet);
     }).Close());
     server.Add(Script().Expect("\r\n\r\n").Do([&](testsupport::ScriptIo&) {
         std::lock_guard<std::mutex> lock(seen);
-        atSecond = download->ColumnText(kColPause, " ");
+        atSecond = std::to_string(download->Snapshot().quiet);
     }).Send(Head("200 OK", Length(20000)) + source).Close());
     CDownload d(server.Url("f.bin").c_str());
     download = &d;
@@ -904,7 +931,7 @@ TEST_F(HttpTest, PauseColumnCountsFromTheCurrentConnection) {
     EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
     std::lock_guard<std::mutex> lock(seen);
     EXPECT_EQ(silentFirst, "100");
-    EXPECT_EQ(atSecond, " ");
+    EXPECT_EQ(atSecond, "-1");
 }
 
 TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {

@@ -189,7 +189,7 @@ TEST_F(RecordTest, TheParsedAddressIsTheLastOneSetUrlAccepted) {
     d.Record().SetUrlText("http:///c.bin");
     EXPECT_EQ(d.SetUrl(), 0);
     EXPECT_EQ(d.Record().GetParsedUrl().host, "k");
-    EXPECT_EQ(d.ColumnText(kColFileName, "-"), "b.bin");
+    EXPECT_EQ(d.Snapshot().fileName, "b.bin");
 }
 
 // A worker that ends as soon as it sees the stop must not be overtaken by the
@@ -225,48 +225,50 @@ TEST_F(RecordTest, PauseOfAWorkerThatEndsAtOnceEndsInPause) {
     }
 }
 
-TEST_F(RecordTest, ColumnTextsFollowTheCounters) {
+TEST_F(RecordTest, SnapshotFollowsTheCounters) {
     platform::ManualClock clock(1700000000);
     platform::ScopedClock scoped(clock);
     ASSERT_TRUE(testsupport::WriteFile(PathOf("a.bin"), std::string(500, 'x')));
     CDownload d("http://h/a.bin");
     Own(d, "a.bin");
-    EXPECT_EQ(d.ColumnText(kColFileName, " "), "a.bin");
-    EXPECT_EQ(d.ColumnText(kColFileSize, " "), " ");  // no total yet
-    EXPECT_EQ(d.ColumnText(kColPercent, " "), " ");
-    EXPECT_EQ(d.ColumnText(kColLocalFileSize, " "), "500");
-    EXPECT_EQ(d.ColumnText(kColTry, " "), "0/100");
+    DownloadSnapshot s = d.Snapshot();
+    EXPECT_EQ(s.fileName, "a.bin");
+    EXPECT_EQ(s.totalSize, 0);  // no total yet
+    EXPECT_EQ(s.localSize, 500);
+    EXPECT_EQ(s.attempt, 0);
+    EXPECT_EQ(s.tryCount, 100);
+    EXPECT_EQ(s.state, kStatePause);
+    EXPECT_FALSE(s.active);
+    EXPECT_EQ(s.quiet, -1);
+    EXPECT_EQ(s.url, "http://h/a.bin");
     doc.general.TryCount = 0;
-    EXPECT_EQ(d.ColumnText(kColTry, " "), "0");
-
     d.Record().SetTotalSize(2000);
-    EXPECT_EQ(d.ColumnText(kColPercent, " "), "25");
-    EXPECT_EQ(d.ColumnText(kColFileSize, " "), "2000");
-    EXPECT_EQ(d.ColumnText(kColSpeed, " "), " ");  // no time has passed
-    EXPECT_EQ(d.GetStatusText(), "a.bin [Pause] 500/2000 (25%)   b/s ");
-    // The server's file shrank below the local one: no "909%".
-    d.Record().SetTotalSize(55);
-    EXPECT_EQ(d.ColumnText(kColPercent, " "), "100");
+    s = d.Snapshot();
+    EXPECT_EQ(s.tryCount, 0);
+    EXPECT_EQ(s.totalSize, 2000);
+    EXPECT_EQ(s.integrity, kIntegrityNone);
+    EXPECT_EQ(s.lastError, "");
 }
 
-TEST_F(RecordTest, LeftAndSpeedAppearAfterTenSeconds) {
+// The transfer's time runs from the mark that LocalFileOpen makes, so the
+// speed of the row is that of this transfer.
+TEST_F(RecordTest, TheTransferTimeRunsFromTheOpen) {
     platform::ManualClock clock(1700000000);
     platform::ScopedClock scoped(clock);
     CDownload d("http://h/a.bin");
     CDownloadRecord& r = d.Record();
     r.SetTotalSize(10000);
     r.MarkTransferStart();  // start size 0 at the current time
-    // Write 2000 bytes through the file so local size moves.
     ASSERT_EQ(r.LocalFileOpen(), 1);
     const std::string data(2000, 'y');
     clock.AdvanceSeconds(10);
     ASSERT_EQ(r.LocalFileWrite(data.data(), 2000), 1);
-    // 10 seconds after the mark that LocalFileOpen made: not yet.
-    EXPECT_EQ(d.ColumnText(kColSpeed, "-"), "-");
-    clock.AdvanceSeconds(10);  // 20 s: 100 b/s, 8000 bytes left = 80 s
+    clock.AdvanceSeconds(10);
     ASSERT_EQ(r.LocalFileWrite(data.data(), 0), 1);
-    EXPECT_EQ(d.ColumnText(kColSpeed, "-"), "100");
-    EXPECT_EQ(d.ColumnText(kColLeft, "-"), "0:01:20");
+    const DownloadSnapshot s = d.Snapshot();
+    EXPECT_EQ(s.elapsed, 20);
+    EXPECT_EQ(s.localSize, 2000);
+    EXPECT_EQ(s.transferStartSize, 0);
     r.LocalFileClose(false);
 }
 

@@ -210,7 +210,7 @@ TEST_F(FtpRealDownloadTest, ChildrenAddedWhileTheQueueIsRead) {
         for (std::size_t i = 0; i < listing_.Count(); ++i) {
             CDownload* d = listing_.At(i);
             busy = busy || d->Record().IsActive();
-            text = d->ColumnText(kColPercent, " ") + d->ColumnText(kColLocalFileSize, " ");
+            text = d->Snapshot().fileName + std::to_string(d->Snapshot().localSize);
             d->Kill();
         }
         listing_.FindUrl(server_.Url("/many/f1.bin"));

@@ -176,7 +176,7 @@ TEST_F(NamesTest, ANewAddressNeverResumesAnotherDownloadsFile) {
         ASSERT_TRUE(RunToEnd(second));
         EXPECT_EQ(second.GetState(), kStateOk) << LogOf(second);
         EXPECT_EQ(second.GetLocalFileName(), PathOf("file7 (1).bin"));
-        EXPECT_EQ(second.ColumnText(kColFileName, ""), "file7 (1).bin");
+        EXPECT_EQ(second.Snapshot().fileName, "file7 (1).bin");
     }
     CDownload third(web.Url("/three/file7.bin").c_str());
     EXPECT_EQ(third.Record().GetLocalSize(), 0);

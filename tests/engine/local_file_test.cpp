@@ -96,7 +96,7 @@ TEST_F(LocalFileTest, StampsTheServerTimeAndLogsTheSummary) {
     std::tm tm{};
     tm.tm_year = 101, tm.tm_mon = 1, tm.tm_mday = 3, tm.tm_hour = 4, tm.tm_min = 5, tm.tm_sec = 6;
     EXPECT_EQ(platform::FileModifiedTime(PathOf("t.bin")), timegm(&tm));
-    EXPECT_NE(LogOf(d).find("By the 00:00:10 downloaded 2000 bytes at speed of 181 b/s"),
+    EXPECT_NE(LogOf(d).find("By the 00:00:10 downloaded 2.0 kB at speed of 181 B/s"),
               std::string::npos)
         << LogOf(d);
 }

@@ -2,6 +2,9 @@
 // file keeps, and the document taking them back with the local file.
 #include <gtest/gtest.h>
 
+#include "queue/row_texts.h"
+#include "settings/size_text.h"
+
 #include "engine/download_state.h"
 #include "queue/queue_text.h"
 #include "queue/restart_state.h"
@@ -54,7 +57,7 @@ protected:
     std::vector<std::string> Texts(int row) {
         std::vector<std::string> texts;
         for (int column : {kColFileName, kColFileSize, kColLocalFileSize, kColPercent, kColElapsed, kColTry})
-            texts.push_back(doc_->GetDownload(row)->ColumnText(column, " "));
+            texts.push_back(RowColumnText(doc_->GetDownload(row)->Snapshot(), column, RowFormat{kSizePlain, 0}, " "));
         return texts;
     }
 };
@@ -71,14 +74,14 @@ TEST_F(RestartTest, RowsShowTheSameAfterAQueueFileIsReadAgain) {
     };
     // (The counters given again after the write, which starts a transfer count.)
     CDownload* done = AddIdle("http://127.0.0.1:9/get?id=1");
-    const ShownCounters doneCounters{5000, 0, 42, 1, kResumeYes, "named.bin"};
+    const ShownCounters doneCounters{5000, 0, 42, 1, kResumeYes, "named.bin", "", kIntegrityVerified};
     done->Record().RestoreShownCounters(doneCounters);
     write(done, 5000);
     done->Record().RestoreShownCounters(doneCounters);
     done->Record().SetState(kStateOk);
     CDownload* half = AddIdle("http://127.0.0.1:9/half.bin");
     write(half, 300);
-    half->Record().RestoreShownCounters({1200, 100, 3725, 7, kResumeYes, ""});
+    half->Record().RestoreShownCounters({1200, 100, 3725, 7, kResumeYes, "", "Connection refused"});
     const std::vector<std::string> before0 = Texts(0), before1 = Texts(1);
     EXPECT_EQ(before0, (std::vector<std::string>{"named.bin", "5000", "5000", "100", "0:00:42", "1/100"}));
     EXPECT_EQ(before1, (std::vector<std::string>{"half.bin", "1200", "300", "25", "1:02:05", "7/100"}));
@@ -93,6 +96,9 @@ TEST_F(RestartTest, RowsShowTheSameAfterAQueueFileIsReadAgain) {
     EXPECT_EQ(Texts(1), before1);
     EXPECT_EQ(doc_->GetDownload(0)->GetState(), kStateOk);
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetResumeMode(), kResumeYes);
+    // The reason of a failure and the check of the sum come back too.
+    EXPECT_EQ(doc_->GetDownload(0)->Snapshot().integrity, kIntegrityVerified);
+    EXPECT_EQ(doc_->GetDownload(1)->Snapshot().lastError, "Connection refused");
 
     // The local file counts, not the stored size: it grew meanwhile.
     testsupport::WriteFile(home_ / "out/half.bin", std::string(600, 'y'));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/size_text.h"
 #include "tests/queue/doc_fixture.h"
 
 namespace queuetest {
@@ -19,11 +20,17 @@ TEST_F(DocTest, RowTextsReportOnlyChangesUntilReset) {
     EXPECT_FALSE(rows.Text(*d, kColFileSize, text, " "));
     d->Record().SetTotalSize(2000);
     EXPECT_TRUE(rows.Text(*d, kColFileSize, text, " "));
-    EXPECT_EQ(rows.CachedText(d->GetId(), kColFileSize), "2000");
+    EXPECT_EQ(rows.CachedText(d->GetId(), kColFileSize), "2.0 kB");
     rows.ResetTexts(d->GetId());  // the same text counts as changed once
     EXPECT_TRUE(rows.Text(*d, kColFileName, text, " "));
     EXPECT_FALSE(rows.Text(*d, kColFileName, text, " "));
     EXPECT_FALSE(rows.Text(*d, kDisplayColumns, text, " "));
+    // Every column of one snapshot at once, in the model's format.
+    rows.SetFormat({kSizePlain, 0});
+    const int columns[] = {kColFileSize, kColFileName};
+    EXPECT_TRUE(rows.Texts(*d, columns, " "));
+    EXPECT_EQ(rows.CachedText(d->GetId(), kColFileSize), "2000");
+    EXPECT_FALSE(rows.Texts(*d, columns, " "));
 }
 
 TEST_F(DocTest, NoticesSpendTheBudgetAndUnpaintTheRow) {

@@ -268,7 +268,7 @@ TEST_F(DocTest, TooltipShowsTheFocusedDownloadOrTheTitle) {
     AddIdle("http://h.example/a.zip");
     view_.Select({0}, 0);
     doc_->Scheduler().TimerProcess();
-    EXPECT_EQ(view_.tooltip, doc_->GetDownload(0)->GetStatusText());
+    EXPECT_EQ(view_.tooltip, "a.zip [Pause] 0 B");
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ protected:
                        {1050, "Elapsed", 1058, "WElapsed"},       {1047, "Left", 1059, "WLeft"},
                        {1051, "Speed", 1060, "WSpeed"},           {1052, "Pause", 1061, "WPause"},
                        {1053, "Try", 1062, "WTry"},               {1054, "URL", 1063, "WURL"},
-                       {1064, "Info", 1065, "WInfo"}};
+                       {1064, "Info", 1065, "WInfo"},             {1066, "Status", 1067, "WStatus"},
+                       {1068, "Integrity", 1069, "WIntegrity"}};
         int width = 11;
         for (const auto& c : columns) {
             b.push_back({152, &pages_.columns, c.check, "Settings\\Columns", c.shown, "0"});

@@ -13,6 +13,7 @@
 #include "platform/settings_store.h"
 #include "settings/section_values.h"
 #include "settings/settings_groups.h"
+#include "settings/size_text.h"
 #include "tests/platform/temp_env.h"
 
 namespace {
@@ -83,8 +84,8 @@ TEST_F(SettingsStoreTest, FreshStoreGivesTheDefaultsOfEveryValue) {
     EXPECT_EQ(c.http, (HttpSettings{300, 0, "", "", ""}));
     EXPECT_EQ(c.monitor, (MonitorSettings{0, 1, ".htm,.html,.asp"}));
 
-    const ColumnSettings expectedColumns{1, 65, 1, 130, 1, 80, 1, 80, 1, 300, 1, 65,
-                                         1, 46, 1, 32, 1, 63, 1, 60, 1, 290, 0, 0};
+    const ColumnSettings expectedColumns{1, 65, 1, 200, 1, 80, 1, 80, 1, 300, 1, 65, 1, 46, 1, 90,
+                                         1, 85, 1, 60, 1, 290, 1, 170, 0, 80, kSizeDecimal, 0};
     EXPECT_EQ(c.columns, expectedColumns);
     // Loading wrote nothing.
     EXPECT_FALSE(Store().KeyExists(platform::kAppRootKey));
@@ -147,8 +148,8 @@ TEST_F(SettingsStoreTest, GroupsUseTheirSectionsAndValueNames) {
         {"Settings\\Columns",
          {"Elapsed", "WElapsed", "FileName", "WFileName", "LocalFileSize", "WLocalFileSize",
           "FileSize", "WFileSize", "Info", "WInfo", "Left", "WLeft", "Pause", "WPause", "Percent",
-          "WPercent", "Speed", "WSpeed", "Try", "WTry", "URL", "WURL", "NumberFormat",
-          "TimeFormat"}},
+          "WPercent", "Speed", "WSpeed", "Try", "WTry", "URL", "WURL", "Status", "WStatus",
+          "Integrity", "WIntegrity", "NumberFormat", "TimeFormat"}},
         // Program, limits, HTTP and clipboard monitor share one section.
         {"Settings",
          {"DisableSounds", "ExitNoActive", "ExitNoActiveTime", "ExitNoData", "ExitNoDataTime",
@@ -221,7 +222,7 @@ TEST(ColumnSettingsTest, ResetRestoresEveryDefaultColumnAndBothFormats) {
         EXPECT_EQ(c.Shown(i), DefaultColumns[i].shown) << DefaultColumns[i].shownName;
         EXPECT_EQ(c.Width(i), DefaultColumns[i].width) << DefaultColumns[i].widthName;
     }
-    EXPECT_EQ(c.NumberFormat, 0);
+    EXPECT_EQ(c.NumberFormat, kSizeDecimal);  // readable sizes unless chosen otherwise
     EXPECT_EQ(c.TimeFormat, 0);
     // The index accessors reach the named fields.
     c.Width(ColumnSettings::kUrl) = 123;

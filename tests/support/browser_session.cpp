@@ -19,10 +19,11 @@ const REPORT = "@REPORT@";
 function report(what) {
   return fetch(REPORT + "?" + encodeURIComponent(what)).catch(() => {});
 }
+// A new tab is "complete" on about:blank before it goes to the page (Firefox).
 async function loaded(tab) {
   for (let i = 0; i < 200; i++) {
     const now = await chrome.tabs.get(tab.id);
-    if (now.status === "complete") return now;
+    if (now.status === "complete" && now.url === PAGE) return now;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   return tab;

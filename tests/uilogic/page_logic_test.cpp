@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/size_text.h"
+
 #include <cstdlib>
 
 #include "engine/download_record.h"
@@ -122,10 +124,14 @@ TEST(DownloadSheetTest, ABlockWithAdvancedOnOpensWithAllPages) {
 }
 
 TEST(StatusTextsTest, TrafficAverageDividesByWholeSecondsAtLeastOne) {
-    EXPECT_EQ(TrafficPaneText(500, 1000, 0), "500/1000 b/s");
-    EXPECT_EQ(TrafficPaneText(0, 1000, 4), "0/250 b/s");
-    EXPECT_EQ(TrafficPaneText(0, 5000000000LL, 1), "0/5000000000 b/s");
-    EXPECT_EQ(TotalPaneText(8888888888LL), "8888888888");
+    EXPECT_EQ(TrafficPaneText(500, 1000, 0, kSizePlain), "500/1000 b/s");
+    EXPECT_EQ(TrafficPaneText(0, 1000, 4, kSizePlain), "0/250 b/s");
+    EXPECT_EQ(TrafficPaneText(0, 5000000000LL, 1, kSizePlain), "0/5000000000 b/s");
+    EXPECT_EQ(TotalPaneText(8888888888LL, kSizePlain), "8888888888");
+    // Readable units label their numbers.
+    EXPECT_EQ(TrafficPaneText(2100000, 4000000, 4, kSizeDecimal), "Down 2.1 MB/s, average 1.0 MB/s");
+    EXPECT_EQ(TotalPaneText(1500000000LL, kSizeDecimal), "Total 1.5 GB");
+    EXPECT_EQ(ActivePaneText(3, 50), "Active 3 of 50");
     const std::string clock = ClockPaneText(0);
     EXPECT_EQ(clock.front(), ' ');
     EXPECT_EQ(clock.back(), ' ');

@@ -62,14 +62,14 @@ TEST(ColumnLayoutTest, ShownColumnsInListOrderWithHeadersAndAlignment) {
     const auto shown = ShownColumns(columns);
     std::vector<std::string> headers;
     for (const auto& c : shown) headers.push_back(c.header);
-    EXPECT_EQ(headers, (std::vector<std::string>{"File name", "Size", "Downloaded", "   %", "Left", "Speed",
-                                                 "Pause", "Attempt", "Address"}));
+    EXPECT_EQ(headers, (std::vector<std::string>{"File name", "Size", "Downloaded", "   %", "Status", "Left",
+                                                 "Speed", "Pause", "Attempt", "Address"}));
     EXPECT_FALSE(shown[0].rightAligned);
     EXPECT_TRUE(shown[1].rightAligned);
     EXPECT_EQ(shown[1].display, kColFileSize);
     EXPECT_EQ(InitialColumnWidth(shown.back(), 50), 65);  // -1: header plus 15
-    EXPECT_EQ(InitialColumnWidth(shown[0], 50), 130);
-    EXPECT_EQ(InitialColumnWidth(shown[0], 140), 155);  // never cuts its header
+    EXPECT_EQ(InitialColumnWidth(shown[0], 50), 200);
+    EXPECT_EQ(InitialColumnWidth(shown[0], 240), 255);  // never cuts its header
 }
 
 TEST(ColumnLayoutTest, EveryColumnHiddenLeavesOnlyTheImageColumn) {

@@ -1,6 +1,6 @@
 #include "ui/logic/column_layout.h"
 
-#include "engine/download_record.h"
+#include "queue/row_texts.h"
 #include "resources/strings.h"
 
 namespace {
@@ -19,6 +19,8 @@ constexpr ColumnDef kOrder[] = {
     {C::kFileSize, kColFileSize, 1031, true},
     {C::kLocalFileSize, kColLocalFileSize, 1032, true},
     {C::kPercent, kColPercent, 0, true},
+    {C::kStatus, kColStatus, 1876, false},
+    {C::kIntegrity, kColIntegrity, 1877, false},
     {C::kElapsed, kColElapsed, 1033, true},
     {C::kLeft, kColLeft, 1034, true},
     {C::kSpeed, kColSpeed, 1035, true},

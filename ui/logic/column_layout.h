@@ -1,5 +1,5 @@
 #pragma once
-// The list's columns: which of the eleven data columns are shown, in which
+// The list's columns: which of the data columns are shown, in which
 // order, with which header and width, and how widths go back into the
 // settings ("a width of 0 hides the column for good").
 

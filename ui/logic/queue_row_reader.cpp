@@ -5,6 +5,7 @@
 
 #include "engine/download.h"
 #include "queue/halvo_doc.h"
+#include "queue/row_texts.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ RowSortKey SortKeyOf(const CDownload& download, int column) {
         key.number = total > 0 ? r.GetLocalSize() * 10000 / total : -1;
         break;
     }
-    case kColSpeed: key.number = AmountOf(r.ColumnText(column, "")); break;
-    default: key.text = r.ColumnText(column, ""); break;
+    case kColSpeed: key.number = RowSpeed(download.Snapshot()); break;
+    default: key.text = RowColumnText(download.Snapshot(), column, RowFormat{}, ""); break;
     }
     return key;
 }
@@ -62,7 +63,7 @@ RowReader QueueRowReader(const CHalvoDoc& doc) {
     };
     reader.texts = [&doc](int i, std::string& name, std::string& url) {
         const CDownload* d = doc.GetDownload(i);
-        name = d ? d->Record().ColumnText(kColFileName, "") : std::string();
+        name = d ? d->Record().ShownFileName() : std::string();
         url = d ? d->Record().GetUrl() : std::string();
     };
     reader.key = [&doc](int i, int column) {

@@ -12,8 +12,7 @@ class CHalvoDoc;
 RowReader QueueRowReader(const CHalvoDoc& doc);
 
 // The key a download sorts by in column (a DisplayColumn): sizes and the
-// percentage as numbers, a speed by its amount whatever unit its text has,
-// every other column by its text.
+// percentage and the speed as numbers, every other column by its text.
 RowSortKey SortKeyOf(const CDownload& download, int column);
 
 // The amount a size or speed text stands for, in thousandths of a byte

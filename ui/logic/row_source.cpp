@@ -29,6 +29,13 @@ bool Text(CDownload& d, int column, std::string& out, const std::string& empty) 
     return Rows().Text(d, column, out, empty);
 }
 
+bool Paint(CDownload& d, std::span<const int> columns) {
+    if (IsPainted(d)) return false;
+    SetPainted(d, true);
+    static const std::string kEmpty = " ";
+    return Rows().Texts(d, columns, kEmpty);
+}
+
 const std::string& CachedText(const CDownload& d, int column) { return Rows().CachedText(d.GetId(), column); }
 
 bool IsPainted(const CDownload& d) { return Rows().IsPainted(d.GetId()); }

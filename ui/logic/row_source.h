@@ -4,9 +4,10 @@
 // row model (queue/row_model.h). Everything the view reads of a row goes
 // through here.
 
+#include <span>
 #include <string>
 
-#include "engine/download_record.h"
+#include "queue/row_texts.h"
 
 class CDownload;
 
@@ -25,10 +26,10 @@ bool Text(CDownload& download, int column, std::string& out, const std::string& 
 // The text last computed for a column.
 const std::string& CachedText(const CDownload& download, int column);
 
-// Computes every column in columns (DisplayColumn values) and marks the row
-// painted; true when any text changed. Nothing when already painted.
-template <class Columns>
-bool Paint(CDownload& download, const Columns& columns);
+// Computes every column in columns (DisplayColumn values) from one snapshot
+// and marks the row painted; true when any text changed. Nothing when
+// already painted.
+bool Paint(CDownload& download, std::span<const int> columns);
 
 bool IsPainted(const CDownload& download);
 void SetPainted(CDownload& download, bool painted);
@@ -39,17 +40,3 @@ void SetRowHint(CDownload& download, int row);
 void ResetTexts(CDownload& download);
 
 }  // namespace rows
-
-// ---- template body
-#include "engine/download.h"
-
-template <class Columns>
-bool rows::Paint(CDownload& download, const Columns& columns) {
-    if (IsPainted(download)) return false;
-    SetPainted(download, true);
-    static const std::string kEmpty = " ";
-    bool changed = false;
-    std::string text;
-    for (int column : columns) changed |= Text(download, column, text, kEmpty);
-    return changed;
-}

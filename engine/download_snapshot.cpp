@@ -1,0 +1,65 @@
+// The row's snapshot of a download: its counters, state, name and last error.
+#include "engine/download_record.h"
+
+namespace {
+
+constexpr std::int64_t kQuietAfter = 30;  // seconds without data before the row says so
+
+}  // namespace
+
+std::time_t CDownloadRecord::DisplayNow() const { return IsActive() ? Now() : lastActivity_.load(); }
+
+std::int64_t CDownloadRecord::Elapsed() const {
+    const std::time_t start = transferStartTime_.load();
+    const std::time_t now = DisplayNow();
+    return (now > start ? now : start) - start;
+}
+
+CDownloadRecord::ShownRow& CDownloadRecord::ShownLocked() const {
+    if (!shown_) shown_ = std::make_unique<ShownRow>();
+    return *shown_;
+}
+
+std::string CDownloadRecord::UrlFileNameLocked() const {
+    if (parsed_) return parsed_->GetFileName();
+    if (!parsedIsUrl_) return {};
+    ShownRow& shown = ShownLocked();
+    if (shown.urlNameFor != url_.Url || shown.urlName.empty()) {
+        shown.urlName = ParsedLocked().GetFileName();
+        shown.urlNameFor = url_.Url;
+    }
+    return shown.urlName;
+}
+
+std::string CDownloadRecord::ShownFileName() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // The name the server gave is the one the file has.
+    return ChosenNameLocked(serverName_.empty() ? UrlFileNameLocked() : serverName_);
+}
+
+DownloadSnapshot CDownloadRecord::Snapshot() const {
+    DownloadSnapshot s;
+    s.state = state_.load();
+    s.resumeMode = resumeMode_.load();
+    s.attempt = attempt_.load();
+    s.tryCount = GetGeneral().TryCount;
+    s.totalSize = totalSize_.load();
+    s.localSize = localSize_.load();
+    s.transferStartSize = transferStartSize_.load();
+    s.elapsed = Elapsed();
+    s.active = IsActive();
+    if (s.active && connection_.load()) {
+        const std::int64_t quiet = Now() - lastReceive_.load();
+        if (quiet > kQuietAfter) s.quiet = quiet;
+    }
+    s.integrity = integrity_.load();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        s.fileName = ChosenNameLocked(serverName_.empty() ? UrlFileNameLocked() : serverName_);
+        s.url = url_.Url;
+        s.info = url_.Info;
+        if (const CDownloadLog* log = log_.Get()) s.lastError = log->LastError();
+        if (s.lastError.empty() && shown_) s.lastError = shown_->restoredError;
+    }
+    return s;
+}
