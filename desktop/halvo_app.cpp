@@ -29,6 +29,7 @@
 #include "queue/halvo_doc.h"
 #include "settings/download_folder_default.h"
 #include "resources/strings.h"
+#include "ui/download_notices.h"
 #include "ui/main_frame.h"
 #include "ui/toolkit_language.h"
 #include "ui/ui_texts_dump.h"
@@ -143,6 +144,16 @@ bool CHalvoApp::OnInit() {
         endSignalSources_.push_back(g_unix_signal_add(signal, &CHalvoApp::OnEndSignal, this));
     ui_->SetOwner(frame_);
     ui_->SetView(frame_->GetView());
+    // The desktop notices live as long as the window they look at.
+    notices_ = std::make_unique<CDownloadNotices>(*doc_, *frame_);
+    ui_->SetNotices(notices_.get());
+    frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame_) {
+            ui_->SetNotices(nullptr);
+            notices_.reset();
+        }
+        event.Skip();
+    });
     Bind(wxEVT_IDLE, &CHalvoApp::OnIdle, this);
 
     // The argument, or the default queue.

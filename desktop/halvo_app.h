@@ -11,6 +11,7 @@
 #include <vector>
 
 class CHalvoDoc;
+class CDownloadNotices;
 class CMainFrame;
 class WxUserInterface;
 class ISoundPlayer;
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<WxUserInterface> ui_;
     std::unique_ptr<ISoundPlayer> sounds_;
     std::unique_ptr<CHalvoDoc> doc_;
+    std::unique_ptr<CDownloadNotices> notices_;
     CMainFrame* frame_ = nullptr;
     bool quitAtOnce_ = false;
     std::vector<unsigned> endSignalSources_;

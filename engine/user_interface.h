@@ -64,6 +64,12 @@ public:
     virtual void ShowMessage(const std::string& text, bool error) = 0;
     // Shows the login dialog for the question and answers it (now or later).
     virtual void AskLogin(std::shared_ptr<LoginQuestion> question) = 0;
+
+    // Notifications (any thread, must only queue): a download's worker ended
+    // it Ok or in Error (its state given); the queue has nothing running any
+    // more after it had.
+    virtual void DownloadEnded(DownloadId id, int state) { (void)id, (void)state; }
+    virtual void QueueDone() {}
 };
 
 // Answers No and Cancel, shows nothing, posts nothing.

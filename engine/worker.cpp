@@ -14,6 +14,7 @@
 #include "engine/http_procedure.h"
 #include "engine/sound_event.h"
 #include "engine/state_changes.h"
+#include "engine/user_interface.h"
 #include "engine/worker_reaper.h"
 #include "platform/files.h"
 #include "platform/signal_stack.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
 
 std::atomic<int> g_running{0};
+std::atomic<std::uint64_t> g_started{0};
 std::atomic<int> g_threadsAlive{0};
 
 }  // namespace
@@ -60,10 +62,13 @@ CWorker::~CWorker() {
 
 int CWorker::Running() { return g_running.load(); }
 
+std::uint64_t CWorker::Started() { return g_started.load(); }
+
 int CWorker::ThreadsAlive() { return g_threadsAlive.load(); }
 
 void CWorker::CountRunning(int delta) {
     g_running.fetch_add(delta);
+    if (delta > 0) g_started.fetch_add(1);
     CountDownloadStateChange();
 }
 
@@ -217,6 +222,7 @@ void CWorker::End(Ending ending, unsigned message) {
     case Ending::Ok:
         PlaySound("HalvoDlEnd");
         SetState(kStateOk);
+        NotifyEnded(kStateOk);
         break;
     case Ending::Stopped:
         PlaySound("HalvoDlPause");
@@ -225,8 +231,15 @@ void CWorker::End(Ending ending, unsigned message) {
     case Ending::Fatal:
         PlaySound("HalvoDlFatalError");
         SetState(kStateError);
+        NotifyEnded(kStateError);
         break;
     }
+}
+
+void CWorker::NotifyEnded(int state) {
+    if (Killed()) return;
+    UserInterfaceRef ui;
+    ui->DownloadEnded(record_.GetId(), state);
 }
 
 void CWorker::SetState(int state) {

@@ -62,6 +62,9 @@ public:
     // Workers started and not yet ended or killed in the process: kept as a
     // number, so that asking costs nothing however long the queue.
     static int Running();
+    // How many workers have started in the process: a download that started
+    // and ended between two looks at Running still moves it on.
+    static std::uint64_t Started();
     // Changes Running (the record does it as its worker comes and goes).
     static void CountRunning(int delta);
     // The state this run set last (a Stop that came after its last check
@@ -103,6 +106,8 @@ public:
     // After a failed attempt: the next of the download's mirrors into url
     // (logged); false when it has none.
     bool NextMirror(std::string& url);
+    // Tells the user interface that the run ended Ok or in Error; nothing once killed.
+    void NotifyEnded(int state);
     // Adds a download to doc's queue unless the run is killed; false when not added.
     bool AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download);
 

@@ -36,7 +36,7 @@ CLogRows::Update CLogRows::OnLogChanged(CLog& log, int what, int itemCount) {
         row.kind = line->kind;
         row.serial = std::to_string(line->serial);
         if (!haveShownTime_ || line->time != shownTime_) {
-            row.date = FormatLocal(line->time, "%d/%m/%y");
+            row.date = FormatLocal(line->time, "%d/%m/%Y");
             row.time = FormatLocal(line->time, "%H:%M:%S");
             shownTime_ = line->time;
             haveShownTime_ = true;
@@ -54,7 +54,7 @@ void CLogRows::Reset() {
     lastSerial_ = 0;
 }
 
-std::string LogTimeText(std::time_t time) { return FormatLocal(time, "%d/%m/%y %H:%M:%S "); }
+std::string LogTimeText(std::time_t time) { return FormatLocal(time, "%d/%m/%Y %H:%M:%S "); }
 
 std::string LogCopyText(CLog& log, const std::vector<int>& selectedItems) {
     std::string text;

@@ -13,7 +13,7 @@
 struct LogRow {
     int kind = 0;        // the icon
     std::string serial;  // "%d"
-    std::string date;    // "%d/%m/%y", only when the time differs from the last shown one
+    std::string date;    // "%d/%m/%Y", only when the time differs from the last shown one
     std::string time;    // "%H:%M:%S", likewise
     std::string text;
 };
@@ -38,7 +38,7 @@ private:
     int lastSerial_ = 0;
 };
 
-// "%d/%m/%y %H:%M:%S " in local time.
+// "%d/%m/%Y %H:%M:%S " in local time.
 std::string LogTimeText(std::time_t time);
 // Copy: for each selected item (in list order) its time, its text and CR LF.
 std::string LogCopyText(CLog& log, const std::vector<int>& selectedItems);

@@ -8,6 +8,8 @@
 #include "engine/download_document.h"
 #include "engine/sound_event.h"
 #include "engine/state_changes.h"
+#include "engine/user_interface.h"
+#include "engine/worker.h"
 #include "text/format.h"
 #include "net/traffic.h"
 #include "platform/clock.h"
@@ -47,7 +49,8 @@ void CScheduler::UpdateTrayTooltip(IQueueView& view) {
 }
 
 CScheduler::CScheduler(CHalvoDoc& doc)
-    : doc_(doc), lastActiveTime_(platform::GetClock().Now()), totalAtPreviousTick_(GetTotalBytesReceived()) {}
+    : doc_(doc), lastActiveTime_(platform::GetClock().Now()), startedAtPreviousTick_(CWorker::Started()),
+      totalAtPreviousTick_(GetTotalBytesReceived()) {}
 
 std::int64_t CScheduler::TrafficLimit() const {
     switch (trafficMode_) {
@@ -165,9 +168,15 @@ int CScheduler::TimerProcess() {
         saves.Saved(tickMs, platform::GetClock().MonotonicMs());
     }
 
-    if (active == 0 && previousActiveCount_ != 0)
+    // Done when nothing runs after something did: also a download that began
+    // and ended between two ticks.
+    const std::uint64_t started = CWorker::Started();
+    if (active == 0 && (previousActiveCount_ != 0 || started != startedAtPreviousTick_)) {
         PlaySoundEventIfEnabled(program, "HalvoCompleted");
+        GetUserInterface().QueueDone();
+    }
     previousActiveCount_ = active;
+    startedAtPreviousTick_ = started;
 
     if (view) view->SetTrayIcon(error ? 156 : (active != 0 || doc_.GetCount() == 0) ? 154 : 155);
     return trace.Result(1);

@@ -19,14 +19,14 @@ constexpr DialogItem kAbout[] = {
 
 constexpr DialogItem kGeneral[] = {
     {1019, "&Auto-start download"},
-    {1010, "Auro-&restart download after"},
+    {1010, "Auto-&restart download after"},
     {U(1011), "disconnections"},
     {L(1001), "&Delay"},
     {U(1001), "sec."},
     {1079, "Do not restart from beginning if Halvo isn't working"},
     {1033, "&Get file date and time from server"},
-    {1034, "Use &hidden atribute for partially downloaded files"},
-    {1012, "Delete from &queue after succesfull download"},
+    {1034, "Use &hidden attribute for partially downloaded files"},
+    {1012, "Delete from &queue after successful download"},
     {L(1078), "&Block size, b"},
     {L(1080), "&Connections per file"},
     {L(1081), "S&mallest piece, b"},
@@ -46,7 +46,7 @@ constexpr DialogItem kProxy[] = {
     {L(1011), "&Rollback"},
     {U(1011), "bytes if download fail"},
     {1013, "&Smart rollback"},
-    {L(1035), "Proxy &error mesages top list"},
+    {L(1035), "Proxy &error messages top list"},
 };
 
 constexpr DialogItem kUrl[] = {
@@ -103,6 +103,7 @@ constexpr DialogItem kProgram[] = {
     {1101, "&Update descript.ion"},
     {1044, "&Disable all sounds"},
     {1045, "&Setup Sounds"},
+    {1116, "Desktop &notifications when a download or the queue ends"},
 };
 
 constexpr DialogItem kColumns[] = {
@@ -129,6 +130,7 @@ constexpr DialogItem kColumns[] = {
     {1090, "2:34:06"},
     {1091, "2:34"},
     {1074, "&Reset"},
+    {L(3005), "A column's width is also set by dragging its edge in the list's header."},
 };
 
 constexpr DialogItem kLog[] = {
@@ -184,7 +186,7 @@ constexpr DialogItem kLogRecord[] = {
 constexpr DialogItem kLogin[] = {
     {ctl::kOk, "OK"},
     {ctl::kCancel, "Cancel"},
-    {ctl::kLoginIntro, "In order to access this file you're reqired to enter username and password"},
+    {ctl::kLoginIntro, "In order to access this file you're required to enter username and password"},
     {ctl::kLoginAddress, "Address"},
     {ctl::kLoginResource, "Resource"},
     {ctl::kLoginUser, "&Username"},

@@ -48,7 +48,7 @@ constexpr StringEntry kEnglish[] = {
     {1021, "Success! This server supports Halvo! Starting Halvo at %lld"},
     {1023, "Reading MIME header"},
     {1024, "Download stopped by user"},
-    {1025, "Download succeed"},
+    {1025, "Download succeeded"},
     {1026, "Number of attempts excided limit"},
     {1027, "By the %s downloaded %lld bytes at speed of %lld b/s"},
     {1028, "Error while reading data from FTP"},
@@ -68,13 +68,13 @@ constexpr StringEntry kEnglish[] = {
 
     // Dialog captions, file filters, prompts.
     {1041, "Download settings"},
-    {1043, "Programm options"},
+    {1043, "Program options"},
     {1044, "Select directory for storing downloaded files"},
     {1045, "URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
     {1046, "Pause %d sec."},
     {1047, "Roolback: strip last %lld bytes"},
     {1048, "Invalid command line"},
-    {1055, "You are sure? This command will delete all selected downloads from queue!"},
+    {1055, "Are you sure? This command will delete all selected downloads from queue!"},
     {1056, "Wildcards (* or ?) not allowed in HTTP URL's"},
     {1058, "You cannot merge files in old format"},
     {1059, "Halvo files (*.dlq)|*.dlq|URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
@@ -159,6 +159,15 @@ constexpr StringEntry kEnglish[] = {
     {1742, "Connection %d failed: %s"},
     {1743, "Connection %d was refused (%s): the others go on"},
     {1744, "The part file holds %lld bytes already: only the rest is fetched"},
+    // Desktop notifications and the user manual.
+    {1760, "Download finished"},
+    {1761, "Download failed"},
+    {1762, "%s: %s"},
+    {1763, "The queue is done"},
+    {1764, "%d finished, %d failed"},
+    {1765, "Open"},
+    {1766, "Open folder"},
+    {1767, "The user manual is not installed (%s)"},
     // Metalinks.
     {1790, "the XML is broken at line %d: %s"},
     {1791, "a document type declaration is not read"},
@@ -329,7 +338,7 @@ constexpr StringEntry kEnglish[] = {
     {40003, "Add the URLs of a list file to the queue\nImport list"},
     {40005, "Add URLs copied to the clipboard\nMonitor clipboard"},
     {40029, "Show the program in Japanese\nJapanese"},
-    {40036, "Open the online documentation\nOnline doc's"},
+    {40036, "Open the user manual\nContents"},
     {40038, "Write a mail to the author\nE-Mail to author"},
     {40042, "Delete every successful download from the queue\nDelete all successful"},
     {40044, "Start hidden in the notification area\nMinimize at start"},
@@ -364,7 +373,7 @@ constexpr StringEntry kEnglish[] = {
     {57664, "Show the program's version\nAbout"},
     {57665, "Quit the program\nExit"},
     {59392, "Show or hide the toolbar\nToolbar"},
-    {59393, "Show or hide the status bar\nStatus string"},
+    {59393, "Show or hide the status bar\nStatus bar"},
 
     // Framework texts: range checks, saving and opening documents.
     {61712, "Please enter an integer."},

@@ -26,6 +26,7 @@ const FieldBinding<Pg> kProgram[] = {
     {Check(1101), &Pg::UpdateDescription},
     {Check(1044), &Pg::DisableSounds},
     {Field(FieldKind::Button, optionspage::kSetupSounds, 0, 0, FieldPlace::SameRow)},
+    {Check(1116), &Pg::DesktopNotices},
 };
 
 // ---- Clipboard monitor (174)
@@ -83,6 +84,7 @@ const FieldBinding<Co> kColumns[] = {
     {Options(3001, kNumberFormats, 1), &Co::NumberFormat},
     {Options(3002, kTimeFormats, 2), &Co::TimeFormat},
     {Field(FieldKind::Button, optionspage::kReset)},
+    {Field(FieldKind::Static, 3005, L(3005))},  // the widths are also dragged in the list
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ constexpr GroupValue<G> kValues[] = {
     NumberValue("CloseAsMinimize", &G::CloseAsMinimize),
     NumberValue("OneInstance", &G::OneInstance),
     NumberValue("UpdateDescription", &G::UpdateDescription),
+    NumberValue("DesktopNotices", &G::DesktopNotices),
 };
 
 }  // namespace

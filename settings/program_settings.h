@@ -1,5 +1,5 @@
 #pragma once
-// Program behaviour: sounds, exit rules, queue auto-save, the main window.
+// Program behaviour: sounds and notifications, exit rules, queue auto-save, the main window.
 
 struct ProgramSettings {
     static constexpr const char* kSection = "Settings";
@@ -14,6 +14,7 @@ struct ProgramSettings {
     int CloseAsMinimize = 1;
     int OneInstance = 1;
     int UpdateDescription = 0;
+    int DesktopNotices = 1;  // a notification when a download or the queue ends
 
     void Load();
     bool Save() const;

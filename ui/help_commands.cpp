@@ -1,6 +1,7 @@
 #include "ui/help_commands.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -12,7 +13,9 @@
 #include "log/trace.h"
 #include "text/format.h"
 #include "platform/version.h"
+#include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/user_dirs.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"
 #include "ui/logic/about_text.h"
@@ -21,6 +24,7 @@
 namespace {
 
 constexpr const char* kSection = "Settings";
+constexpr unsigned kManualMissing = 1767;  // "The user manual is not installed (%s)"
 wxString Wx(const std::string& s) { return wxString::FromUTF8(s); }
 
 // Texts of the dialog's resource use "\r\n" line ends; GTK wants "\n".
@@ -90,19 +94,51 @@ void ShowAboutBox(wxWindow* owner) {
 }
 
 std::string HomePageAddress() {
-    return platform::GetProfileString(kSection, "HomePage", "https://halvo.example/");
+    return platform::GetProfileString(kSection, "HomePage", "");
 }
 std::string DocumentationAddress() {
-    return platform::GetProfileString(kSection, "DocPage", "https://halvo.example/doc/");
+    return platform::GetProfileString(kSection, "DocPage", "");
 }
 std::string MailAddress() {
-    return platform::GetProfileString(kSection, "SupportMail", "support@halvo.example");
+    return platform::GetProfileString(kSection, "SupportMail", "");
 }
 
-void OpenHomePage() { wxLaunchDefaultBrowser(Wx(HomePageAddress())); }
-void OpenDocumentation() { wxLaunchDefaultBrowser(Wx(DocumentationAddress())); }
+std::string ManualPath() {
+    // The build tree has the same layout: build/app/halvo, build/share/halvo/help.
+    const std::string path = platform::ParentFolder(platform::ParentFolder(platform::ExePath())) + "/share/halvo/help/index.html";
+    return platform::FileExists(path) ? path : std::string();
+}
+
+void OpenManual(wxWindow* owner) {
+    const std::string manual = ManualPath();
+    if (!manual.empty()) {
+        // The desktop's handler of HTML files: its browser.
+        wxLaunchDefaultApplication(Wx(manual));
+        return;
+    }
+    if (!DocumentationAddress().empty()) {
+        wxLaunchDefaultBrowser(Wx(DocumentationAddress()));
+        return;
+    }
+    const std::string expected = platform::ParentFolder(platform::ParentFolder(platform::ExePath())) + "/share/halvo/help";
+    wxMessageBox(Wx(FormatText(LoadText(kManualMissing).c_str(), expected.c_str())), Wx(LoadText(57344)),
+                 wxOK | wxICON_ERROR, owner);
+}
+
+void OpenHomePage() {
+    if (!HomePageAddress().empty()) wxLaunchDefaultBrowser(Wx(HomePageAddress()));
+}
+
+bool IsHelpCommandEnabled(unsigned command) {
+    switch (command) {
+    case cmd::kHomePage: return !HomePageAddress().empty();
+    case cmd::kMailAuthor: return !MailAddress().empty();
+    default: return true;
+    }
+}
 
 void MailAuthor() {
+    if (MailAddress().empty()) return;
     const std::string subject = FormatText("?subject=%s%%20version%%20%d.%d.%d%%20(build%%20%d)", kProductName,
                                            kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild);
     wxLaunchDefaultApplication(Wx("mailto:" + MailAddress() + subject));

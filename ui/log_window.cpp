@@ -58,6 +58,27 @@ void ShowRecordDialog(wxWindow* parent, const std::string& text) {
 CLogListCtrl::CLogListCtrl(wxWindow* parent, std::vector<LogRow>& rows)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), rows_(rows) {
     SetSmallImages(LogKindImages());
+    // A line wider than its column is cut with "...": the pointer over it shows
+    // it whole. The rows are drawn by a child window of the list (the taller
+    // one; the other is the header), which gets the mouse.
+    for (wxWindow* child : GetChildren()) {
+        child->Bind(wxEVT_MOTION, [this, child](wxMouseEvent& event) {
+            event.Skip();
+            for (wxWindow* other : GetChildren())
+                if (other->GetSize().y > child->GetSize().y) return;
+            int flags = 0;
+            const long item = HitTest(event.GetPosition(), flags);
+            wxString whole;
+            if (item >= 0 && item < static_cast<long>(rows_.size()) && GetColumnCount() == 5) {
+                const wxString text = Wx(rows_[static_cast<std::size_t>(item)].text);
+                if (child->GetTextExtent(text).x > GetColumnWidth(4) - FromDIP(12)) whole = text;
+            }
+            if (whole.empty())
+                child->UnsetToolTip();
+            else if (child->GetToolTipText() != whole)
+                child->SetToolTip(whole);
+        });
+    }
 }
 
 void CLogListCtrl::MakeColumns() {
@@ -66,6 +87,9 @@ void CLogListCtrl::MakeColumns() {
         AppendColumn(titles[c], c == 1 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT);
         int width = GetTextExtent(titles[c]).x + 15;
         if (c == 0) width = std::max(width, 13 + 15);
+        // The date and the time in full, whatever the title's length.
+        if (c == 2) width = std::max(width, GetTextExtent("00/00/0000").x + 15);
+        if (c == 3) width = std::max(width, GetTextExtent("00:00:00").x + 15);
         SetColumnWidth(c, width);
     }
     FitLastColumn();

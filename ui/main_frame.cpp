@@ -142,6 +142,7 @@ void CMainFrame::LoadMenus() {
             fileMenu_->Destroy(placeholder);
         }
     }
+    if (bar) OfferInstalledLanguages(*bar);
     SetMenuBar(bar);
     SetAcceleratorTable(BuildAccelerators(res::kMainMenu, CommandHasHandler));
 }
@@ -291,11 +292,12 @@ void CMainFrame::OnStatusTimer(wxTimerEvent&) {
 bool CMainFrame::IsEnabled(unsigned command) {
     if (!CommandHasHandler(command)) return false;
     if (IsDownloadCommand(command)) return view_->IsCommandEnabled(command);
-    return true;
+    return IsHelpCommandEnabled(command);
 }
 
 bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
     checkable = true;
+    if (IsLanguageCommand(command)) return IsLanguageInForce(command);
     switch (command) {
     case cmd::kViewToolbar: return toolbar_->IsShown();
     case cmd::kViewStatusBar: return GetStatusBar()->IsShown();
@@ -370,7 +372,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     }
     case cmd::kHomePage: OpenHomePage(); break;
     case cmd::kOnlineDoc:
-    case cmd::kHelp: OpenDocumentation(); break;
+    case cmd::kHelp: OpenManual(this); break;
     case cmd::kMailAuthor: MailAuthor(); break;
     case cmd::kLangDeutsch:
     case cmd::kLangJapanese:

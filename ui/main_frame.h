@@ -23,6 +23,7 @@ class CFindBar;
 class CWxTrayHost;
 
 class CHalvoDoc;
+class wxMenuBar;
 class wxToolBar;
 class wxStatusBar;
 
@@ -96,6 +97,11 @@ private:
     void OnIconize(wxIconizeEvent& event);
     void OnStatusTimer(wxTimerEvent& event);
     void OnLanguageCommand(unsigned command);
+    // View -> Language offers the languages installed, each by its own name,
+    // with a check on the one in force.
+    void OfferInstalledLanguages(wxMenuBar& bar);
+    static bool IsLanguageCommand(unsigned command);
+    static bool IsLanguageInForce(unsigned command);
     // A window hidden in the tray comes back (minimised) when the tray has
     // gone, so that it can always be reached.
     void KeepReachable();

@@ -10,6 +10,7 @@
 #include "resources/strings.h"
 #include "ui/find_bar.h"
 #include "ui/main_frame.h"
+#include "ui/menus.h"
 #include "ui/toolkit_language.h"
 #include "ui/ui_texts_dump.h"
 
@@ -47,6 +48,27 @@ bool CMainFrame::SetLangDll(const std::string& module) {
     DumpUiTexts(this, view_);
     TraceFormat(8, kTag, "%s %d", kindLeave, "SetLangDll", 1);
     return true;
+}
+
+void CMainFrame::OfferInstalledLanguages(wxMenuBar& bar) {
+    for (const KnownLanguage& language : KnownLanguages()) {
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar.FindItem(WxId(language.command), &menu);
+        if (!item || !menu) continue;
+        if (!IsLanguageInstalled(language))
+            menu->Destroy(item);
+        else if (item->IsCheckable())
+            item->Check(IsLanguageInForce(language.command));
+    }
+}
+
+bool CMainFrame::IsLanguageCommand(unsigned command) { return FindLanguageByCommand(command) != nullptr; }
+
+bool CMainFrame::IsLanguageInForce(unsigned command) {
+    const KnownLanguage* language = FindLanguageByCommand(command);
+    const std::string& current = LanguageModules().Current();
+    return language && (IsProgramModule(language->module) ? IsProgramModule(current)
+                                                           : FindLanguageByModule(current) == language);
 }
 
 void CMainFrame::OnLanguageCommand(unsigned command) {

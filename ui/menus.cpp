@@ -68,6 +68,7 @@ bool IsCheckCommand(unsigned command) {
     case cmd::kViewToolbar: case cmd::kViewStatusBar: case cmd::kMinimizeAtStart:
     case cmd::kMonitorClipboard:
     case cmd::kModeSuspended: case cmd::kModeCooperative: case cmd::kModeHigh:
+    case cmd::kLangEnglish: case cmd::kLangDeutsch: case cmd::kLangRussian: case cmd::kLangJapanese:
         return true;
     default:
         return false;

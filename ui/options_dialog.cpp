@@ -1,6 +1,8 @@
 #include "ui/options_dialog.h"
 
 #include <wx/bookctrl.h>
+#include <wx/listbook.h>
+#include <wx/listctrl.h>
 #include <wx/propdlg.h>
 
 #include "resources/strings.h"
@@ -10,6 +12,9 @@
 
 bool COptionsDialog::ShowModal(OptionsPages& pages) {
     wxPropertySheetDialog sheet;
+    // The pages' names in a list beside them: all ten in sight at once, in
+    // every language (tabs of a strip hide some behind an arrow).
+    sheet.SetSheetStyle(wxPROPSHEET_LISTBOOK);
     sheet.Create(parent_, wxID_ANY, wxString::FromUTF8(LoadText(kTextOptionsCaption)), wxDefaultPosition,
                  wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     sheet.SetName("options");
@@ -34,6 +39,16 @@ bool COptionsDialog::ShowModal(OptionsPages& pages) {
         const int from = event.GetOldSelection();
         auto* panel = from >= 0 ? static_cast<COptionsPagePanel*>(book->GetPage(static_cast<size_t>(from))) : nullptr;
         if (panel && !panel->TransferDataFromWindow()) event.Veto();
+    });
+    // Ctrl+Page Down and Up turn the pages from anywhere in the sheet, as they did with tabs.
+    sheet.Bind(wxEVT_CHAR_HOOK, [book](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (event.GetModifiers() == wxMOD_CONTROL && (key == WXK_PAGEDOWN || key == WXK_PAGEUP)) {
+            book->AdvanceSelection(key == WXK_PAGEDOWN);
+            // The focus may have been on the page left, now hidden: the list of pages takes it.
+            if (auto* list = dynamic_cast<wxListbook*>(book)) list->GetListView()->SetFocus();
+        } else
+            event.Skip();
     });
     sheet.Bind(wxEVT_BUTTON, [&sheet, book](wxCommandEvent&) {
         for (size_t i = 0; i < book->GetPageCount(); ++i) {

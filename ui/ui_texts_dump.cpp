@@ -21,7 +21,7 @@ void DumpMenu(const wxMenu* menu, int depth, std::string& out) {
     for (const wxMenuItem* item : menu->GetMenuItems()) {
         if (item->IsSeparator()) continue;
         out += std::string(static_cast<std::size_t>(depth), ' ') + "item\t" +
-               item->GetItemLabel().utf8_string() + "\n";
+               item->GetItemLabel().utf8_string() + (item->IsCheck() && item->IsChecked() ? "\tchecked" : "") + "\n";
         if (item->GetSubMenu()) DumpMenu(item->GetSubMenu(), depth + 1, out);
     }
 }

@@ -5,6 +5,7 @@
 #include <wx/thread.h>
 
 #include "resources/strings.h"
+#include "ui/download_notices.h"
 #include "text/message_text.h"
 #include "ui/halvo_view.h"
 #include "ui/login_dialog.h"
@@ -40,4 +41,18 @@ void WxUserInterface::ShowMessage(const std::string& text, bool error) {
 void WxUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {
     // Asked by a worker, which waits on the question (and its stop event).
     wxTheApp->CallAfter([this, question] { ShowLoginDialog(owner_, question); });
+}
+
+void WxUserInterface::DownloadEnded(DownloadId id, int state) {
+    // From the worker: the notice is made on the user-interface thread, which
+    // looks the download up again (it may be gone by then).
+    wxTheApp->CallAfter([this, id, state] {
+        if (CDownloadNotices* notices = notices_.load()) notices->DownloadEnded(id, state);
+    });
+}
+
+void WxUserInterface::QueueDone() {
+    wxTheApp->CallAfter([this] {
+        if (CDownloadNotices* notices = notices_.load()) notices->QueueDone();
+    });
 }

@@ -5,6 +5,9 @@
 
 #include "engine/user_interface.h"
 
+#include <atomic>
+
+class CDownloadNotices;
 class CHalvoView;
 class wxWindow;
 
@@ -13,13 +16,18 @@ public:
     // The view that takes row updates; null before it exists and after.
     void SetView(CHalvoView* view);
     void SetOwner(wxWindow* owner) { owner_ = owner; }
+    // The desktop notices of ended downloads and of the queue; null for none.
+    void SetNotices(CDownloadNotices* notices) { notices_.store(notices); }
 
     bool PostDownloadUpdate(DownloadId id, bool pastBudget) override;
     bool AskYesNo(const std::string& text) override;
     void ShowMessage(const std::string& text, bool error) override;
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;
+    void DownloadEnded(DownloadId id, int state) override;
+    void QueueDone() override;
 
 private:
     std::atomic<CHalvoView*> view_{nullptr};
     wxWindow* owner_ = nullptr;
+    std::atomic<CDownloadNotices*> notices_{nullptr};
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/files.h"
 #include "platform/library.h"
 #include "platform/profile.h"
 #include "resources/command_ids.h"
@@ -50,6 +51,10 @@ const KnownLanguage* FindLanguageByModule(const std::string& module) {
 
 bool IsProgramModule(const std::string& module) {
     return module.empty() || strcasecmp(module.c_str(), kProgramModule) == 0;
+}
+
+bool IsLanguageInstalled(const KnownLanguage& language) {
+    return IsProgramModule(language.module) || platform::FileExists(platform::ModuleFileName(language.module));
 }
 
 std::string ModuleForLocale(const char* language, const char* lcAll, const char* lcMessages,

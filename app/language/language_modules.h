@@ -24,6 +24,9 @@ const KnownLanguage* FindLanguageByCommand(unsigned command);
 const KnownLanguage* FindLanguageByModule(const std::string& module);
 // "" and "Halvo.exe" name the English set built into the program.
 bool IsProgramModule(const std::string& module);
+// Whether the language can be chosen: the program's own set always, another
+// when its module's file is where the program loads modules from.
+bool IsLanguageInstalled(const KnownLanguage& language);
 
 // The module for the desktop's language: the first of LANGUAGE (a list),
 // LC_ALL, LC_MESSAGES and LANG that is set decides; ru and de have modules,

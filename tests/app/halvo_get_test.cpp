@@ -449,7 +449,7 @@ TEST_F(HalvoGet, AnErrorSaysWhyAndVerboseShowsTheLog) {
                              "]. Attempt N 1"),
               std::string::npos)
         << last_log_;
-    EXPECT_NE(last_log_.find(web.Url("/a.bin") + ": Download succeed"), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find(web.Url("/a.bin") + ": Download succeeded"), std::string::npos) << last_log_;
     EXPECT_TRUE(ReadFile(out_ + "/a.bin") == body);
 }
 

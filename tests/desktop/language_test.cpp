@@ -59,12 +59,20 @@ TEST_F(LanguageDesktopTest, RussianAtStartThenEnglishAndBackAtRunTime) {
     EXPECT_NE(Dump().find("toolbar\t" + pictured + "\n"), std::string::npos) << Dump();
     EXPECT_NE(Dump().find("rows\t27\n"), std::string::npos) << Dump();
 
-    ChooseLanguage(window, 1);  // Deutsch, English, Japan
+    // Every language installed, by its own name, the one in force checked;
+    // the Japanese module is not there, so it is not offered.
+    const std::string languages = "  item\t&English\n  item\t&Deutsch\n  item\t&Русский\tchecked\n";
+    EXPECT_NE(Dump().find(languages), std::string::npos) << Dump();
+    EXPECT_EQ(Dump().find("日本語"), std::string::npos) << Dump();
+
+    ChooseLanguage(window, 0);  // English, Deutsch, Русский
     ASSERT_TRUE(WaitForDump("menu\t&File")) << Dump();
+    EXPECT_NE(Dump().find("  item\t&English\tchecked\n  item\t&Deutsch\n  item\t&Русский\n"), std::string::npos)
+        << Dump();
     EXPECT_NE(Dump().find("column\tFile name"), std::string::npos) << Dump();
     EXPECT_TRUE(desk_.WaitForStoreValue("Settings", "LangDll", "Halvo.exe"));
 
-    ChooseLanguage(window, 2);  // Deutsch, Japanese, Russian
+    ChooseLanguage(window, 2);
     ASSERT_TRUE(WaitForDump("menu\t&Вид")) << Dump();
     EXPECT_NE(Dump().find("column\tРазмер"), std::string::npos) << Dump();
     EXPECT_TRUE(desk_.WaitForStoreValue("Settings", "LangDll", "HalvoRu.dll"));

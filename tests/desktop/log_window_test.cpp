@@ -39,7 +39,7 @@ TEST_F(DesktopTest, TheLogWindowOfARunningDownloadFollowsItsNewLines) {
     std::vector<std::string> first;
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !(first = ClipboardLines(desk_)).empty(); }));
     // Each line as copied: its date and time, a blank, its text, CR LF.
-    const std::regex copied(R"(^\d\d/\d\d/\d\d \d\d:\d\d:\d\d .+\r$)");
+    const std::regex copied(R"(^\d\d/\d\d/\d\d\d\d \d\d:\d\d:\d\d .+\r$)");
     for (const std::string& line : first) EXPECT_TRUE(std::regex_match(line, copied)) << line;
     EXPECT_NE(first.front().find("Log started"), std::string::npos) << first.front();
 

@@ -235,7 +235,7 @@ TEST_F(DesktopTest, OwnAdvancedSettingsAreCheckedAndKeptWithTheDownload) {
     desk_.Type(sheet, "http://127.0.0.1:9/own.bin");
     desk_.Key(sheet, "alt+a");            // "Use own advanced settings": the group pages come
     desk_.Key(sheet, "ctrl+Page_Down");   // the Download page
-    desk_.Key(sheet, "alt+r");            // "Auro-restart download after" (toggled) ...
+    desk_.Key(sheet, "alt+r");            // "Auto-restart download after" (toggled) ...
     desk_.Key(sheet, "Tab");              // ... and its attempts field
     desk_.Key(sheet, "ctrl+a");
     desk_.Type(sheet, "1000");

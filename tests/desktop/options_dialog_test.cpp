@@ -11,7 +11,7 @@ using testsupport::ms;
 
 namespace {
 
-constexpr const char* kOptions = "^Programm options$";
+constexpr const char* kOptions = "^Program options$";
 
 // A server whose every answer is a small complete file.
 testsupport::Script SmallFile() {

@@ -132,14 +132,14 @@ TEST_F(HttpTest, AnswersThatDoNotFitAreNeverWrittenAsData) {
          kStateError, source.substr(0, 6000), "File already exist", 1},
         // Content-Length that is not a plain number counts as absent: read to the close.
         {"negative Content-Length", 0, {Head("200 OK", "Content-Length: -5\r\n") + source},
-         kStateOk, source, "Download succeed"},
+         kStateOk, source, "Download succeeded"},
         {"Content-Length with an exponent", 0, {Head("200 OK", "Content-Length: 1e5\r\n") + source},
-         kStateOk, source, "Download succeed"},
+         kStateOk, source, "Download succeeded"},
         {"Content-Length with a zero byte", 0,
          {Head("200 OK", std::string("Content-Length: 1\0 00\r\n", 23)) + source}, kStateOk, source,
-         "Download succeed"},
+         "Download succeeded"},
         {"two equal Content-Length lines", 0, {Head("200 OK", Length(20000) + Length(20000)) + source},
-         kStateOk, source, "Download succeed"},
+         kStateOk, source, "Download succeeded"},
         // A body shorter than its length fails, however large the number.
         {"Content-Length of the largest number", 0,
          {Head("200 OK", "Content-Length: 9223372036854775807\r\n") + source}, kStateError, source,
@@ -158,7 +158,7 @@ TEST_F(HttpTest, AnswersThatDoNotFitAreNeverWrittenAsData) {
         // Chunked bodies are decoded, their Content-Length ignored.
         {"chunked body", 0,
          {Head("200 OK", Length(5) + "Transfer-Encoding: chunked\r\n") + Chunked(source, 7000)}, kStateOk,
-         source, "Download succeed"},
+         source, "Download succeeded"},
         {"chunked resume", 6000,
          {Head("206 Partial Content", Range(6000, 19999, 20000) + "Transfer-Encoding: Chunked\r\n") +
           Chunked(rest, 3000)},

@@ -32,7 +32,7 @@ TEST_F(LogRows, ShowsDateAndTimeOnlyWhenTheSecondChanges) {
     CLogRows rows;
     Apply(rows.OnLogChanged(log, 0, 0));
     ASSERT_EQ(items_.size(), 4u);
-    EXPECT_EQ(items_[0].date, "05/03/24");
+    EXPECT_EQ(items_[0].date, "05/03/2024");
     EXPECT_EQ(items_[0].time, "14:05:09");
     EXPECT_EQ(items_[0].serial, "1");
     EXPECT_EQ(items_[0].kind, kindInfo);
@@ -87,10 +87,10 @@ TEST_F(LogRows, CopyAndRecordTexts) {
     log.AddText("220 Ready", kindIn);
     clock_.AdvanceSeconds(61);
     log.AddText("230 Done", kindIn);
-    EXPECT_EQ(LogCopyText(log, {1, 2}), "05/03/24 14:05:09 220 Ready\r\n05/03/24 14:06:10 230 Done\r\n");
+    EXPECT_EQ(LogCopyText(log, {1, 2}), "05/03/2024 14:05:09 220 Ready\r\n05/03/2024 14:06:10 230 Done\r\n");
     EXPECT_EQ(LogCopyText(log, {}), "");
-    EXPECT_EQ(LogCopyText(log, {2, 7}), "05/03/24 14:06:10 230 Done\r\n");
-    EXPECT_EQ(LogRecordText(log, 2), "05/03/24 14:06:10 230 Done");
+    EXPECT_EQ(LogCopyText(log, {2, 7}), "05/03/2024 14:06:10 230 Done\r\n");
+    EXPECT_EQ(LogRecordText(log, 2), "05/03/2024 14:06:10 230 Done");
     EXPECT_EQ(LogRecordText(log, 3), "");
 }
 

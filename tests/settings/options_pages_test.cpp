@@ -74,6 +74,7 @@ protected:
             {150, &pages_.program, 1102, S, "OneInstance", "0"},
             {150, &pages_.program, 1101, S, "UpdateDescription", "1"},
             {150, &pages_.program, 1044, S, "DisableSounds", "1"},
+            {150, &pages_.program, 1116, S, "DesktopNotices", "0"},
             {174, &pages_.monitor, 1033, S, "MonitorClipboard", "1"},
             {174, &pages_.monitor, 1002, S, "IgnoreExt", ".zip;.exe"},
             {174, &pages_.monitor, 1098, S, "PasteConfirm", "0"},

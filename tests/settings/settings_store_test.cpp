@@ -154,7 +154,7 @@ TEST_F(SettingsStoreTest, GroupsUseTheirSectionsAndValueNames) {
         {"Settings",
          {"DisableSounds", "ExitNoActive", "ExitNoActiveTime", "ExitNoData", "ExitNoDataTime",
           "AutoSave", "AutoSaveInterval", "CloseAsMinimize", "OneInstance", "UpdateDescription",
-          "MaxActive", "LimitSuspend", "LimitCooperative", "HttpTimeout", "UserAgent",
+          "DesktopNotices", "MaxActive", "LimitSuspend", "LimitCooperative", "HttpTimeout", "UserAgent",
           "UserAgentStr", "CaFile", "CaFolder", "VerifyDigest", "KeepAlive", "MonitorClipboard", "PasteConfirm", "IgnoreExt"}},
     };
     for (const auto& [section, names] : expected) {
