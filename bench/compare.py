@@ -309,6 +309,10 @@ def main():
                         "-d", out, "-o", "big.bin", big]),
             ("halvo-get BlockSize 1000", hg + [big]),
             ("halvo-get BlockSize 650000", hg + ["--set", "BlockSize=650000", big]),
+            # The same with the file's SHA-256 checked as it is written.
+            ("halvo-get BlockSize 1000 + SHA-256", hg + [f"--checksum=sha-256={big_source[2]}", big]),
+            ("halvo-get BlockSize 650000 + SHA-256", hg + ["--set", "BlockSize=650000",
+                                                           f"--checksum=sha-256={big_source[2]}", big]),
         ], {"big.bin": big_source}),
         (big_title + " over HTTPS", [
             ("curl", ["curl", "-sf", "--cacert", web.cert, "-o", os.path.join(out, "big.bin"),

@@ -55,6 +55,17 @@ const char* HashAlgorithmTitle(HashAlgorithm algorithm) {
     return "";
 }
 
+int HashStrength(HashAlgorithm algorithm) {
+    switch (algorithm) {
+        case HashAlgorithm::Sha512: return 4;
+        case HashAlgorithm::Sha256: return 3;
+        case HashAlgorithm::Sha1: return 2;
+        case HashAlgorithm::Md5: return 1;
+        case HashAlgorithm::None: break;
+    }
+    return 0;
+}
+
 std::size_t DigestSize(HashAlgorithm algorithm) {
     switch (algorithm) {
         case HashAlgorithm::Md5: return 16;
@@ -123,11 +134,13 @@ bool ParseChecksum(std::string_view text, Checksum& out) {
     return true;
 }
 
-std::string ChecksumText(const Checksum& checksum) {
-    std::string name = HashAlgorithmTitle(checksum.algorithm);
+std::string HashAlgorithmKey(HashAlgorithm algorithm) {
+    std::string name = HashAlgorithmTitle(algorithm);
     for (char& c : name) c = LowerAscii(c);
-    return name + "=" + HexText(checksum.digest);
+    return name;
 }
+
+std::string ChecksumText(const Checksum& checksum) { return HashAlgorithmKey(checksum.algorithm) + "=" + HexText(checksum.digest); }
 
 CHasher::CHasher(HashAlgorithm algorithm) { Reset(algorithm); }
 

@@ -20,8 +20,13 @@ struct Checksum {
 // "sha-256", "sha-512", "sha-1", "md5" (any case; also without the dash, and
 // "sha" for SHA-1 as digest headers name it); None for any other name.
 HashAlgorithm HashAlgorithmNamed(std::string_view name);
+// "sha-256", as the text forms write it.
+std::string HashAlgorithmKey(HashAlgorithm algorithm);
 // "SHA-256", as the log says it.
 const char* HashAlgorithmTitle(HashAlgorithm algorithm);
+// Higher for a stronger algorithm (0 for None): of two sums of one file the
+// stronger is checked.
+int HashStrength(HashAlgorithm algorithm);
 // Digest bytes of the algorithm (0 for None).
 std::size_t DigestSize(HashAlgorithm algorithm);
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/download.h"
+
 namespace {
 platform::ServiceSlot<IDownloadDocument>& Slot() {
     static platform::ServiceSlot<IDownloadDocument> slot;
@@ -31,4 +33,9 @@ ProgramSettings ProgramWideProgram() {
 ColumnSettings ProgramWideColumns() {
     DocumentRef doc;
     return doc ? doc->GetColumnSettings() : ColumnSettings{};
+}
+
+std::vector<std::unique_ptr<CDownload>> IDownloadDocument::MetalinkDownloads(std::string_view, const CDownloadRecord&,
+                                                                             CLog&) const {
+    return {};
 }

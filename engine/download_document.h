@@ -8,13 +8,17 @@
 // them on the user-interface thread.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/service_slot.h"
 
 #include "settings/settings_groups.h"
 
 class CDownload;
+class CDownloadRecord;
+class CLog;
 
 class IDownloadDocument {
 public:
@@ -42,6 +46,12 @@ public:
         (void)url;
         return -1;
     }
+    // The downloads of a Metalink document that an answer of parent carried,
+    // made like parent (its folder and settings); none when the document is
+    // refused, the reasons logged into log. A worker thread asks it.
+    virtual std::vector<std::unique_ptr<CDownload>> MetalinkDownloads(std::string_view text,
+                                                                      const CDownloadRecord& parent,
+                                                                      CLog& log) const;
 };
 
 // The process-wide document, held for as long as the reference lives. A worker

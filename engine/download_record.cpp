@@ -507,6 +507,7 @@ bool CDownloadRecord::BeginRun(CWorker* by) {
         if (shown_) shown_->restoredError.clear();
     }
     PrepareChecksum(by);
+    PreparePieces(by);
     return true;
 }
 
@@ -562,6 +563,7 @@ int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count, CWorker* b
     if (!LocalFileWrite(buffer.data(), count, general, by)) return 0;
     // Hashed from the buffer just written: the block is read once.
     if (hashWanted_.load()) HashBlock(buffer.data(), count, before, by);
+    if (piecesWanted_.load()) CheckPieces(buffer.data(), count, before, by);
     FitReadBuffer(buffer, general);
     return 1;
 }

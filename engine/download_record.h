@@ -27,6 +27,7 @@
 #include "engine/download_snapshot.h"
 #include "engine/download_state.h"
 #include "engine/file_hash.h"
+#include "engine/piece_sums.h"
 #include "engine/local_file.h"
 #include "log/log.h"
 #include "net/http_date.h"
@@ -220,7 +221,7 @@ public:
     void MarkTransferStart(CWorker* by = nullptr);
     void LogSummary(CLog& log);
 
-    // ---- a file fetched in pieces (engine/download_pieces.cpp)
+    // ---- a file fetched in pieces (engine/download_metalink.cpp)
     // The open file, still empty, is closed and removed: the data goes to a
     // part file beside it until every byte is there. Its path stays claimed.
     // The final path, or "" when the open file is not this download's empty one.
@@ -242,6 +243,19 @@ public:
     // A sum the server announces for the whole file (engine/server_digest.h),
     // checked in this run unless the download names one of its own.
     void AnnounceChecksum(const Checksum& sum, CWorker* by = nullptr);
+
+    // ---- a download of a Metalink (engine/download_metalink.cpp): its
+    // mirrors, the file's size and the sums of its pieces.
+    // The addresses to fetch the file from: Url first, then the Mirrors.
+    std::vector<std::string> MirrorUrls() const;
+    // The size the file is to have, -1 unknown.
+    std::int64_t ExpectedSize() const;
+    // The piece sums, for the run that begins.
+    void PreparePieces(CWorker* by = nullptr);
+    // A piece that a written block completed and that had another sum since
+    // the last call: its bytes [start, end) and the name of the sum; false
+    // when none.
+    bool TakeBadPiece(std::int64_t& index, std::int64_t& start, std::int64_t& end, const char*& sum);
 
     // ---- whose file it is (engine/download_local_file.cpp). A download
     // appends only to its own file: one it wrote, as the queue records, or an
@@ -284,6 +298,8 @@ private:
     bool StampTime(const GeneralSettings& general, SystemTime& time) const;
     // The hash of count bytes written after before bytes of the local file.
     void HashBlock(const char* data, int count, std::int64_t before, CWorker* by);
+    // The pieces those bytes complete (download_metalink.cpp).
+    void CheckPieces(const char* data, int count, std::int64_t before, CWorker* by);
     // 0, with the failure of the operation tag logged (errno).
     int ReportError(CWorker* by, const char* tag);
     // Cuts a running worker loose (marked killed, stop set, thread detached);
@@ -360,6 +376,9 @@ private:
     struct HashState {
         std::mutex mutex;
         CFileHash hash;
+        // The piece check, with the first bad piece not yet taken.
+        CPieceCheck pieces;
+        std::int64_t badPiece = -1;
     };
     // Made under the record lock, and kept for the record's life.
     HashState& Hash();
@@ -367,6 +386,7 @@ private:
     std::atomic<bool> hashWanted_{false};
     // Set when the file did not have its sum: the next open starts it over.
     std::atomic<bool> refetch_{false};
+    std::atomic<bool> piecesWanted_{false};
     std::atomic<int> integrity_{kIntegrityNone};  // of the last check (Integrity)
 
     std::atomic<int> state_{kStatePause};

@@ -8,6 +8,10 @@
 
 #include "engine/checksum.h"
 
+// Adds the bytes [from, to) of the file at path to hasher; false (errno set)
+// when they could not all be read.
+bool HashFileRange(CHasher& hasher, const std::string& path, std::int64_t from, std::int64_t to);
+
 class CFileHash {
 public:
     // The sum the file is to have; a new one starts the hash over.

@@ -8,9 +8,10 @@ CFtpProcedure::CFtpProcedure(CWorker& run)
     ftp_.beforeBlockingWait = [this] { record_.FlushLocalFile(&run_); };
 }
 
-void CFtpProcedure::DownloadFtp() {
-    RunAttempts([this] { return Attempt(); });
+bool CFtpProcedure::DownloadFtp(std::string& url) {
+    const bool mirror = RunAttempts([this] { return Attempt(); }, &url);
     record_.LocalFileClose(false, &run_);
+    return mirror;
 }
 
 CFtpProcedure::Outcome CFtpProcedure::Attempt() {

@@ -13,7 +13,9 @@ public:
     explicit CFtpProcedure(CWorker& run);
 
     // Fetches the run's address; the outcome is the download's state.
-    void DownloadFtp();
+    // True when a failed attempt goes on with the next mirror, now in url
+    // (the worker takes it as a new address, its attempts counted on).
+    bool DownloadFtp(std::string& url);
 
 private:
     Outcome Attempt();

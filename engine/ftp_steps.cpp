@@ -31,22 +31,25 @@ int CFtpSteps::Connect() {
     return ftp_.Connect(url_.host, url_.port, user_, password_);
 }
 
-void CFtpSteps::RunAttempts(const std::function<Outcome()>& attempt) {
+bool CFtpSteps::RunAttempts(const std::function<Outcome()>& attempt, std::string* url) {
     for (;;) {
         if (!run_.BeginAttempt()) {
             run_.End(CWorker::Ending::Stopped);
-            return;
+            return false;
         }
         const Outcome outcome = attempt();
-        if (outcome == Outcome::End) return;
+        if (outcome == Outcome::End) return false;
         if (outcome == Outcome::Retry) {
             if (run_.StopRequested()) {
                 run_.End(CWorker::Ending::Stopped);
-                return;
+                return false;
             }
-            if (run_.NextAttemptAllowed()) continue;
+            if (run_.NextAttemptAllowed()) {
+                if (url && run_.NextMirror(*url)) return true;
+                continue;
+            }
         }
         run_.End(CWorker::Ending::Fatal);
-        return;
+        return false;
     }
 }

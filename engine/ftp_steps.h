@@ -30,7 +30,9 @@ protected:
     int Connect();
     // The attempt loop: a Retry is followed by another attempt while the rules
     // allow it; a stop ends the procedure as stopped, a Fatal as an error.
-    void RunAttempts(const std::function<Outcome()>& attempt);
+    // With url, a Retry of a download with mirrors ends the loop with the
+    // next mirror in url instead (true).
+    bool RunAttempts(const std::function<Outcome()>& attempt, std::string* url = nullptr);
 
     CWorker& run_;
     CDownloadRecord& record_;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/download.h"
+#include "engine/download_document.h"
 #include "engine/download_record.h"
+#include "engine/piece_sums.h"
 #include "engine/pieces/piece_download.h"
 #include "engine/redirect_location.h"
 #include "engine/server_digest.h"
@@ -14,6 +17,7 @@
 #include "text/format.h"
 #include "net/http_date.h"
 #include "net/session.h"
+#include "platform/files.h"
 #include "text/text.h"
 
 namespace {
@@ -107,7 +111,12 @@ void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
                 outcome = Outcome::Stopped;
             } else {
                 record_.LocalFileClose(false, &run_);
-                if (run_.NextAttemptAllowed()) continue;
+                if (run_.NextAttemptAllowed()) {
+                    if (!run_.NextMirror(url)) continue;
+                    // Another server: the worker takes its address as a new one.
+                    restart = kRestartMirror;
+                    break;
+                }
                 outcome = Outcome::Fatal;
             }
         }
@@ -138,6 +147,10 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     // (A length that no file has cannot overflow here: it is kept as it is.)
     const std::int64_t full =
         (status == 200 || total == -1 || total > INT64_MAX - local) ? total : total + local;
+    // A Metalink instead of the file: read at the end, its files become
+    // downloads (not for a download that a Metalink made, which is its file).
+    metalink_ = (status == 200 || status == 206) && record_.GetUrlSettings().Size.empty() &&
+                IsMetalinkMediaType(headers_.Get("Content-Type"));
     if (full == local && !(status == 200 && otherVersion_)) {
         run_.End(CWorker::Ending::Ok, 1015);
         return Outcome::End;
@@ -192,6 +205,11 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         pieces = general.Connections > 1 && !multipart && !chunked && local == 0 && wholeFile &&
                  total >= 2 * minPiece;
         if (!whole) run_.SetState(local != 0 ? kStateHalvo : kStateDownload);
+    }
+    // A mirror with a file of another size has another file.
+    if (const std::int64_t expected = record_.ExpectedSize(); expected >= 0 && total >= 0 && total != expected) {
+        log_.AddFormatId(1807, kindError, static_cast<long long>(total), static_cast<long long>(expected));
+        return Outcome::Retry;
     }
     if (whole) {
         if (local != 0) {
@@ -250,6 +268,16 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
             run_.ReportError(0, "LocalFileWrite");
             return Outcome::Fatal;
         }
+        std::int64_t piece = 0, pieceStart = 0, pieceEnd = 0;
+        const char* sum = nullptr;
+        if (record_.TakeBadPiece(piece, pieceStart, pieceEnd, sum)) {
+            // The piece goes, and whatever came after it; another mirror sends it again.
+            log_.AddFormatId(1806, kindError, static_cast<long long>(piece), static_cast<long long>(pieceStart),
+                             static_cast<long long>(pieceEnd - 1), sum);
+            record_.LogSummary(log_);
+            record_.LocalFileCut(pieceStart, &run_);
+            return Outcome::Retry;
+        }
         if (chunked && (chunkLeft -= got) == 0 && !ReadChunkEnd(http_, badFraming)) {
             failed = !badFraming;
             break;
@@ -279,8 +307,33 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     // A body that ended by its framing leaves the connection at the next answer.
     if (http_.keepAlive && !multipart && (chunked ? lastChunk && ReadChunkTrailerIfThere(http_) : bodyEnd != -1))
         http_.KeepConnection(headers_);
+    if (metalink_) {
+        TakeMetalink();
+        return Outcome::End;
+    }
     run_.End(CWorker::Ending::Ok, 1025);
     return Outcome::End;
+}
+
+void CHttpProcedure::TakeMetalink() {
+    // A document too large for a Metalink is kept as the file it is.
+    constexpr std::int64_t kMaxMetalink = 64 * 1024 * 1024;
+    const std::string path = record_.GetLocalFileName();
+    std::string text;
+    const bool read = record_.GetLocalSize() <= kMaxMetalink && platform::ReadWholeFile(path, text);
+    run_.End(CWorker::Ending::Ok, 1025);
+    if (!read || run_.Killed()) return;
+    log_.AddTextId(1804, kindInfo);
+    int added = 0;
+    if (DocumentRef doc; doc) {
+        for (auto& download : doc->MetalinkDownloads(text, record_, log_)) {
+            if (doc->FindUrl(download->Record().GetUrl()) != -1) continue;
+            added += run_.AddToQueue(*doc.Get(), std::move(download)) ? 1 : 0;
+        }
+    }
+    log_.AddFormatId(1803, kindInfo, path.c_str(), added);
+    // Read instead of kept: the files it names are the downloads.
+    if (added > 0) platform::RemoveFile(path);
 }
 
 CHttpProcedure::Outcome CHttpProcedure::Pieces(std::int64_t total) {

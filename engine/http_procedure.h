@@ -24,12 +24,18 @@ public:
     CHttpProcedure& operator=(const CHttpProcedure&) = delete;
 
     // Runs the attempts on url; restart is set to 1 when a redirect replaced
-    // url (the worker then starts over with it), else 0.
+    // url (the worker then starts over with it), to kRestartMirror when a
+    // failed attempt goes on with the next mirror (its attempts counted on),
+    // else 0.
+    static constexpr int kRestartMirror = 2;
     void DownloadHttp(int& restart, std::string& url);
 
 private:
     // How one attempt (or the body it read) ended.
     enum class Outcome { NextAttempt, Retry, Stopped, Fatal, End };
+    // The end of an answer that carried a Metalink: its files are added as
+    // downloads, and its own file goes.
+    void TakeMetalink();
 
     // The requests of one attempt (repeated for a cookie or a 416).
     Outcome Attempt(std::string& url, int& restart);
@@ -54,6 +60,7 @@ private:
     CWorker& run_;
     CDownloadRecord& record_;
     CLog& log_;
+    bool metalink_ = false;  // the answer being read is a Metalink
     CHttp http_;
     CHttpHeaders headers_;
     std::vector<char> buffer_;

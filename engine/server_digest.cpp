@@ -5,18 +5,6 @@
 
 namespace {
 
-// Stronger first.
-int Strength(HashAlgorithm algorithm) {
-    switch (algorithm) {
-        case HashAlgorithm::Sha512: return 4;
-        case HashAlgorithm::Sha256: return 3;
-        case HashAlgorithm::Sha1: return 2;
-        case HashAlgorithm::Md5: return 1;
-        case HashAlgorithm::None: break;
-    }
-    return 0;
-}
-
 // Members "name=value" separated by commas (base64 has none); colons: the
 // value is a byte sequence of a structured field, ":BASE64:", with any
 // parameters after it left aside.
@@ -29,7 +17,7 @@ bool ParseMembers(std::string_view text, bool colons, Checksum& out) {
         const std::size_t eq = member.find('=');
         if (eq == std::string_view::npos) continue;
         const HashAlgorithm algorithm = HashAlgorithmNamed(Trim(member.substr(0, eq)));
-        if (Strength(algorithm) <= Strength(best.algorithm)) continue;
+        if (HashStrength(algorithm) <= HashStrength(best.algorithm)) continue;
         std::string_view value = Trim(member.substr(eq + 1));
         if (colons) {
             if (value.size() < 2 || value.front() != ':') continue;

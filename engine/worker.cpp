@@ -114,8 +114,11 @@ void CWorker::Run() {
     if (!record_.BeginRun(this)) return;
     std::string url = record_.GetUrl();
     int redirects = 0;
+    bool nextMirror = false;
     for (;;) {
-        record_.SetAttempt(0, this);
+        // The attempts go on across mirrors, so TryCount bounds them all.
+        if (!nextMirror) record_.SetAttempt(0, this);
+        nextMirror = false;
         record_.SetResumeMode(kResumeUnknown, this);
         if (StopRequested()) break;
         CUrl parsed;
@@ -140,6 +143,10 @@ void CWorker::Run() {
             int restart = 0;
             CHttpProcedure(*this).DownloadHttp(restart, url);
             if (!restart) break;
+            if (restart == CHttpProcedure::kRestartMirror) {
+                nextMirror = true;
+                continue;
+            }
             // A server that keeps redirecting (often to the same address)
             // would else be asked again and again without a pause.
             if (++redirects > kMaxRedirects) {
@@ -149,10 +156,12 @@ void CWorker::Run() {
             }
             continue;
         }
-        if (HasWildcards(url))
+        if (HasWildcards(url)) {
             CFtpExpansion(*this).ExpandFtp();
-        else
-            CFtpProcedure(*this).DownloadFtp();
+        } else if (CFtpProcedure(*this).DownloadFtp(url)) {
+            nextMirror = true;
+            continue;
+        }
         break;
     }
     // Each run has a stop event of its own, so there is nothing to reset here.
@@ -241,6 +250,19 @@ void CWorker::SetState(int state) {
 void CWorker::PlaySound(const char* event) {
     if (Killed()) return;
     PlaySoundEventIfEnabled(ProgramWideProgram(), event);
+}
+
+bool CWorker::NextMirror(std::string& url) {
+    const std::vector<std::string> mirrors = record_.MirrorUrls();
+    if (mirrors.size() < 2) return false;
+    mirror = (mirror + 1) % static_cast<int>(mirrors.size());
+    url = mirrors[static_cast<std::size_t>(mirror)];
+    log_.AddFormatId(1805, kindInfo, url.c_str());
+    // Each server names its versions its own way; the file's sums tell
+    // whether the parts are of one file.
+    const UrlSettings settings = record_.GetUrlSettings();
+    if (!settings.Checksum.empty() || !settings.Pieces.empty()) record_.SetValidator(std::string(), this);
+    return true;
 }
 
 bool CWorker::AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download) {

@@ -103,15 +103,20 @@ public:
     void SetState(int state);
     // Sound unless DisableSounds; nothing once killed.
     void PlaySound(const char* event);
+    // After a failed attempt: the next of the download's mirrors into url
+    // (logged); false when it has none.
+    bool NextMirror(std::string& url);
     // Tells the user interface that the run ended Ok or in Error; nothing once killed.
     void NotifyEnded(int state);
     // Adds a download to doc's queue unless the run is killed; false when not added.
     bool AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download);
 
     // Touched by the run alone: the scheme of the address fetched before (a
-    // redirect), and whether the run went through an HTTPS address.
+    // redirect), whether the run went through an HTTPS address, the mirror.
     int lastScheme = -1;
     bool secureSeen = false;
+    // The mirror of the download's addresses fetched now (0: its Url).
+    int mirror = 0;
 
 private:
     static void ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_ptr<CWorker> self);

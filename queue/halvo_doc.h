@@ -92,6 +92,16 @@ public:
     CQueueFile& File() { return file_; }
     const CQueueFile& File() const { return file_; }
 
+    // Each sum of the checksum file text (read from source) goes to the
+    // downloads whose file name it names; bad lines are shown. Returns the
+    // number of downloads that got a sum.
+    int AttachChecksums(std::string_view text, const std::string& source);
+    // One download per file of the Metalink document text (read from
+    // source); false when it is refused (shown), the files left out shown.
+    bool ImportMetalink(std::string_view text, const std::string& source);
+    std::vector<std::unique_ptr<CDownload>> MetalinkDownloads(std::string_view text, const CDownloadRecord& parent,
+                                                              CLog& log) const override;
+
     // --- document state
     int IsModified() const { return modified_.load(std::memory_order_acquire); }
     void SetModifiedFlag(int modified = 1) override { modified_.store(modified, std::memory_order_release); }

@@ -8,10 +8,12 @@
 #include "text/format.h"
 #include "text/paths.h"
 #include "text/message_text.h"
+#include "text/text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "queue/doc_trace.h"
 #include "queue/download_folder.h"
+#include "integrity/checksum_file.h"
 #include "queue/halvo_doc.h"
 #include "queue/queue_view.h"
 #include "queue/restart_state.h"
@@ -154,6 +156,13 @@ bool CQueueFile::ImportList(const std::string& path) {
         const int err = errno;
         ShowMessage(FormatText("%s\n%s", path.c_str(), platform::LastErrorText(err).c_str()), true);
         return false;
+    }
+    const std::string_view start = Trim(text);
+    if (EndsWithNoCase(path, ".meta4") || (!start.empty() && start[0] == '<')) return doc_.ImportMetalink(text, path);
+    // The list of a publisher's sums gives them to the downloads they name.
+    if (LooksLikeChecksumFile(text)) {
+        ShowMessage(FormatRuntime(LoadText(1727).c_str(), path.c_str(), doc_.AttachChecksums(text, path)), false);
+        return true;
     }
     return LoadQueue(text);
 }

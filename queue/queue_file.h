@@ -35,6 +35,8 @@ public:
     bool OnSaveDocument(const std::string& path);
     // Merges a queue file into the open queue; false when it could not be read.
     bool MergeFile(const std::string& path);
+    // A URL list, a Metalink (the document's ImportMetalink) or a checksum
+    // file (its AttachChecksums).
     bool ImportList(const std::string& path);
     // An empty queue without a file.
     bool OnNewDocument();

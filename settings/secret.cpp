@@ -31,9 +31,11 @@ struct KeyHolder {
     ~KeyHolder() { sodium_memzero(key.data(), key.size()); }
 };
 
-bool ReadKey(const std::string& path, Key& key) {
+enum class KeyRead { Ok, Missing, Damaged };
+
+KeyRead ReadKeyFile(const std::string& path, Key& key) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? KeyRead::Missing : KeyRead::Damaged;
     // One byte more than a key, so that a longer (damaged) file is noticed.
     unsigned char buf[crypto_secretbox_KEYBYTES + 1];
     std::size_t total = 0;
@@ -47,8 +49,10 @@ bool ReadKey(const std::string& path, Key& key) {
     const bool ok = total == key.size();
     if (ok) std::memcpy(key.data(), buf, key.size());
     sodium_memzero(buf, sizeof buf);
-    return ok;
+    return ok ? KeyRead::Ok : KeyRead::Damaged;
 }
+
+bool ReadKey(const std::string& path, Key& key) { return ReadKeyFile(path, key) == KeyRead::Ok; }
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
     while (size > 0) {
@@ -99,8 +103,11 @@ bool GetKey(bool create, Key& key) {
 
     static std::mutex creating;
     std::lock_guard<std::mutex> lock(creating);
-    if (ReadKey(path, key)) return true;
-    if (platform::FileExists(path)) {
+    // Damaged only as read: a key that another process published after a
+    // look that found none is that process's good key, and is used.
+    const KeyRead read = ReadKeyFile(path, key);
+    if (read == KeyRead::Ok) return true;
+    if (read == KeyRead::Damaged) {
         // A damaged key cannot open anything; keep it for inspection rather
         // than overwrite it, and start a new one.
         const std::string aside = path + ".damaged-" + std::to_string(std::time(nullptr));

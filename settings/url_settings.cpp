@@ -24,15 +24,30 @@ constexpr GroupValue<G> kValues[] = {
 
 void UrlSettings::Load() { LoadValues<G>(kSection, kValues, *this); }
 bool UrlSettings::Save() const { return SaveValues<G>(kSection, kValues, *this); }
+namespace {
+
+// The values of the text form that are written only when set, so that queues
+// and lists without them stay as they were.
+struct OptionalText {
+    const char* name;
+    std::string UrlSettings::*member;
+};
+constexpr OptionalText kOptional[] = {
+    {"Checksum", &G::Checksum}, {"Mirrors", &G::Mirrors}, {"Pieces", &G::Pieces}, {"Size", &G::Size}};
+
+}  // namespace
+
 bool UrlSettings::ParseValue(std::string_view name, std::string_view value) {
-    if (EqualsNoCase(name, "Checksum")) {
-        Checksum = std::string(Trim(value));
-        return true;
+    for (const OptionalText& o : kOptional) {
+        if (EqualsNoCase(name, o.name)) {
+            this->*o.member = std::string(Trim(value));
+            return true;
+        }
     }
     return ParseGroupValue<G>(kValues, *this, name, value);
 }
 void UrlSettings::WriteValues(std::string& out) const {
     WriteGroupValues<G>(kValues, *this, out);
-    // Written only when set: queues and lists without sums stay as they were.
-    if (!Checksum.empty()) WriteTextLine(out, "Checksum", Checksum);
+    for (const OptionalText& o : kOptional)
+        if (!(this->*o.member).empty()) WriteTextLine(out, o.name, this->*o.member);
 }

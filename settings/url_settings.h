@@ -19,6 +19,12 @@ struct UrlSettings {
     // The sum the file is to have, "sha-256=HEX" (engine/checksum.h); the
     // text form carries it only when it is set.
     std::string Checksum;
+    // A download made from a Metalink: the other addresses of its file by
+    // priority (blank-separated), the sums of its pieces (engine/piece_sums.h)
+    // and the file's size in bytes. Only in the text form, when set.
+    std::string Mirrors;
+    std::string Pieces;
+    std::string Size;
 
     void Load();
     bool Save() const;

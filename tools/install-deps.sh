@@ -6,7 +6,7 @@
 set -euo pipefail
 what="${1:-build}"
 
-build_pkgs=(g++ cmake ninja-build pkg-config python3 libsodium-dev libcanberra-dev libssl-dev nlohmann-json3-dev libc-ares-dev
+build_pkgs=(g++ cmake ninja-build pkg-config python3 libsodium-dev libcanberra-dev libssl-dev nlohmann-json3-dev libc-ares-dev libexpat1-dev
             libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n adwaita-icon-theme)
 # The desktop tests: a display, a window manager and a tray of their own,
 # input, clipboard and screenshots; the browser and the desktop databases for

@@ -9,7 +9,10 @@
 namespace {
 
 ConsoleInput Classify(const std::string& arg) {
-    if (EndsWithNoCase(arg, ".lst")) return {ConsoleInput::kList, arg};
+    // A Metalink is imported as a list is: one download per file it describes.
+    // (An address of one is fetched: its answer says it is a Metalink.)
+    const bool address = arg.find("://") != std::string::npos;
+    if (EndsWithNoCase(arg, ".lst") || (!address && EndsWithNoCase(arg, ".meta4"))) return {ConsoleInput::kList, arg};
     if (EndsWithNoCase(arg, ".dlq")) return {ConsoleInput::kQueue, arg};
     return {ConsoleInput::kUrl, arg};
 }
@@ -22,10 +25,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
     bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        std::string joined;  // the value of --checksum=VALUE
-        if (!optionsEnd && arg.rfind("--checksum=", 0) == 0) {
-            joined = arg.substr(11);
-            arg = "--checksum";
+        std::string joined;  // the value of --checksum=VALUE, --checksum-file=VALUE
+        for (const char* name : {"--checksum", "--checksum-file"}) {
+            const std::string prefix = std::string(name) + "=";
+            if (!optionsEnd && arg.rfind(prefix, 0) == 0) {
+                joined = arg.substr(prefix.size());
+                arg = name;
+            }
         }
         if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
             options.inputs.push_back(Classify(arg));
@@ -56,8 +62,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             continue;
         }
         const bool takesValue = arg == "-d" || arg == "-o" || arg == "-q" || arg == "--set" ||
-                                arg == "--mode" || arg == "--checksum" || arg == "-x" ||
-                                arg == "--connections";
+                                arg == "--mode" || arg == "--checksum" || arg == "--checksum-file" ||
+                                arg == "-x" || arg == "--connections";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -74,6 +80,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
                 return false;
             }
             options.checksum = ChecksumText(sum);
+        } else if (arg == "--checksum-file") {
+            options.checksumFiles.push_back(value);
         } else if (arg == "-x" || arg == "--connections") {
             const int n = value.size() <= 2 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos
                               ? std::stoi(value) : 0;
@@ -141,6 +149,10 @@ std::string ConsoleUsage() {
            "  --checksum=ALGORITHM=HEX\n"
            "                         the sum the one URL given is to have (sha-256, sha-512,\n"
            "                         sha-1 or md5), checked as the file is written\n"
+           "  --checksum-file=PATH_OR_URL\n"
+           "                         a checksum file (SHA256SUMS and the like, \"HEX  NAME\" or\n"
+           "                         \"SHA256 (NAME) = HEX\" a line): each sum goes to the\n"
+           "                         download of the file it names; a URL is fetched first\n"
            "  -x, --connections N    connections per file (1-16; default 1): a file the\n"
            "                         server gives in ranges is fetched in pieces at once\n"
            "  --set NAME=VALUE       a settings value for this run only (repeatable), e.g.\n"

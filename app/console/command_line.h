@@ -16,6 +16,7 @@ struct ConsoleOptions {
     std::string storeIn;               // -d; empty: the current folder
     std::string saveAs;                // -o
     std::string checksum;              // --checksum, as the engine reads it
+    std::vector<std::string> checksumFiles;  // --checksum-file: paths or URLs, in order
     std::string queueFile;             // -q
     std::vector<std::pair<std::string, std::string>> settings;  // --set, in order
     int trafficMode = 2;               // --mode: 0 suspended, 1 cooperative, 2 high

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -166,7 +168,7 @@ public:
         // The queue of -q is saved at every change, whatever AutoSave says.
         doc.File().SaveSchedule().SetAlways(true);
         doc.SetView(&view);
-        int status = Prepare(doc);
+        int status = Prepare(doc, view, signals);
         if (status != kExitOk) {
             doc.SetView(nullptr);
             TraceShutdown();
@@ -239,7 +241,7 @@ public:
     }
 
 private:
-    int Prepare(CHalvoDoc& doc) {
+    int Prepare(CHalvoDoc& doc, ConsoleView& view, const SignalWatcher& signals) {
         // Before any download exists, so no worker reads them yet.
         const std::string storeIn = AbsoluteFolder(options_.storeIn);
         if (storeIn.empty() || !platform::CreateFolders(storeIn, 0755)) {
@@ -261,6 +263,21 @@ private:
         });
         if (!known) return kExitUsage;
         doc.Scheduler().SetTrafficMode(options_.trafficMode);
+
+        // The checksum files first, while the queue is empty: one given as a
+        // URL is fetched as a download of its own.
+        std::vector<std::pair<std::string, std::string>> sums;  // source, text
+        for (const std::string& source : options_.checksumFiles) {
+            std::string text;
+            if (source.find("://") != std::string::npos) {
+                if (!Fetch(doc, view, signals, source, text))
+                    return signals.Received() ? 128 + signals.Received() : kExitUsage;
+            } else if (!platform::ReadWholeFile(source, text)) {
+                Error("cannot read the checksum file " + source + ": " + platform::LastErrorText(errno));
+                return kExitUsage;
+            }
+            sums.emplace_back(source, std::move(text));
+        }
 
         if (!options_.queueFile.empty()) {
             std::string queue = options_.queueFile;
@@ -285,6 +302,9 @@ private:
             }
         }
 
+        // With sums to give, nothing starts before they are given.
+        const int maxActive = doc.Settings().limits.MaxActive;
+        if (!sums.empty()) doc.ChangeSettings([](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
         for (const ConsoleInput& in : options_.inputs) {
             switch (in.kind) {
             case ConsoleInput::kUrl: {
@@ -317,7 +337,59 @@ private:
                 break;
             }
         }
+        for (const auto& [source, text] : sums) {
+            const int given = doc.AttachChecksums(text, source);
+            if (!options_.quiet)
+                std::fprintf(stderr, "%s\n", FormatRuntime(LoadText(1727).c_str(), source.c_str(), given).c_str());
+        }
+        if (!sums.empty()) doc.ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = maxActive; });
         return kExitOk;
+    }
+
+    // Fetches url into a folder of its own with the download engine and
+    // reads it; the download and its file are gone again afterwards.
+    bool Fetch(CHalvoDoc& doc, ConsoleView& view, const SignalWatcher& signals, const std::string& url,
+               std::string& text) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/halvo-get-XXXXXX";
+        if (!mkdtemp(folder.data())) {
+            Error("cannot make a folder for " + url + ": " + platform::LastErrorText(errno));
+            return false;
+        }
+        auto* download = new CDownload(url.c_str());
+        UrlSettings settings = download->Record().GetUrlSettings();
+        settings.StoreIn = folder + "/";
+        settings.SaveAs.clear();
+        settings.Checksum.clear();
+        download->Record().SetUrlSettings(settings);
+        doc.NewDownload(download);
+        if (download->GetState() != kStateWaitingInQueue) download->Queue();
+        auto& clock = platform::GetClock();
+        std::int64_t lastTick = clock.MonotonicMs();
+        doc.Scheduler().TimerProcess();
+        while (!QueueIdle(doc) && !signals.Received()) {
+            const std::int64_t wait = lastTick + 1000 - clock.MonotonicMs();
+            if (wait > 0) view.WaitFor(std::chrono::milliseconds(wait));
+            if (clock.MonotonicMs() - lastTick >= 1000) {
+                doc.Scheduler().TimerProcess();
+                lastTick = clock.MonotonicMs();
+            }
+        }
+        bool ok = false;
+        if (signals.Received()) {
+            download->Pause();
+        } else if (download->GetState() != kStateOk) {
+            Error("cannot fetch the checksum file " + url + ": " + FailureReason(download->Record().Log()));
+        } else if (!platform::ReadWholeFile(download->GetLocalFileName(), text)) {
+            Error("cannot read the checksum file fetched from " + url + ": " + platform::LastErrorText(errno));
+        } else {
+            ok = true;
+        }
+        doc.DeleteDownload(doc.IndexOf(download->GetId()));
+        doc.SetModifiedFlag(0);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        return ok;
     }
 
     // Pauses every download, waits for the workers to close their files

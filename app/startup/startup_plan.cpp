@@ -70,7 +70,10 @@ std::string UpperExtension(const std::string& path) {
     return ext;
 }
 
-bool IsListFileName(const std::string& path) { return UpperExtension(path) == ".LST"; }
+bool IsListFileName(const std::string& path) {
+    const std::string ext = UpperExtension(path);
+    return ext == ".LST" || ext == ".META4";
+}
 
 OpenPlan PlanOpenArgument(const std::string& text, const std::string& dataFolder) {
     OpenPlan plan;

@@ -21,6 +21,7 @@ SetupSwitch FindSetupSwitch(const std::string& commandLine);
 // The extension (from the last dot after the last separator), upper-cased;
 // empty when there is none.
 std::string UpperExtension(const std::string& path);
+// A file that Import list reads: a URL list (.lst) or a Metalink (.meta4).
 bool IsListFileName(const std::string& path);
 
 // What OpenCommandArgument does with a text.

@@ -264,6 +264,46 @@ TEST_F(HalvoGet, CtrlCPausesSavesTheQueueAndTheNextRunResumes) {
         << web.AccessLog();
 }
 
+std::string Sha256Hex(const std::string& data) {
+    CHasher hasher(HashAlgorithm::Sha256);
+    hasher.Add(data.data(), data.size());
+    return HexText(hasher.Finish());
+}
+
+TEST_F(HalvoGet, ChecksumFileGivesEachDownloadItsSum) {
+    NginxServer web;
+    const std::string a = web.PutRandomFile("a.bin", 20000);
+    const std::string b = web.PutRandomFile("b.bin", 20000, 2);
+    web.PutRandomFile("c.bin", 20000, 3);
+    // b's sum is wrong; one line is damaged; c has none.
+    web.PutFile("SHA256SUMS", Sha256Hex(a) + "  dist/a.bin\n"
+                              "this line is damaged\n" +
+                                  std::string(64, 'e') + " *b.bin\n");
+    ASSERT_TRUE(web.Start());
+    EXPECT_EQ(RunToEnd({"--verbose", "--checksum-file=" + web.Url("/SHA256SUMS"), web.Url("/a.bin"), web.Url("/b.bin"),
+                        web.Url("/c.bin")}),
+              1)
+        << last_log_;
+    EXPECT_NE(last_log_.find("SHA256SUMS, line 2: not a line"), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("SHA-256 verified"), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("SHA-256 mismatch: expected " + std::string(64, 'e') + ", the file has " + Sha256Hex(b)),
+              std::string::npos)
+        << last_log_;
+    EXPECT_NE(last_log_.find("c.bin: Ok"), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("2 downloads got their sums"), std::string::npos) << last_log_;
+    // The fetched sums are not left among the downloads.
+    EXPECT_FALSE(std::filesystem::exists(out_ + "/SHA256SUMS"));
+    EXPECT_TRUE(ReadFile(out_ + "/a.bin") == a);
+
+    // A local file in the BSD form; a sum file that cannot be fetched stops the run.
+    const std::string sums = home_ / "sums.txt";
+    ASSERT_TRUE(testsupport::WriteFile(sums, "SHA256 (b.bin) = " + Sha256Hex(b) + "\n"));
+    EXPECT_EQ(RunToEnd({"-o", "b.bin", "--checksum-file", sums, web.Url("/b.bin")}), 0) << last_log_;
+    EXPECT_EQ(RunToEnd({"--set", "TryCount=1", "--checksum-file=" + web.Url("/NOSUMS"), web.Url("/a.bin")}), 2)
+        << last_log_;
+    EXPECT_NE(last_log_.find("cannot fetch the checksum file"), std::string::npos) << last_log_;
+}
+
 TEST_F(HalvoGet, ExitStatusTellsOkErrorAndBadInput) {
     NginxServer web;
     const std::string body = web.PutRandomFile("a.bin", 30000);
@@ -493,6 +533,62 @@ TEST_F(HalvoGet, FetchesFtpFilesWildcardsAndFoldersFromArgumentsAndLists) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PieceSumsOf(const std::string& data, std::size_t length) {
+    std::string out;
+    for (std::size_t at = 0; at < data.size(); at += length) {
+        CHasher hasher(HashAlgorithm::Sha256);
+        hasher.Add(data.data() + at, std::min(length, data.size() - at));
+        out += "<hash>" + HexText(hasher.Finish()) + "</hash>";
+    }
+    return out;
+}
+
+// A Metalink of one file at the mirrors given in priority order.
+std::string MetalinkOf(const std::string& name, const std::string& data, const std::vector<std::string>& mirrors) {
+    std::string text = "<?xml version=\"1.0\"?>\n<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\">\n<file name=\"" + name +
+                       "\">\n<size>" + std::to_string(data.size()) + "</size>\n<hash type=\"sha-256\">" + Sha256Hex(data) +
+                       "</hash>\n<pieces length=\"65536\" type=\"sha-256\">" + PieceSumsOf(data, 65536) + "</pieces>\n";
+    for (std::size_t i = 0; i < mirrors.size(); ++i)
+        text += "<url priority=\"" + std::to_string(i + 1) + "\">" + mirrors[i] + "</url>\n";
+    return text + "</file>\n</metalink>\n";
+}
+
+}  // namespace
+
+TEST_F(HalvoGet, MetalinkMirrorsAndPieces) {
+    NginxServer web;
+    web.AddServerConfig("location ~ \\.meta4$ { types { } default_type application/metalink4+xml; }");
+    const std::string body = web.PutRandomFile("good/f.bin", 300000, 7);
+    // The second mirror has the file with one piece (the third) spoilt.
+    std::string spoilt = body;
+    spoilt[2 * 65536 + 100] = static_cast<char>(spoilt[2 * 65536 + 100] ^ 0x5a);
+    web.PutFile("bad/f.bin", spoilt);
+    const std::string other = web.PutRandomFile("good/g.bin", 70000, 8);
+    ASSERT_TRUE(web.Start());
+    // The first mirror is down: nothing listens on its port (an FTP one, so
+    // that both procedures go on to the next mirror).
+    const std::string down = "ftp://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/f.bin";
+    const std::string meta = home_ / "f.meta4";
+    ASSERT_TRUE(testsupport::WriteFile(meta, MetalinkOf("f.bin", body, {down, web.Url("/bad/f.bin"), web.Url("/good/f.bin")})));
+    EXPECT_EQ(RunToEnd({"--verbose", "--set", "TryCount=6", meta}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/f.bin") == body);
+    EXPECT_NE(last_log_.find("Trying the next mirror: " + web.Url("/bad/f.bin")), std::string::npos) << last_log_;
+    EXPECT_NE(last_log_.find("Piece 2 (bytes 131072 to 196607) is not the one its SHA-256 names"), std::string::npos)
+        << last_log_;
+    EXPECT_NE(last_log_.find("SHA-256 verified"), std::string::npos) << last_log_;
+    // The good mirror sent only what was missing from the spoilt piece on.
+    EXPECT_NE(web.AccessLog().find("bytes=131072-"), std::string::npos) << web.AccessLog();
+
+    // A link that serves a Metalink: its files are fetched, not the document.
+    web.PutFile("g.meta4", MetalinkOf("g.bin", other, {web.Url("/good/g.bin")}));
+    EXPECT_EQ(RunToEnd({"--verbose", web.Url("/g.meta4")}), 0) << last_log_;
+    EXPECT_TRUE(ReadFile(out_ + "/g.bin") == other);
+    EXPECT_FALSE(std::filesystem::exists(out_ + "/g.meta4"));
+    EXPECT_NE(last_log_.find("The answer is a Metalink"), std::string::npos) << last_log_;
+}
 
 // kill -9 at random moments of a download over four connections, then a new
 // run: the file ends byte-exact, and until it is whole its final name holds

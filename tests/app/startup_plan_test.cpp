@@ -37,6 +37,7 @@ TEST(StartupPlanTest, EachKindOfArgument) {
         {"ftp://example.test/pub/", OpenPlan::AddUrl, "ftp://example.test/pub/", false},
         {"www.example.test/a.bin", OpenPlan::AddUrl, "www.example.test/a.bin", false},
         {"urls.lst", OpenPlan::ImportList, "urls.lst", false},
+        {"set.Meta4", OpenPlan::ImportList, "set.Meta4", false},  // a Metalink is imported as a list is
         {"/x/URLS.LsT", OpenPlan::ImportList, "/x/URLS.LsT", false},
         {"myqueue", OpenPlan::OpenQueue, "myqueue.DLQ", false},
         {"/q/my.dlq", OpenPlan::OpenQueue, "/q/my.dlq", false},

@@ -56,7 +56,7 @@ echo "package: $(basename "$deb")"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 check "dependencies from the binaries ($depends)" \
-  bash -c '[[ "$1" == *libc6* && "$1" == *libwxgtk3.2* && "$1" == *libssl3* && "$1" == *libsodium* ]]' _ "$depends"
+  bash -c '[[ "$1" == *libc6* && "$1" == *libwxgtk3.2* && "$1" == *libssl3* && "$1" == *libsodium* && "$1" == *libexpat1* ]]' _ "$depends"
 lintian_out="$work/lintian.txt"
 timeout 300 lintian --fail-on error "$deb" >"$lintian_out" 2>&1
 lintian_status=$?

@@ -25,7 +25,8 @@ struct Changed {
     GeneralSettings general{1, 0, 0, 0, 7, 1, 0, 4096, -3};
     ProxySettings proxy{"ERR1,ERR2", "ftp-pw", "ftp-user", "http-pw", "http-user", 1, 1, 0, 77,
                         "ftp.proxy:21", "web.proxy:8080", 1, 1};
-    UrlSettings url{"http://h/f.zip", "some info", "/tmp/in", "f2.zip", 1, 1, "pw", "user", ""};
+    // The sums and mirrors of a download live only in its queue text.
+    UrlSettings url{"http://h/f.zip", "some info", "/tmp/in", "f2.zip", 1, 1, "pw", "user", "", "", "", ""};
     FtpSettings ftp{0, 0, 1, 45, 1, 1, "mirror@example.org"};
     ProgramSettings program{1, 1, 60, 1, -1, 0, 9, 0, 0, 1};
     ColumnSettings columns = [] {
@@ -75,7 +76,7 @@ TEST_F(SettingsStoreTest, FreshStoreGivesTheDefaultsOfEveryValue) {
 
     EXPECT_EQ(c.general, (GeneralSettings{0, 1, 1, 1, 100, 0, 1, 1000, 30}));
     EXPECT_EQ(c.proxy, (ProxySettings{"HTTP/1., <HTML>", "", "", "", "", 0, 0, 1, 2000, "", "", 0, 0}));
-    EXPECT_EQ(c.url, (UrlSettings{"", "", "", "", 0, 0, "", "", ""}));
+    EXPECT_EQ(c.url, (UrlSettings{"", "", "", "", 0, 0, "", "", "", "", "", ""}));
     EXPECT_EQ(c.ftp, (FtpSettings{1, 1, 0, 300, 0, 0}));
     EXPECT_EQ(c.program, (ProgramSettings{0, 0, 600, 0, 600, 1, 5, 1, 1, 0}));
     EXPECT_EQ(c.log.MaxLogLines, 100);

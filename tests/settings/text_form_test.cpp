@@ -157,7 +157,8 @@ TEST(WriteValuesTest, PasswordsTravelPlainAndEveryValueReadsBack) {
     EXPECT_NE(text.find("HttpPassword=hpw\r\n"), std::string::npos);
     ExpectRoundTrip(p);
     ExpectRoundTrip(GeneralSettings{1, 0, 0, 0, -1, 1, 0, 650000, 0});
-    ExpectRoundTrip(UrlSettings{"", "info=x", "/d", "n", 1, 1, "pw", "us", "md5=900150983cd24fb0d6963f7d28e17f72"});
+    ExpectRoundTrip(UrlSettings{"", "info=x", "/d", "n", 1, 1, "pw", "us", "md5=900150983cd24fb0d6963f7d28e17f72",
+                                "http://m/a http://m/b%20c", "md5 4 900150983cd24fb0d6963f7d28e17f72", "5"});
     ExpectRoundTrip(FtpSettings{0, 0, 1, 10, 1, 1});
     ExpectRoundTrip(HttpSettings{30, 6, "A;B=C", "/a b/ca.pem", "/certs", 0});
 }
