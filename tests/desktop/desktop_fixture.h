@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,27 @@ inline std::vector<pid_t> ProgramsOf(const std::string& program, const std::stri
     }
     closedir(proc);
     return pids;
+}
+
+// The texts of the row whose file name is name in a rows dump of the list
+// (HALVO_TEST_ROWS_DUMP), by column title.
+inline std::map<std::string, std::string> DumpedRowOf(const std::string& dump, const std::string& name) {
+    std::vector<std::string> titles, texts;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("column\t", 0) == 0) {
+            std::string title = line.substr(7);
+            title.erase(0, title.find_first_not_of(' '));
+            titles.push_back(title);
+        }
+        if (line.rfind("row\t", 0) == 0 && line.find("\t" + name + "\t") != std::string::npos) {
+            std::istringstream cells(line.substr(4));
+            for (std::string cell; std::getline(cells, cell, '\t');) texts.push_back(cell);
+        }
+    }
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < titles.size() && i < texts.size(); ++i) row[titles[i]] = texts[i];
+    return row;
 }
 
 class DesktopTest : public ::testing::Test {

@@ -22,22 +22,7 @@ protected:
     std::string Dump() const { return testsupport::ReadFile(DumpPath()); }
     // The texts of the dumped row whose file name is name, by column title.
     std::map<std::string, std::string> Row(const std::string& name) const {
-        std::vector<std::string> titles, texts;
-        std::istringstream lines(Dump());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("column\t", 0) == 0) {
-                std::string title = line.substr(7);
-                title.erase(0, title.find_first_not_of(' '));
-                titles.push_back(title);
-            }
-            if (line.rfind("row\t", 0) == 0 && line.find("\t" + name + "\t") != std::string::npos) {
-                std::istringstream cells(line.substr(4));
-                for (std::string cell; std::getline(cells, cell, '\t');) texts.push_back(cell);
-            }
-        }
-        std::map<std::string, std::string> row;
-        for (std::size_t i = 0; i < titles.size() && i < texts.size(); ++i) row[titles[i]] = texts[i];
-        return row;
+        return DumpedRowOf(Dump(), name);
     }
     std::string Cell(const std::string& name, const std::string& column) const {
         const auto row = Row(name);
