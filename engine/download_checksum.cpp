@@ -23,9 +23,9 @@ void CDownloadRecord::HashBlock(const char* data, int count, std::int64_t before
     std::lock_guard<std::mutex> lock(hashMutex_);
     // The bytes before this block are read once when the hash has not seen
     // them; gathered ones must be on the disk first.
-    if (hash_.NeedsRead(before)) FlushLocalFile(by);
+    if (hash_.NeedsRead(before)) localFile_.Flush(by);
     // A failure is read again, and reported, by the check at the end.
-    hash_.Add(File().Path(), before, data, static_cast<std::size_t>(count));
+    hash_.Add(localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
 }
 
 int CDownloadRecord::VerifyChecksum(CWorker* by) {
@@ -34,12 +34,12 @@ int CDownloadRecord::VerifyChecksum(CWorker* by) {
     const Checksum expected = hash_.Expected();
     const char* title = HashAlgorithmTitle(expected.algorithm);
     std::string path;
-    if (IsFileOpen()) {
-        if (!FlushLocalFile(by)) return 0;
-        path = File().Path();
+    if (localFile_.IsOpen()) {
+        if (!localFile_.Flush(by)) return 0;
+        path = localFile_.OpenPath();
     } else {
         std::lock_guard<std::recursive_mutex> record(mutex_);
-        path = ownFile_;
+        path = localFile_.OwnPathLocked();
     }
     errno = ENOENT;
     const std::string digest = path.empty() ? std::string() : hash_.Digest(path, GetLocalSize());
@@ -56,7 +56,7 @@ int CDownloadRecord::VerifyChecksum(CWorker* by) {
     }
     Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
     // The file stays as it came; the next start fetches it again.
-    refetch_ = true;
+    localFile_.RefetchOnNextOpen();
     return 0;
 }
 

@@ -66,13 +66,7 @@ CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
 
 // The last owner may be the worker itself (a killed worker running out); the
 // worker's own end then leaves its thread detached.
-CDownloadRecord::~CDownloadRecord() { ReleaseLocalFiles(); }
-
-void CDownloadRecord::ReleaseLocalFiles() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    for (const std::string* path : {&ownFile_, &openPath_})
-        if (!path->empty()) ReleaseLocalPath(id_, *path);
-}
+CDownloadRecord::~CDownloadRecord() { localFile_.ReleaseClaims(); }
 
 bool RecordWrite::Allowed() const { return !by_ || !by_->Killed(); }
 
@@ -100,10 +94,6 @@ void CDownloadRecord::LogStateLocked(int state) {
     } else {
         Log().AddText(StateLine(state), kindStatus);
     }
-}
-
-CLocalFile& CDownloadRecord::File() {
-    return file_.Make(mutex_, [] { return new CLocalFile; });
 }
 
 std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
@@ -206,15 +196,9 @@ CUrl CDownloadRecord::GetParsedUrl() const {
     return ParsedLocked();
 }
 
-SystemTime CDownloadRecord::GetFileTime() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return fileTime_;
-}
+SystemTime CDownloadRecord::GetFileTime() const { return localFile_.FileTime(); }
 
-bool CDownloadRecord::IsFileOpen() const {
-    const CLocalFile* file = file_.Get();
-    return file && file->IsOpen();
-}
+bool CDownloadRecord::IsFileOpen() const { return localFile_.IsOpen(); }
 
 // ---- operations -----------------------------------------------------------
 
@@ -249,7 +233,7 @@ int CDownloadRecord::SetUrl() {
             KeepParsedLocked();
             url_.Url = std::move(normalized);
         }
-        serverName_.clear();  // a new address: its server names it anew
+        localFile_.ForgetServerNameLocked();
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
         ok = ParseDownloadUrl(url_.Url, parsed);
         if (ok) {
@@ -269,7 +253,7 @@ int CDownloadRecord::SetUrl() {
             lastActivity_ = now;
         }
         // Only a file of this download's own is measured, and never made here.
-        MeasureLocalFile();
+        localFile_.Measure();
     }
     UpdateView();
     return ok;
@@ -288,7 +272,7 @@ int CDownloadRecord::Start() {
     // Made before the worker exists: the kill's lock of the log then always
     // waits for the worker's line in progress.
     Log();
-    File();
+    localFile_.Prepare();
     auto worker = std::make_shared<CWorker>(*this);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -396,7 +380,7 @@ void CDownloadRecord::Abandon() {
         lastWorker_.reset();
     }
     // The row is gone: its files are nobody's now.
-    ReleaseLocalFiles();
+    localFile_.ReleaseClaims();
 }
 
 bool CDownloadRecord::IsActive() const {
@@ -456,7 +440,7 @@ void CDownloadRecord::TouchActivity(CWorker* by) {
 
 void CDownloadRecord::SetFileTime(const SystemTime& t, CWorker* by) {
     RecordWrite write(*this, by);
-    if (write.Allowed()) fileTime_ = t;
+    if (write.Allowed()) localFile_.SetFileTimeLocked(t);
 }
 
 std::string CDownloadRecord::GetValidator() const {
@@ -560,9 +544,34 @@ int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count, CWorker* b
     GeneralSettings read;
     const GeneralSettings& general = by ? by->General() : (read = GetGeneral());
     const std::int64_t before = localSize_.load();
-    if (!LocalFileWrite(buffer.data(), count, general, by)) return 0;
+    if (!localFile_.Write(buffer.data(), count, general.SetTime, by)) return 0;
     // Hashed from the buffer just written: the block is read once.
     if (hashWanted_.load()) HashBlock(buffer.data(), count, before, by);
     FitReadBuffer(buffer, general);
     return 1;
+}
+
+void CDownloadRecord::MarkTransferStart(CWorker* by) {
+    {
+        RecordWrite write(*this, by);
+        if (!write.Allowed()) return;
+        transferStartSize_ = localSize_.load();
+        const std::time_t now = Now();
+        transferStartTime_ = now;
+        lastActivity_ = now;
+    }
+    UpdateView(false, by);
+}
+
+void CDownloadRecord::LogSummary(CLog& log) const {
+    const std::time_t start = transferStartTime_.load();
+    const std::time_t end = std::max(lastActivity_.load(), start);
+    const std::int64_t duration = end - start;
+    const std::int64_t bytes = localSize_.load() - transferStartSize_.load();
+    const std::int64_t day = duration % 86400;
+    const std::string hms = FormatText("%02lld:%02lld:%02lld", static_cast<long long>(day / 3600),
+                                       static_cast<long long>(day / 60 % 60),
+                                       static_cast<long long>(day % 60));
+    log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes),
+                static_cast<long long>(bytes / (duration + 1)));
 }

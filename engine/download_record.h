@@ -25,8 +25,8 @@
 
 #include "engine/download_id.h"
 #include "engine/download_state.h"
+#include "engine/download_file.h"
 #include "engine/file_hash.h"
-#include "engine/local_file.h"
 #include "log/log.h"
 #include "net/http_date.h"
 #include "net/url.h"
@@ -199,30 +199,25 @@ public:
     // the write failed (not reported).
     int WriteBlock(std::vector<char>& buffer, int count, CWorker* by = nullptr);
 
-    // ---- local file (engine/download_local_file.cpp); failures are logged
-    // through by (silent after its stop) or, without one, into the log.
-    std::string GetLocalFileName();
-    // The name of a Content-Disposition answer, cleaned, becomes the local
-    // file's unless SaveAs is set or the file under the current name holds
-    // data: 0 go on with the answer, 1 repeat the request (a file of the new
-    // name holds data to resume from), -1 the new file could not be opened.
-    int AdoptServerFileName(const std::string& disposition, CWorker* by = nullptr);
-    // Logs the default name when a page address names no file (and nothing
-    // else names the local file).
-    void LogDefaultName(CLog& log);
-    int LocalFileOpen(CWorker* by = nullptr);
-    int LocalFileTruncate(CWorker* by = nullptr) { return LocalFileCut(0, by); }
-    // Cuts the open file back to size bytes (not beyond its length) and starts
-    // a new transfer count; LocalFileTruncate is the cut to 0.
-    int LocalFileCut(std::int64_t size, CWorker* by = nullptr);
-    int LocalFileWrite(const char* data, int count, CWorker* by = nullptr) { return LocalFileWrite(data, count, GetGeneral(), by); }
-    // The same with the effective general settings already read.
-    int LocalFileWrite(const char* data, int count, const GeneralSettings& general, CWorker* by = nullptr);
-    int LocalFileClose(bool complete, CWorker* by = nullptr);
-    // Writes out what the local file gathered (the session is about to wait).
-    int FlushLocalFile(CWorker* by = nullptr);
+    // ---- the local file and its rules (engine/download_file.h)
+    CDownloadFile& LocalFile() { return localFile_; }
+    const CDownloadFile& LocalFile() const { return localFile_; }
+    std::string GetLocalFileName() { return localFile_.LocalFileName(); }
+    int AdoptServerFileName(const std::string& disposition, CWorker* by = nullptr) {
+        return localFile_.AdoptServerFileName(disposition, by);
+    }
+    void LogDefaultName(CLog& log) const { localFile_.LogDefaultName(log); }
+    int LocalFileOpen(CWorker* by = nullptr) { return localFile_.Open(by); }
+    int LocalFileTruncate(CWorker* by = nullptr) { return localFile_.Cut(0, by); }
+    int LocalFileCut(std::int64_t size, CWorker* by = nullptr) { return localFile_.Cut(size, by); }
+    int LocalFileWrite(const char* data, int count, CWorker* by = nullptr) {
+        return localFile_.Write(data, count, GetGeneral().SetTime, by);
+    }
+    int LocalFileClose(bool complete, CWorker* by = nullptr) { return localFile_.Close(complete, by); }
+    int FlushLocalFile(CWorker* by = nullptr) { return localFile_.Flush(by); }
+    // A new transfer count from the local size now.
     void MarkTransferStart(CWorker* by = nullptr);
-    void LogSummary(CLog& log);
+    void LogSummary(CLog& log) const;
 
     // ---- the checksum of the local file (engine/download_checksum.cpp)
     // The sum the url settings name, for the run that begins (an unreadable
@@ -236,37 +231,21 @@ public:
     // checked in this run unless the download names one of its own.
     void AnnounceChecksum(const Checksum& sum, CWorker* by = nullptr);
 
-    // ---- whose file it is (engine/download_local_file.cpp). A download
-    // appends only to its own file: one it wrote, as the queue records, or an
-    // existing file whose date is the server's Last-Modified (a partial file
-    // of a lost queue). Any other name, and one that another download or the
-    // program holds, gives way to a free name in the same folder.
-    // The queue names relative (to the download folder) as the file of this
-    // download's data; the file is measured at once.
-    void SetOwnLocalFile(const std::string& relative);
-    // The file of this download's data relative to the download folder, as
-    // the queue keeps it; "" when there is none.
-    std::string OwnLocalFileForQueue() const;
-    // The answer to a request for the rest of an existing file that is not
-    // known to be this download's (asked from RangeStart): a 206 of that
-    // range dated as the file makes it this download's; any other answer with
-    // data leaves it as it is and closes it (1: ask again, for a file of a
-    // free name). 0 for every other case.
-    int SettleLocalFile(int status, const CHttpHeaders& headers, CWorker* by = nullptr);
-    // The first byte a request asks for: the local size, or the byte before
-    // it for an existing file that the answer is to show as this download's.
-    std::int64_t RangeStart() const;
+    void SetOwnLocalFile(const std::string& relative) { localFile_.SetOwnLocalFile(relative); }
+    std::string OwnLocalFileForQueue() const { return localFile_.OwnLocalFileForQueue(); }
+    int SettleLocalFile(int status, const CHttpHeaders& headers, CWorker* by = nullptr) {
+        return localFile_.Settle(status, headers, by);
+    }
+    std::int64_t RangeStart() const { return localFile_.RangeStart(); }
 
 private:
     friend class RecordWrite;
+    friend class CDownloadFile;
     std::time_t Now() const;
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;
-    bool StampTime(const GeneralSettings& general, SystemTime& time) const;
     // The hash of count bytes written after before bytes of the local file.
     void HashBlock(const char* data, int count, std::int64_t before, CWorker* by);
-    // 0, with the failure of the operation tag logged (errno).
-    int ReportError(CWorker* by, const char* tag);
     // Cuts a running worker loose (marked killed, stop set, thread detached);
     // false when none runs.
     bool DetachWorker();
@@ -303,44 +282,12 @@ private:
     bool parsedIsUrl_ = false;
     CUrl ParsedLocked() const;
     void KeepParsedLocked();
-    SystemTime fileTime_;  // record lock
     std::string validator_;  // record lock
-    // Its own lock; made on first use (or at Start) under the record lock.
-    platform::MadeOnFirstUse<CLocalFile> file_;
-    CLocalFile& File();
-    std::string serverName_;  // record lock: the name the server gave, cleaned
-
-    // Record lock: the file that holds this download's data (canonical
-    // path, claimed), the file of the attempt (claimed while open), and files
-    // found not to be this download's (a few, never tried again).
-    std::string ownFile_;
-    std::string openPath_;
-    std::vector<std::string> notOwn_;
-    // The open file is ownFile_; it is an existing file that the server's
-    // answer has yet to show as this download's (nothing is written to it).
-    std::atomic<bool> openIsOwn_{false};
-    std::atomic<bool> unverified_{false};
-    // The path by the naming rules (SaveAs, the server's name, the address).
-    std::string RulePathLocked();
-    // The path for the next open: the own file when the rules still name it
-    // (or a free variant of their name), else a free name. unverified is set
-    // for an existing file that may be this download's.
-    std::string ChooseLocalPath(const std::string& rule, bool mayBeUnverified, bool& unverified, CWorker* by);
-    // The name of the file chosen for a name of the rules (record lock).
-    std::string ChosenNameLocked(const std::string& ruleName) const;
-    // The open file becomes the file of this download's data.
-    void TakeOpenFileAsOwn(CWorker* by);
-    void LetGoOpenPath();
-    void ReleaseLocalFiles();
-    // localSize_ from the own file, when the rules name it; an empty one goes.
-    void MeasureLocalFile();
 
     // The hash of the local file, taken by the worker as it writes.
     std::mutex hashMutex_;
     CFileHash hash_;
     std::atomic<bool> hashWanted_{false};
-    // Set when the file did not have its sum: the next open starts it over.
-    std::atomic<bool> refetch_{false};
 
     std::atomic<int> state_{kStatePause};
     std::atomic<int> attempt_{0};
@@ -351,7 +298,6 @@ private:
     std::atomic<std::time_t> lastActivity_{0};
     std::atomic<std::time_t> transferStartTime_{0};
     std::atomic<std::time_t> killDeadline_{0};
-    std::atomic<std::time_t> lastReopen_{0};
     std::atomic<std::time_t> lastReceive_{0};
     std::atomic<CSession*> connection_{nullptr};
 
@@ -360,6 +306,9 @@ private:
     // is kept so that its thread is joined (user-interface thread only).
     std::shared_ptr<CWorker> worker_;
     std::shared_ptr<CWorker> lastWorker_;
+
+    // Declared last: it reaches the members above.
+    CDownloadFile localFile_{*this};
 };
 
 // Locks the record, then its log: the order every change of the counters uses.

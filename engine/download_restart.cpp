@@ -11,20 +11,14 @@ CDownloadRecord::ShownCounters CDownloadRecord::GetShownCounters() const {
     c.elapsed = Elapsed();
     c.attempt = attempt_.load();
     c.resumeMode = resumeMode_.load();
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    c.serverName = serverName_;
+    c.serverName = localFile_.ServerName();
     return c;
 }
 
 void CDownloadRecord::RestoreShownCounters(const ShownCounters& c) {
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        // Only a plain name: the file stays in the download's folder.
-        if (c.serverName.find_first_of("/\\") == std::string::npos && c.serverName != "." && c.serverName != "..")
-            serverName_ = c.serverName;
-    }
+    localFile_.RestoreServerName(c.serverName);
     // The local file counts (when it is the download's own), not what was stored of it.
-    MeasureLocalFile();
+    localFile_.Measure();
     const std::int64_t local = localSize_.load();
     const std::time_t now = Now();
     {
