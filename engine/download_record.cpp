@@ -361,7 +361,7 @@ int CDownloadRecord::Kill() {
     if (killDeadline_.load() >= Now()) return 0;
     if (DetachWorker()) {
         Log().AddTextId(2311, kindError);
-        LocalFileClose(false);
+        localFile_.Close(false, nullptr);
         connection_ = nullptr;
         SetState(kStatePause);
         PlaySoundEventIfEnabled(ProgramWideProgram(), "HalvoDlPause");
@@ -373,7 +373,7 @@ int CDownloadRecord::Kill() {
 
 void CDownloadRecord::Abandon() {
     if (DetachWorker()) {
-        LocalFileClose(false);
+        localFile_.Close(false, nullptr);
         connection_ = nullptr;
     } else if (lastWorker_) {
         lastWorker_->Join();
@@ -418,29 +418,9 @@ IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 
 
 // ---- counters written by the procedures ------------------------------------
 
-void CDownloadRecord::SetAttempt(int n, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) attempt_ = n;
-}
-
-void CDownloadRecord::SetResumeMode(int mode, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) resumeMode_ = mode;
-}
-
-void CDownloadRecord::SetTotalSize(std::int64_t size, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) totalSize_ = size;
-}
-
-void CDownloadRecord::TouchActivity(CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) lastActivity_ = Now();
-}
-
-void CDownloadRecord::SetFileTime(const SystemTime& t, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) localFile_.SetFileTimeLocked(t);
+void CDownloadRecord::SetTotalSize(std::int64_t size) {
+    RecordWrite write(*this);
+    totalSize_ = size;
 }
 
 std::string CDownloadRecord::GetValidator() const {
@@ -448,53 +428,9 @@ std::string CDownloadRecord::GetValidator() const {
     return validator_;
 }
 
-void CDownloadRecord::SetValidator(const std::string& validator, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) validator_ = validator;
-}
-
-void CDownloadRecord::SetParsedUrl(const CUrl& url, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (!write.Allowed()) return;
-    parsed_ = std::make_unique<CUrl>(url);
-    parsedIsUrl_ = false;
-}
-
-void CDownloadRecord::SetConnection(CSession* session, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (!write.Allowed()) return;
-    connection_ = session;
-    if (session) {
-        lastReceive_ = Now();
-        // Each request's reset and every receive of the connection set it.
-        session->receiveClock = &lastReceive_;
-    }
-}
-
-void CDownloadRecord::NoteReceive() {
-    // Every block asks; the time moves once a second.
-    const std::time_t now = Now();
-    if (lastReceive_.load(std::memory_order_relaxed) != now) lastReceive_.store(now, std::memory_order_relaxed);
-}
-
-int CDownloadRecord::SetLogin(const std::string& user, const std::string& password, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (!write.Allowed()) return 0;
-    url_.UserName = user;
-    url_.Password = password;
-    url_.Login = (!user.empty() || !password.empty()) ? 1 : 0;
-    return 1;
-}
-
-bool CDownloadRecord::BeginRun(CWorker* by) {
-    {
-        RecordWrite write(*this, by);
-        if (!write.Allowed()) return false;
-        transferStartTime_ = Now();
-        transferStartSize_ = -1;
-    }
-    PrepareChecksum(by);
-    return true;
+void CDownloadRecord::SetValidator(const std::string& validator) {
+    RecordWrite write(*this);
+    validator_ = validator;
 }
 
 void CDownloadRecord::WorkerEnded(const CWorker& worker) {
@@ -538,17 +474,6 @@ int CDownloadRecord::ReadBlockSize(const GeneralSettings& general) {
 void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer, const GeneralSettings& general) {
     const auto size = static_cast<std::size_t>(ReadBlockSize(general));
     if (buffer.size() != size) buffer.assign(size, 0);
-}
-
-int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count, CWorker* by) {
-    GeneralSettings read;
-    const GeneralSettings& general = by ? by->General() : (read = GetGeneral());
-    const std::int64_t before = localSize_.load();
-    if (!localFile_.Write(buffer.data(), count, general.SetTime, by)) return 0;
-    // Hashed from the buffer just written: the block is read once.
-    if (hashWanted_.load()) HashBlock(buffer.data(), count, before, by);
-    FitReadBuffer(buffer, general);
-    return 1;
 }
 
 void CDownloadRecord::MarkTransferStart(CWorker* by) {

@@ -110,12 +110,12 @@ public:
     // out; the local file is closed incomplete.
     void Abandon();
     int GetState() const;
-    // by: the worker that sets it, null on the user-interface thread.
-    void SetState(int state, CWorker* by = nullptr);
+    // The writes of the user-interface thread; a worker writes through its
+    // CWorkerWrites (engine/worker_writes.h).
+    void SetState(int state) { SetState(state, nullptr); }
     // Tells the user interface that the row of this download changed; with
-    // pastBudget even when the row's update budget is used up (the worker's
-    // last notice, after it let go of the download). Nothing from a killed by.
-    void UpdateView(bool pastBudget = false, CWorker* by = nullptr);
+    // pastBudget even when the row's update budget is used up.
+    void UpdateView(bool pastBudget = false) { UpdateView(pastBudget, nullptr); }
     IsOkPair GetIsOk() const;
     bool IsActive() const;
 
@@ -160,25 +160,12 @@ public:
     CDownloadLog& Log();
     CDownloadLog* LogIfMade() const { return log_.Get(); }
 
-    // ---- writes of a worker: each names the worker by (null, the default,
-    // on the user-interface thread) and is dropped once by is killed.
-    void SetAttempt(int n, CWorker* by = nullptr);
-    void SetResumeMode(int mode, CWorker* by = nullptr);
-    void SetTotalSize(std::int64_t size, CWorker* by = nullptr);
-    void TouchActivity(CWorker* by = nullptr);
-    void SetFileTime(const SystemTime& t, CWorker* by = nullptr);
+    // The size a download has before it runs (a listing gave it).
+    void SetTotalSize(std::int64_t size);
     // The server's validator of the version the local file holds (an ETag or
     // a Last-Modified, engine/validator.h; "" unknown), kept by the queue.
     std::string GetValidator() const;
-    void SetValidator(const std::string& validator, CWorker* by = nullptr);
-    void SetParsedUrl(const CUrl& url, CWorker* by = nullptr);
-    void SetConnection(CSession* session, CWorker* by = nullptr);
-    void NoteReceive();
-    // The login a user gave: stored and turned on (off when both are empty).
-    int SetLogin(const std::string& user, const std::string& password, CWorker* by = nullptr);
-    // The start of a worker's run: transfer start time now, transfer start
-    // size -1. False when by is killed.
-    bool BeginRun(CWorker* by = nullptr);
+    void SetValidator(const std::string& validator);
     // The worker's end: the record lets go of it (unless a kill did already).
     void WorkerEnded(const CWorker& worker);
 
@@ -193,54 +180,31 @@ public:
     // Resizes buffer to ReadBlockSize() when that changed.
     void FitReadBuffer(std::vector<char>& buffer) const { FitReadBuffer(buffer, GetGeneral()); }
     static void FitReadBuffer(std::vector<char>& buffer, const GeneralSettings& general);
-    // One received block of the read loops: LocalFileWrite of count bytes of
-    // buffer, then the buffer fitted to the BlockSize now in force. Both take
-    // the effective general settings of one read, so a block costs one. 0 when
-    // the write failed (not reported).
-    int WriteBlock(std::vector<char>& buffer, int count, CWorker* by = nullptr);
 
     // ---- the local file and its rules (engine/download_file.h)
     CDownloadFile& LocalFile() { return localFile_; }
     const CDownloadFile& LocalFile() const { return localFile_; }
     std::string GetLocalFileName() { return localFile_.LocalFileName(); }
-    int AdoptServerFileName(const std::string& disposition, CWorker* by = nullptr) {
-        return localFile_.AdoptServerFileName(disposition, by);
-    }
-    void LogDefaultName(CLog& log) const { localFile_.LogDefaultName(log); }
-    int LocalFileOpen(CWorker* by = nullptr) { return localFile_.Open(by); }
-    int LocalFileTruncate(CWorker* by = nullptr) { return localFile_.Cut(0, by); }
-    int LocalFileCut(std::int64_t size, CWorker* by = nullptr) { return localFile_.Cut(size, by); }
-    int LocalFileWrite(const char* data, int count, CWorker* by = nullptr) {
-        return localFile_.Write(data, count, GetGeneral().SetTime, by);
-    }
-    int LocalFileClose(bool complete, CWorker* by = nullptr) { return localFile_.Close(complete, by); }
-    int FlushLocalFile(CWorker* by = nullptr) { return localFile_.Flush(by); }
-    // A new transfer count from the local size now.
-    void MarkTransferStart(CWorker* by = nullptr);
-    void LogSummary(CLog& log) const;
-
-    // ---- the checksum of the local file (engine/download_checksum.cpp)
-    // The sum the url settings name, for the run that begins (an unreadable
-    // one is logged and not checked).
-    void PrepareChecksum(CWorker* by = nullptr);
-    // At the end of a complete transfer: 1 when no sum is wanted or the
-    // file has it (logged); 0 when it has another, or could not be hashed
-    // (logged with both values; the next start then fetches the file again).
-    int VerifyChecksum(CWorker* by = nullptr);
-    // A sum the server announces for the whole file (engine/server_digest.h),
-    // checked in this run unless the download names one of its own.
-    void AnnounceChecksum(const Checksum& sum, CWorker* by = nullptr);
-
     void SetOwnLocalFile(const std::string& relative) { localFile_.SetOwnLocalFile(relative); }
     std::string OwnLocalFileForQueue() const { return localFile_.OwnLocalFileForQueue(); }
-    int SettleLocalFile(int status, const CHttpHeaders& headers, CWorker* by = nullptr) {
-        return localFile_.Settle(status, headers, by);
-    }
-    std::int64_t RangeStart() const { return localFile_.RangeStart(); }
+    // The transfer's line: its time, bytes and speed.
+    void LogSummary(CLog& log) const;
 
 private:
     friend class RecordWrite;
     friend class CDownloadFile;
+    friend class CWorkerWrites;
+    // by: the worker that writes, null on the user-interface thread; nothing
+    // from a killed one.
+    void SetState(int state, CWorker* by);
+    void UpdateView(bool pastBudget, CWorker* by);
+    void MarkTransferStart(CWorker* by);
+    // ---- the checksum of the local file (engine/download_checksum.cpp)
+    // The sum the url settings name, for the run that begins (an unreadable
+    // one is logged and not checked).
+    void PrepareChecksum(CWorker* by);
+    int VerifyChecksum(CWorker* by);
+    void AnnounceChecksum(const Checksum& sum, CWorker* by);
     std::time_t Now() const;
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;

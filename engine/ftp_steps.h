@@ -12,6 +12,7 @@
 class CDownloadRecord;
 class CLog;
 class CWorker;
+class CWorkerWrites;
 
 class CFtpSteps {
 public:
@@ -33,7 +34,8 @@ protected:
     void RunAttempts(const std::function<Outcome()>& attempt);
 
     CWorker& run_;
-    CDownloadRecord& record_;
+    const CDownloadRecord& record_;
+    CWorkerWrites& writes_;
     CLog& log_;
     CFtp ftp_;
     const CUrl url_;  // the address parsed at the start

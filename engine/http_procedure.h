@@ -13,6 +13,7 @@
 class CDownloadRecord;
 class CLog;
 class CWorker;
+class CWorkerWrites;
 
 class CHttpProcedure {
 public:
@@ -46,7 +47,8 @@ private:
     void ChooseProxy(const std::string& url);
 
     CWorker& run_;
-    CDownloadRecord& record_;
+    const CDownloadRecord& record_;
+    CWorkerWrites& writes_;
     CLog& log_;
     CHttp http_;
     CHttpHeaders headers_;

@@ -36,7 +36,7 @@ void LogOperationError(CLog& log, const char* tag, int error) {
     log.AddFormatId(1002, kindError, error, tag, text.c_str());
 }
 
-CWorker::CWorker(CDownloadRecord& record) : record_(record), log_(record.Log(), killed_) {}
+CWorker::CWorker(CDownloadRecord& record) : record_(record), writes_(record, *this), log_(record.Log(), killed_) {}
 
 const GeneralSettings& CWorker::General() {
     // The generation first: a change made after it was read moves it again.
@@ -98,19 +98,19 @@ void CWorker::ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_pt
     // Posted once the record no longer names this worker, so whoever handles
     // it sees the download inactive; past the budget, as it is the one notice
     // that tells a waiting front end that the download has ended.
-    record->UpdateView(true, self.get());
+    self->writes_.UpdateView(true);
     self->threadEnded_ = true;
     g_threadsAlive.fetch_sub(1);
     worker_reaper::ThreadEnded();
 }
 
 void CWorker::Run() {
-    if (!record_.BeginRun(this)) return;
+    if (!writes_.BeginRun()) return;
     std::string url = record_.GetUrl();
     int redirects = 0;
     for (;;) {
-        record_.SetAttempt(0, this);
-        record_.SetResumeMode(kResumeUnknown, this);
+        writes_.SetAttempt(0);
+        writes_.SetResumeMode(kResumeUnknown);
         if (StopRequested()) break;
         CUrl parsed;
         if (!ParseDownloadUrl(url, parsed)) {
@@ -123,7 +123,7 @@ void CWorker::Run() {
             if (!StopRequested()) End(Ending::Fatal);
             break;
         }
-        record_.SetParsedUrl(parsed, this);
+        writes_.SetParsedUrl(parsed);
         const ProxySettings proxy = record_.GetProxy();
         if (CUrl::IsHttpScheme(parsed.scheme) || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
             if (parsed.scheme == CUrl::kFtp ? HasWildcards(url) : HasHttpWildcards(url)) {
@@ -162,8 +162,8 @@ int CWorker::ReportError(int value, const char* tag, int error) {
 
 int CWorker::BeginAttempt() {
     const int attempt = record_.GetAttempt() + 1;
-    record_.SetAttempt(attempt, this);
-    record_.TouchActivity(this);
+    writes_.SetAttempt(attempt);
+    writes_.TouchActivity();
     const GeneralSettings general = record_.GetGeneral();
     if (attempt != 1 && general.TryDelay != 0) {
         log_.AddFormatId(1046, kindInfo, general.TryDelay);
@@ -175,7 +175,7 @@ int CWorker::BeginAttempt() {
 }
 
 void CWorker::BeginRequest() {
-    record_.TouchActivity(this);
+    writes_.TouchActivity();
     SetState(kStateRequest);
     PlaySound("HalvoDlStart");
 }
@@ -193,11 +193,11 @@ int CWorker::NextAttemptAllowed() {
 void CWorker::End(Ending ending, unsigned message) {
     // A file that came whole but without its sum is an error, kept as it came.
     const bool received = ending == Ending::Ok;
-    if (received && !record_.VerifyChecksum(this)) {
+    if (received && !writes_.VerifyChecksum()) {
         ending = Ending::Fatal;
         message = 0;
     }
-    record_.LocalFileClose(received, this);
+    writes_.LocalFileClose(received);
     if (ending == Ending::Stopped) message = 1024;
     if (message != 0) log_.AddTextId(message, kindInfo);
     switch (ending) {
@@ -218,7 +218,7 @@ void CWorker::End(Ending ending, unsigned message) {
 
 void CWorker::SetState(int state) {
     lastState_ = state;
-    record_.SetState(state, this);
+    writes_.SetState(state);
 }
 
 void CWorker::PlaySound(const char* event) {

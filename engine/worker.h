@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/worker_log.h"
+#include "engine/worker_writes.h"
 #include "platform/event.h"
 #include "settings/general_settings.h"
 
@@ -69,7 +70,9 @@ public:
     int LastState() const { return lastState_.load(); }
 
     // ---- the run (worker thread)
-    CDownloadRecord& Record() const { return record_; }
+    // The record as the run reads it; it writes through Writes().
+    const CDownloadRecord& Record() const { return record_; }
+    CWorkerWrites& Writes() { return writes_; }
     // The download's log for as long as the run is not killed.
     CLog& Log() { return log_; }
     bool StopRequested() const { return stop_.IsSet(); }
@@ -112,7 +115,8 @@ private:
     static void ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_ptr<CWorker> self);
     void Run();
 
-    CDownloadRecord& record_;
+    const CDownloadRecord& record_;
+    CWorkerWrites writes_;
     platform::Event stop_;
     std::atomic<bool> killed_{false};
     std::atomic<bool> threadEnded_{false};

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/file_url.h"
+#include "engine/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
@@ -254,20 +255,22 @@ TEST_F(RecordTest, LeftAndSpeedAppearAfterTenSeconds) {
     platform::ScopedClock scoped(clock);
     CDownload d("http://h/a.bin");
     CDownloadRecord& r = d.Record();
+    CWorker worker(r);  // the writes of a run
+    CWorkerWrites& w = worker.Writes();
     r.SetTotalSize(10000);
-    r.MarkTransferStart();  // start size 0 at the current time
+    w.MarkTransferStart();  // start size 0 at the current time
     // Write 2000 bytes through the file so local size moves.
-    ASSERT_EQ(r.LocalFileOpen(), 1);
+    ASSERT_EQ(w.LocalFileOpen(), 1);
     const std::string data(2000, 'y');
     clock.AdvanceSeconds(10);
-    ASSERT_EQ(r.LocalFileWrite(data.data(), 2000), 1);
+    ASSERT_EQ(w.LocalFileWrite(data.data(), 2000), 1);
     // 10 seconds after the mark that LocalFileOpen made: not yet.
     EXPECT_EQ(d.ColumnText(kColSpeed, "-"), "-");
     clock.AdvanceSeconds(10);  // 20 s: 100 b/s, 8000 bytes left = 80 s
-    ASSERT_EQ(r.LocalFileWrite(data.data(), 0), 1);
+    ASSERT_EQ(w.LocalFileWrite(data.data(), 0), 1);
     EXPECT_EQ(d.ColumnText(kColSpeed, "-"), "100");
     EXPECT_EQ(d.ColumnText(kColLeft, "-"), "0:01:20");
-    r.LocalFileClose(false);
+    w.LocalFileClose(false);
 }
 
 TEST(FileUrlTest, IsFileUrlAndHasWildcards) {

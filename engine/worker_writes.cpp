@@ -1,0 +1,121 @@
+// The worker's writes into its record; each is dropped once the worker is
+// killed.
+#include "engine/worker_writes.h"
+
+#include "engine/download_record.h"
+#include "engine/worker.h"
+#include "net/session.h"
+
+void CWorkerWrites::SetState(int state) { r_.SetState(state, &w_); }
+
+void CWorkerWrites::UpdateView(bool pastBudget) { r_.UpdateView(pastBudget, &w_); }
+
+void CWorkerWrites::MarkTransferStart() { r_.MarkTransferStart(&w_); }
+
+void CWorkerWrites::SetAttempt(int n) {
+    RecordWrite write(r_, &w_);
+    if (write.Allowed()) r_.attempt_ = n;
+}
+
+void CWorkerWrites::SetResumeMode(int mode) {
+    RecordWrite write(r_, &w_);
+    if (write.Allowed()) r_.resumeMode_ = mode;
+}
+
+void CWorkerWrites::SetTotalSize(std::int64_t size) {
+    RecordWrite write(r_, &w_);
+    if (write.Allowed()) r_.totalSize_ = size;
+}
+
+void CWorkerWrites::TouchActivity() {
+    RecordWrite write(r_, &w_);
+    if (write.Allowed()) r_.lastActivity_ = r_.Now();
+}
+
+void CWorkerWrites::SetFileTime(const SystemTime& t) {
+    RecordWrite write(r_, &w_);
+    if (write.Allowed()) r_.localFile_.SetFileTimeLocked(t);
+}
+
+void CWorkerWrites::SetValidator(const std::string& validator) {
+    RecordWrite write(r_, &w_);
+    if (write.Allowed()) r_.validator_ = validator;
+}
+
+void CWorkerWrites::SetParsedUrl(const CUrl& url) {
+    RecordWrite write(r_, &w_);
+    if (!write.Allowed()) return;
+    r_.parsed_ = std::make_unique<CUrl>(url);
+    r_.parsedIsUrl_ = false;
+}
+
+void CWorkerWrites::SetConnection(CSession* session) {
+    RecordWrite write(r_, &w_);
+    if (!write.Allowed()) return;
+    r_.connection_ = session;
+    if (session) {
+        r_.lastReceive_ = r_.Now();
+        // Each request's reset and every receive of the connection set it.
+        session->receiveClock = &r_.lastReceive_;
+    }
+}
+
+void CWorkerWrites::NoteReceive() {
+    // Every block asks; the time moves once a second.
+    const std::time_t now = r_.Now();
+    if (r_.lastReceive_.load(std::memory_order_relaxed) != now) r_.lastReceive_.store(now, std::memory_order_relaxed);
+}
+
+int CWorkerWrites::SetLogin(const std::string& user, const std::string& password) {
+    RecordWrite write(r_, &w_);
+    if (!write.Allowed()) return 0;
+    r_.url_.UserName = user;
+    r_.url_.Password = password;
+    r_.url_.Login = (!user.empty() || !password.empty()) ? 1 : 0;
+    return 1;
+}
+
+bool CWorkerWrites::BeginRun() {
+    {
+        RecordWrite write(r_, &w_);
+        if (!write.Allowed()) return false;
+        r_.transferStartTime_ = r_.Now();
+        r_.transferStartSize_ = -1;
+    }
+    r_.PrepareChecksum(&w_);
+    return true;
+}
+
+int CWorkerWrites::WriteBlock(std::vector<char>& buffer, int count) {
+    const GeneralSettings& general = w_.General();
+    const std::int64_t before = r_.localSize_.load();
+    if (!r_.localFile_.Write(buffer.data(), count, general.SetTime, &w_)) return 0;
+    // Hashed from the buffer just written: the block is read once.
+    if (r_.hashWanted_.load()) r_.HashBlock(buffer.data(), count, before, &w_);
+    CDownloadRecord::FitReadBuffer(buffer, general);
+    return 1;
+}
+
+int CWorkerWrites::LocalFileWrite(const char* data, int count) {
+    return r_.localFile_.Write(data, count, w_.General().SetTime, &w_);
+}
+
+int CWorkerWrites::LocalFileOpen() { return r_.localFile_.Open(&w_); }
+
+int CWorkerWrites::LocalFileCut(std::int64_t size) { return r_.localFile_.Cut(size, &w_); }
+
+int CWorkerWrites::LocalFileClose(bool complete) { return r_.localFile_.Close(complete, &w_); }
+
+int CWorkerWrites::FlushLocalFile() { return r_.localFile_.Flush(&w_); }
+
+int CWorkerWrites::AdoptServerFileName(const std::string& disposition) {
+    return r_.localFile_.AdoptServerFileName(disposition, &w_);
+}
+
+int CWorkerWrites::SettleLocalFile(int status, const CHttpHeaders& headers) {
+    return r_.localFile_.Settle(status, headers, &w_);
+}
+
+int CWorkerWrites::VerifyChecksum() { return r_.VerifyChecksum(&w_); }
+
+void CWorkerWrites::AnnounceChecksum(const Checksum& sum) { r_.AnnounceChecksum(sum, &w_); }
