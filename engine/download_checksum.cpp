@@ -4,71 +4,72 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/download_checksum.h"
 #include "engine/download_record.h"
 #include "engine/worker.h"
 
-void CDownloadRecord::PrepareChecksum(CWorker* by) {
-    const std::string text = GetUrlSettings().Checksum;
+void CDownloadChecksum::Prepare(CWorker* by) {
+    const std::string text = r_.GetUrlSettings().Checksum;
     Checksum expected;
     if (!text.empty() && !ParseChecksum(text, expected)) {
-        RecordWrite write(*this, by);
-        if (write.Allowed()) Log().AddFormatId(1713, kindError, text.c_str());
+        RecordWrite write(r_, by);
+        if (write.Allowed()) r_.Log().AddFormatId(1713, kindError, text.c_str());
     }
-    std::lock_guard<std::mutex> lock(hashMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     hash_.Expect(expected);
-    hashWanted_ = hash_.Wanted();
+    wanted_ = hash_.Wanted();
 }
 
-void CDownloadRecord::HashBlock(const char* data, int count, std::int64_t before, CWorker* by) {
-    std::lock_guard<std::mutex> lock(hashMutex_);
+void CDownloadChecksum::HashBlock(const char* data, int count, std::int64_t before, CWorker* by) {
+    std::lock_guard<std::mutex> lock(mutex_);
     // The bytes before this block are read once when the hash has not seen
     // them; gathered ones must be on the disk first.
-    if (hash_.NeedsRead(before)) localFile_.Flush(by);
+    if (hash_.NeedsRead(before)) r_.localFile_.Flush(by);
     // A failure is read again, and reported, by the check at the end.
-    hash_.Add(localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
+    hash_.Add(r_.localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
 }
 
-int CDownloadRecord::VerifyChecksum(CWorker* by) {
-    if (!hashWanted_.load() || (by && by->Killed())) return 1;
-    std::lock_guard<std::mutex> lock(hashMutex_);
+int CDownloadChecksum::Verify(CWorker* by) {
+    if (!wanted_.load() || (by && by->Killed())) return 1;
+    std::lock_guard<std::mutex> lock(mutex_);
     const Checksum expected = hash_.Expected();
     const char* title = HashAlgorithmTitle(expected.algorithm);
     std::string path;
-    if (localFile_.IsOpen()) {
-        if (!localFile_.Flush(by)) return 0;
-        path = localFile_.OpenPath();
+    if (r_.localFile_.IsOpen()) {
+        if (!r_.localFile_.Flush(by)) return 0;
+        path = r_.localFile_.OpenPath();
     } else {
-        std::lock_guard<std::recursive_mutex> record(mutex_);
-        path = localFile_.OwnPathLocked();
+        std::lock_guard<std::recursive_mutex> record(r_.mutex_);
+        path = r_.localFile_.OwnPathLocked();
     }
     errno = ENOENT;
-    const std::string digest = path.empty() ? std::string() : hash_.Digest(path, GetLocalSize());
+    const std::string digest = path.empty() ? std::string() : hash_.Digest(path, r_.GetLocalSize());
     const int error = errno;
-    RecordWrite write(*this, by);
+    RecordWrite write(r_, by);
     if (!write.Allowed()) return 0;
     if (digest.empty()) {
-        Log().AddFormatId(1712, kindError, title, std::strerror(error));
+        r_.Log().AddFormatId(1712, kindError, title, std::strerror(error));
         return 0;
     }
     if (digest == expected.digest) {
-        Log().AddFormatId(1710, kindInfo, title);
+        r_.Log().AddFormatId(1710, kindInfo, title);
         return 1;
     }
-    Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
+    r_.Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
     // The file stays as it came; the next start fetches it again.
-    localFile_.RefetchOnNextOpen();
+    r_.localFile_.RefetchOnNextOpen();
     return 0;
 }
 
-void CDownloadRecord::AnnounceChecksum(const Checksum& sum, CWorker* by) {
+void CDownloadChecksum::Announce(const Checksum& sum, CWorker* by) {
     Checksum own;
-    if (ParseChecksum(GetUrlSettings().Checksum, own)) return;  // the user's sum is the one checked
+    if (ParseChecksum(r_.GetUrlSettings().Checksum, own)) return;  // the user's sum is the one checked
     {
-        RecordWrite write(*this, by);
+        RecordWrite write(r_, by);
         if (!write.Allowed()) return;
-        Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
+        r_.Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
     }
-    std::lock_guard<std::mutex> lock(hashMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     hash_.Expect(sum);
-    hashWanted_ = hash_.Wanted();
+    wanted_ = hash_.Wanted();
 }

@@ -29,20 +29,6 @@ DownloadId NewDownloadId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) {
-    // The last copy made is kept for the next download: a queue of downloads
-    // with the same settings then holds them once.
-    static std::mutex mutex;
-    static std::weak_ptr<const DownloadGroups> last;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::shared_ptr<const DownloadGroups> shared = last.lock();
-    if (!shared || !(*shared == groups)) {
-        shared = std::make_shared<const DownloadGroups>(groups);
-        last = shared;
-    }
-    return shared;
-}
-
 namespace {
 
 bool EndsWithSeparator(const std::string& folder) {
@@ -56,7 +42,7 @@ std::string StateLine(int state) {
 
 }  // namespace
 
-CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
+CDownloadRecord::CDownloadRecord() : CDownloadSettings(mutex_) {
     const std::time_t now = Now();
     killDeadline_ = now + kKillDeadlineNone;
     early_.started = now;
@@ -98,107 +84,6 @@ void CDownloadRecord::LogStateLocked(int state) {
 
 std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
 
-// ---- settings block -------------------------------------------------------
-
-CUrl CDownloadRecord::ParsedLocked() const {
-    if (parsed_) return *parsed_;
-    CUrl url;
-    if (parsedIsUrl_) ParseDownloadUrl(url_.Url, url);
-    return url;
-}
-
-void CDownloadRecord::KeepParsedLocked() {
-    if (!parsedIsUrl_) return;
-    parsed_ = std::make_unique<CUrl>(ParsedLocked());
-    parsedIsUrl_ = false;
-}
-
-void CDownloadRecord::SetSettingsBlock(const DownloadSettingsBlock& block) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (block.url.Url != url_.Url) KeepParsedLocked();
-    url_ = block.url;
-    groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
-    NoteSettingsChanged();
-}
-
-DownloadSettingsBlock CDownloadRecord::GetSettingsBlock() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return {url_, groups_->general, groups_->ftp, groups_->proxy, groups_->http};
-}
-
-UrlSettings CDownloadRecord::GetUrlSettings() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return url_;
-}
-
-void CDownloadRecord::SetUrlSettings(const UrlSettings& url) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (url.Url != url_.Url) KeepParsedLocked();
-    url_ = url;
-    NoteSettingsChanged();  // Advanced may have changed
-}
-
-std::string CDownloadRecord::GetUrl() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return url_.Url;
-}
-
-void CDownloadRecord::SetUrlText(const std::string& url) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (url != url_.Url) KeepParsedLocked();
-    url_.Url = url;
-}
-
-void CDownloadRecord::SetStoreIn(const std::string& folder) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    url_.StoreIn = folder;
-}
-
-namespace {
-
-// The record's own group while its Advanced flag is on (or no document
-// exists), else the document's. The document is asked without the record lock
-// held: it may hold its own lock while it looks at records.
-template <class G, class FromDocument>
-G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
-                 const std::shared_ptr<const DownloadGroups>& groups, G DownloadGroups::*own,
-                 FromDocument fromDocument) {
-    DocumentRef doc;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex);
-        if (url.Advanced || !doc) return (*groups).*own;
-    }
-    return fromDocument(*doc.Get());
-}
-
-}  // namespace
-
-GeneralSettings CDownloadRecord::GetGeneral() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::general,
-                          [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
-}
-
-FtpSettings CDownloadRecord::GetFtp() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
-}
-
-ProxySettings CDownloadRecord::GetProxy() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::proxy,
-                          [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
-}
-
-HttpSettings CDownloadRecord::GetHttp() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
-}
-
-CUrl CDownloadRecord::GetParsedUrl() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return ParsedLocked();
-}
-
-SystemTime CDownloadRecord::GetFileTime() const { return localFile_.FileTime(); }
-
-bool CDownloadRecord::IsFileOpen() const { return localFile_.IsOpen(); }
 
 // ---- operations -----------------------------------------------------------
 
@@ -224,7 +109,6 @@ int CDownloadRecord::Init() {
 }
 
 int CDownloadRecord::SetUrl() {
-    CUrl parsed;
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -235,12 +119,7 @@ int CDownloadRecord::SetUrl() {
         }
         localFile_.ForgetServerNameLocked();
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
-        ok = ParseDownloadUrl(url_.Url, parsed);
-        if (ok) {
-            // Kept as its text: a queued download holds no parsed copy.
-            parsed_.reset();
-            parsedIsUrl_ = true;
-        }
+        ok = ParseUrlLocked() ? 1 : 0;
     }
     if (ok) {
         const std::time_t now = Now();
@@ -457,24 +336,6 @@ void CDownloadRecord::WorkerEnded(const CWorker& worker) {
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::LoginFor(const CUrl& url, std::string& user, std::string& password) const {
-    const UrlSettings login = GetUrlSettings();
-    user = login.Login ? login.UserName : std::string();
-    password = login.Login ? login.Password : std::string();
-    if (user.empty()) {
-        user = url.user;
-        password = url.password;
-    }
-}
-
-int CDownloadRecord::ReadBlockSize(const GeneralSettings& general) {
-    return std::clamp(general.BlockSize, GeneralSettings::kMinBlockSize, GeneralSettings::kMaxBlockSize);
-}
-
-void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer, const GeneralSettings& general) {
-    const auto size = static_cast<std::size_t>(ReadBlockSize(general));
-    if (buffer.size() != size) buffer.assign(size, 0);
-}
 
 void CDownloadRecord::MarkTransferStart(CWorker* by) {
     {

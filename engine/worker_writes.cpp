@@ -45,8 +45,7 @@ void CWorkerWrites::SetValidator(const std::string& validator) {
 void CWorkerWrites::SetParsedUrl(const CUrl& url) {
     RecordWrite write(r_, &w_);
     if (!write.Allowed()) return;
-    r_.parsed_ = std::make_unique<CUrl>(url);
-    r_.parsedIsUrl_ = false;
+    r_.SetParsedLocked(url);
 }
 
 void CWorkerWrites::SetConnection(CSession* session) {
@@ -82,7 +81,7 @@ bool CWorkerWrites::BeginRun() {
         r_.transferStartTime_ = r_.Now();
         r_.transferStartSize_ = -1;
     }
-    r_.PrepareChecksum(&w_);
+    r_.checksum_.Prepare(&w_);
     return true;
 }
 
@@ -91,7 +90,7 @@ int CWorkerWrites::WriteBlock(std::vector<char>& buffer, int count) {
     const std::int64_t before = r_.localSize_.load();
     if (!r_.localFile_.Write(buffer.data(), count, general.SetTime, &w_)) return 0;
     // Hashed from the buffer just written: the block is read once.
-    if (r_.hashWanted_.load()) r_.HashBlock(buffer.data(), count, before, &w_);
+    if (r_.checksum_.Wanted()) r_.checksum_.HashBlock(buffer.data(), count, before, &w_);
     CDownloadRecord::FitReadBuffer(buffer, general);
     return 1;
 }
@@ -116,6 +115,6 @@ int CWorkerWrites::SettleLocalFile(int status, const CHttpHeaders& headers) {
     return r_.localFile_.Settle(status, headers, &w_);
 }
 
-int CWorkerWrites::VerifyChecksum() { return r_.VerifyChecksum(&w_); }
+int CWorkerWrites::VerifyChecksum() { return r_.checksum_.Verify(&w_); }
 
-void CWorkerWrites::AnnounceChecksum(const Checksum& sum) { r_.AnnounceChecksum(sum, &w_); }
+void CWorkerWrites::AnnounceChecksum(const Checksum& sum) { r_.checksum_.Announce(sum, &w_); }
