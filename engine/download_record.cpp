@@ -9,6 +9,7 @@
 
 #include "text/text.h"
 #include "engine/download_document.h"
+#include "engine/engine_context.h"
 #include "engine/file_url.h"
 #include "engine/local_path_claims.h"
 #include "engine/sound_event.h"
@@ -42,7 +43,7 @@ std::string StateLine(int state) {
 
 }  // namespace
 
-CDownloadRecord::CDownloadRecord() : CDownloadSettings(mutex_) {
+CDownloadRecord::CDownloadRecord() : CDownloadSettings(mutex_), engine_(&ProgramEngine()) {
     const std::time_t now = Now();
     killDeadline_ = now + kKillDeadlineNone;
     early_.started = now;
@@ -152,17 +153,17 @@ int CDownloadRecord::Start() {
     // waits for the worker's line in progress.
     Log();
     localFile_.Prepare();
-    auto worker = std::make_shared<CWorker>(*this);
+    auto worker = std::make_shared<CWorker>(*this, *engine_);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         worker_ = worker;
-        CWorker::CountRunning(1);
+        engine_->CountRunning(1);
     }
     if (!worker->Launch(shared_from_this())) {
         {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
             worker_.reset();
-            CWorker::CountRunning(-1);
+            engine_->CountRunning(-1);
         }
         Log().AddTextId(2310, kindError);
         return 0;
@@ -229,7 +230,7 @@ bool CDownloadRecord::DetachWorker() {
         worker->Stop();
         if (worker_ != worker) return false;  // it ended by itself meanwhile
         worker_.reset();
-        CWorker::CountRunning(-1);
+        engine_->CountRunning(-1);
     }
     if (lastWorker_ == worker) lastWorker_.reset();
     worker_reaper::Adopt(std::move(worker));
@@ -285,7 +286,7 @@ void CDownloadRecord::SetState(int state, CWorker* by) {
 
 void CDownloadRecord::UpdateView(bool pastBudget, CWorker* by) {
     if ((by && by->Killed()) || !owned_.load()) return;
-    const std::uint64_t round = NoticeRound();
+    const std::uint64_t round = engine_->NoticeRound();
     // Refused in this round already: the row takes none before the next.
     if (!pastBudget && heldBackIn_.load(std::memory_order_relaxed) == round) return;
     UserInterfaceRef ui;
@@ -321,7 +322,7 @@ void CDownloadRecord::WorkerEnded(const CWorker& worker) {
         killDeadline_ = Now() + kKillDeadlineNone;
         connection_ = nullptr;
         worker_.reset();
-        CWorker::CountRunning(-1);
+        engine_->CountRunning(-1);
         // A pause that came after the worker's last check leaves Stop behind
         // with no worker to end it: keep the worker's own ending instead.
         if (state_.load() == kStateStop) {

@@ -37,6 +37,7 @@
 #include "platform/made_on_first_use.h"
 
 class CDownload;
+class CEngineContext;
 class CLog;
 class CSession;
 class CWorker;
@@ -63,6 +64,9 @@ public:
     CDownloadRecord& operator=(const CDownloadRecord&) = delete;
 
     DownloadId GetId() const { return id_; }
+    // The engine its workers run in (the program's unless another is given
+    // before the first start).
+    void UseEngine(CEngineContext& engine) { engine_ = &engine; }
     // Cleared when the owning handle goes: no more update notices.
     void SetOwned(bool owned) { owned_.store(owned); }
 
@@ -143,6 +147,7 @@ private:
     void LogStateLocked(int state);
 
     const DownloadId id_ = NewDownloadId();
+    CEngineContext* engine_;
     std::atomic<bool> owned_{false};
     // The notice round in which the row refused a notice (UpdateView).
     std::atomic<std::uint64_t> heldBackIn_{0};

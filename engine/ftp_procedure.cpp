@@ -5,7 +5,7 @@
 
 CFtpProcedure::CFtpProcedure(CWorker& run)
     : CFtpSteps(run), fileName_(url_.GetFileName()), directory_(url_.GetDirectory(0)) {
-    ftp_.beforeBlockingWait = [this] { writes_.FlushLocalFile(); };
+    ftp_.SetBeforeBlockingWait([this] { writes_.FlushLocalFile(); });
 }
 
 void CFtpProcedure::DownloadFtp() {
@@ -72,7 +72,7 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
         int count = static_cast<int>(buffer_.size());
         if (!ftp_.ReadData(buffer_.data(), count)) {
             // After a time-out the session's own line is the reason.
-            if (ftp_.stopReason != 1) log_.AddTextId(1028, kindError);
+            if (ftp_.StopReason() != 1) log_.AddTextId(1028, kindError);
             return Outcome::Retry;
         }
         if (count <= 0) break;

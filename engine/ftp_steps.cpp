@@ -10,7 +10,7 @@ CFtpSteps::CFtpSteps(CWorker& run)
       record_(run.Record()),
       writes_(run.Writes()),
       log_(run.Log()),
-      ftp_(&run.Log(), &run.StopEvent(), static_cast<unsigned>(std::max(0, run.Record().GetFtp().FtpTimeOut))),
+      ftp_(run.SessionFor(run.Record().GetFtp().FtpTimeOut)),
       url_(run.Record().GetParsedUrl()) {
     writes_.SetConnection(&ftp_);
     record_.LoginFor(url_, user_, password_);

@@ -39,9 +39,9 @@ CHttpProcedure::CHttpProcedure(CWorker& run)
       record_(run.Record()),
       writes_(run.Writes()),
       log_(run.Log()),
-      http_(&run.Log(), &run.StopEvent(), static_cast<unsigned>(std::max(0, run.Record().GetHttp().HttpTimeout))) {
+      http_(run.SessionFor(run.Record().GetHttp().HttpTimeout)) {
     writes_.SetConnection(&http_);
-    http_.beforeBlockingWait = [this] { writes_.FlushLocalFile(); };
+    http_.SetBeforeBlockingWait([this] { writes_.FlushLocalFile(); });
 }
 
 CHttpProcedure::~CHttpProcedure() { writes_.SetConnection(nullptr); }
@@ -192,7 +192,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     if (run_.StopRequested()) return Outcome::Stopped;
 
     const std::int64_t expectedTotal = record_.GetTotalSize();
-    http_.dataLeft = expectedTotal == -1 ? -1 : std::max<std::int64_t>(expectedTotal - record_.GetLocalSize(), 0);
+    http_.SetDataLeft(expectedTotal == -1 ? -1 : std::max<std::int64_t>(expectedTotal - record_.GetLocalSize(), 0));
     bool failed = false;
     bool badFraming = false;
     bool lastChunk = false;
@@ -242,7 +242,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     if (failed) {
         // After a time-out the session's own line says why; an error line
         // without a reason would only hide it.
-        if (http_.stopReason != 1) run_.ReportError(0, "Session.Read", GetLastSocketError());
+        if (http_.StopReason() != 1) run_.ReportError(0, "Session.Read", GetLastSocketError());
         return Outcome::Retry;
     }
     if (badFraming) {
@@ -307,13 +307,13 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             if (run_.StopRequested()) return Outcome::Stopped;
             // A refused certificate or a refused tunnel is final; its
             // reason is in the log already.
-            if (http_.tlsRefused) return Outcome::Fatal;
+            if (http_.TlsRefused()) return Outcome::Fatal;
             if (http_.tunnelStatus == 407) {
-                log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
+                log_.AddTextId(ProxyRefusal(http_.ReplyText()), kindError);
                 return Outcome::Fatal;
             }
             if (http_.tunnelStatus >= 400 && http_.tunnelStatus < 500) return Outcome::Fatal;
-            if (http_.stopReason != 1) run_.ReportError(0, "SendRequest(GET)", GetLastSocketError());
+            if (http_.StopReason() != 1) run_.ReportError(0, "SendRequest(GET)", GetLastSocketError());
             return Outcome::Retry;
         }
         if (run_.StopRequested()) return Outcome::Stopped;
@@ -379,7 +379,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             log_.AddFormatId(1091, kindError, status, headers_.statusText.c_str());
             return Outcome::Fatal;
         case 407:
-            log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
+            log_.AddTextId(ProxyRefusal(http_.ReplyText()), kindError);
             return Outcome::Fatal;
         case 416: {
             // Range not satisfiable. An empty file is asked again at once

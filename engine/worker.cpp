@@ -3,11 +3,13 @@
 // one ending of every procedure.
 #include "engine/worker.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/download.h"
 #include "engine/download_document.h"
 #include "engine/download_record.h"
+#include "engine/engine_context.h"
 #include "engine/file_url.h"
 #include "engine/ftp_expansion.h"
 #include "engine/ftp_procedure.h"
@@ -23,7 +25,6 @@ namespace {
 
 constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
 
-std::atomic<int> g_running{0};
 std::atomic<int> g_threadsAlive{0};
 
 }  // namespace
@@ -36,7 +37,14 @@ void LogOperationError(CLog& log, const char* tag, int error) {
     log.AddFormatId(1002, kindError, error, tag, text.c_str());
 }
 
-CWorker::CWorker(CDownloadRecord& record) : record_(record), writes_(record, *this), log_(record.Log(), killed_) {}
+CWorker::CWorker(CDownloadRecord& record, CEngineContext& engine)
+    : record_(record), engine_(engine), writes_(record, *this), log_(record.Log(), killed_) {}
+
+SessionSettings CWorker::SessionFor(int timeoutSeconds) {
+    SessionSettings settings = SessionSettingsOf(&log_, &stop_, static_cast<unsigned>(std::max(0, timeoutSeconds)));
+    settings.traffic = &engine_.Traffic();
+    return settings;
+}
 
 const GeneralSettings& CWorker::General() {
     // The generation first: a change made after it was read moves it again.
@@ -57,14 +65,7 @@ CWorker::~CWorker() {
         thread_.join();
 }
 
-int CWorker::Running() { return g_running.load(); }
-
 int CWorker::ThreadsAlive() { return g_threadsAlive.load(); }
-
-void CWorker::CountRunning(int delta) {
-    g_running.fetch_add(delta);
-    CountDownloadStateChange();
-}
 
 bool CWorker::Launch(std::shared_ptr<CDownloadRecord> record) {
     g_threadsAlive.fetch_add(1);

@@ -16,10 +16,12 @@
 
 #include "engine/worker_log.h"
 #include "engine/worker_writes.h"
+#include "net/session.h"
 #include "platform/event.h"
 #include "settings/general_settings.h"
 
 class CDownload;
+class CEngineContext;
 class CDownloadRecord;
 class CSession;
 class IDownloadDocument;
@@ -32,7 +34,8 @@ public:
     // How a procedure ends: complete, stopped by the user, failed for good.
     enum class Ending { Ok, Stopped, Fatal };
 
-    explicit CWorker(CDownloadRecord& record);
+    // engine: what the run shares with the other downloads of its engine.
+    CWorker(CDownloadRecord& record, CEngineContext& engine);
     // Waits for a thread that is still returning, unless the caller is that
     // thread (the last owner of a worker left to run out).
     ~CWorker();
@@ -60,11 +63,6 @@ public:
     static int ThreadsAlive();
     bool Killed() const { return killed_.load(); }
     const std::atomic<bool>& KilledFlag() const { return killed_; }
-    // Workers started and not yet ended or killed in the process: kept as a
-    // number, so that asking costs nothing however long the queue.
-    static int Running();
-    // Changes Running (the record does it as its worker comes and goes).
-    static void CountRunning(int delta);
     // The state this run set last (a Stop that came after its last check
     // settles to it).
     int LastState() const { return lastState_.load(); }
@@ -73,6 +71,10 @@ public:
     // The record as the run reads it; it writes through Writes().
     const CDownloadRecord& Record() const { return record_; }
     CWorkerWrites& Writes() { return writes_; }
+    CEngineContext& Engine() const { return engine_; }
+    // The settings of a session of this run: its gated log, its stop event,
+    // the time-out, the engine's traffic limiter.
+    SessionSettings SessionFor(int timeoutSeconds);
     // The download's log for as long as the run is not killed.
     CLog& Log() { return log_; }
     bool StopRequested() const { return stop_.IsSet(); }
@@ -116,6 +118,7 @@ private:
     void Run();
 
     const CDownloadRecord& record_;
+    CEngineContext& engine_;
     CWorkerWrites writes_;
     platform::Event stop_;
     std::atomic<bool> killed_{false};

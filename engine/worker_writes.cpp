@@ -55,7 +55,7 @@ void CWorkerWrites::SetConnection(CSession* session) {
     if (session) {
         r_.lastReceive_ = r_.Now();
         // Each request's reset and every receive of the connection set it.
-        session->receiveClock = &r_.lastReceive_;
+        session->SetReceiveClock(&r_.lastReceive_);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/download.h"
+#include "engine/engine_context.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
@@ -249,7 +250,7 @@ bool CHalvoDoc::SwapDownloads(int index, int other) {
 
 int CHalvoDoc::GetActiveCount() const {
     DocTraceScope trace(9, "CHalvoDoc::GetActiveCount");
-    return trace.Result(CWorker::Running());
+    return trace.Result(ProgramEngine().Running());
 }
 
 bool CHalvoDoc::CanStart() const {

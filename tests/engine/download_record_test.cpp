@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/file_url.h"
+#include "engine/engine_context.h"
 #include "engine/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -255,7 +256,7 @@ TEST_F(RecordTest, LeftAndSpeedAppearAfterTenSeconds) {
     platform::ScopedClock scoped(clock);
     CDownload d("http://h/a.bin");
     CDownloadRecord& r = d.Record();
-    CWorker worker(r);  // the writes of a run
+    CWorker worker(r, ProgramEngine());  // the writes of a run
     CWorkerWrites& w = worker.Writes();
     r.SetTotalSize(10000);
     w.MarkTransferStart();  // start size 0 at the current time

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/rollback.h"
+#include "engine/engine_context.h"
 #include "engine/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -23,7 +24,7 @@ TEST_F(LocalFileTest, PathFromSaveAsOrTheUrlAndFoldersCreated) {
     EXPECT_EQ(d.GetLocalFileName(), root_ + "/a/b/c/named.bin");
     EXPECT_EQ(d.Record().GetUrlSettings().SaveAs, "named.bin");
     {
-        CWorker worker(d.Record());
+        CWorker worker(d.Record(), ProgramEngine());
         ASSERT_EQ(worker.Writes().LocalFileOpen(), 1);
         EXPECT_TRUE(platform::IsDirectory(root_ + "/a/b/c"));
         worker.Writes().LocalFileClose(false);
@@ -37,7 +38,7 @@ TEST_F(LocalFileTest, PathFromSaveAsOrTheUrlAndFoldersCreated) {
 TEST_F(LocalFileTest, OpenFailureIsReportedAsCreateFile) {
     doc.url.StoreIn = "/proc/halvo-cannot-be-here";
     CDownload d("http://h/x.bin");
-    CWorker worker(d.Record());
+    CWorker worker(d.Record(), ProgramEngine());
     EXPECT_EQ(worker.Writes().LocalFileOpen(), 0);
     EXPECT_NE(LogOf(d).find("in \"CreateFile\""), std::string::npos) << LogOf(d);
     EXPECT_FALSE(d.Record().IsFileOpen());
@@ -48,7 +49,7 @@ TEST_F(LocalFileTest, AppendsTruncatesAndRemovesAnEmptyFile) {
     CDownload d("http://h/f.bin");
     Own(d, "f.bin");
     CDownloadRecord& r = d.Record();
-    CWorker worker(r);  // the writes of a run
+    CWorker worker(r, ProgramEngine());  // the writes of a run
     CWorkerWrites& w = worker.Writes();
     ASSERT_EQ(w.LocalFileOpen(), 1);
     EXPECT_EQ(r.GetLocalSize(), 5);
@@ -71,7 +72,7 @@ TEST_F(LocalFileTest, ReopensTheFileOnceAMinute) {
     platform::ScopedClock scoped(clock);
     CDownload d("http://h/r.bin");
     CDownloadRecord& r = d.Record();
-    CWorker worker(r);  // the writes of a run
+    CWorker worker(r, ProgramEngine());  // the writes of a run
     CWorkerWrites& w = worker.Writes();
     ASSERT_EQ(w.LocalFileOpen(), 1);
     ASSERT_EQ(w.LocalFileWrite("aa", 2), 1);
@@ -93,7 +94,7 @@ TEST_F(LocalFileTest, StampsTheServerTimeAndLogsTheSummary) {
     platform::ScopedClock scoped(clock);
     CDownload d("http://h/t.bin");
     CDownloadRecord& r = d.Record();
-    CWorker worker(r);  // the writes of a run
+    CWorker worker(r, ProgramEngine());  // the writes of a run
     CWorkerWrites& w = worker.Writes();
     ASSERT_EQ(w.LocalFileOpen(), 1);
     SystemTime t;
@@ -154,7 +155,7 @@ TEST_F(LocalFileTest, RollbackOnClose) {
         CDownload d("http://h/rb.bin");
         Own(d, "rb.bin");
         CDownloadRecord& r = d.Record();
-        CWorker worker(r);  // the writes of a run
+        CWorker worker(r, ProgramEngine());  // the writes of a run
         CWorkerWrites& w = worker.Writes();
         ASSERT_EQ(w.LocalFileOpen(), 1);
         ASSERT_EQ(w.LocalFileWrite(c.received.data(), static_cast<int>(c.received.size())), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/download_state.h"
+#include "engine/engine_context.h"
 #include "engine/worker.h"
 #include "platform/files.h"
 #include "tests/queue/doc_fixture.h"
@@ -104,7 +105,7 @@ TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
     for (const char* host : {"a", "b"}) AddIdle(std::string("http://") + host + ".example/x.bin");
     for (int i = 0; i < 2; ++i) {
         CDownloadRecord& r = doc_->GetDownload(i)->Record();
-        CWorker worker(r);  // the writes of a run
+        CWorker worker(r, ProgramEngine());  // the writes of a run
         CWorkerWrites& w = worker.Writes();
         ASSERT_EQ(w.LocalFileOpen(), 1);
         ASSERT_EQ(w.LocalFileWrite(contents[i].data(), static_cast<int>(contents[i].size())), 1);

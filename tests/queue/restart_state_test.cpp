@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/download_state.h"
+#include "engine/engine_context.h"
 #include "engine/worker.h"
 #include "queue/queue_text.h"
 #include "queue/restart_state.h"
@@ -65,7 +66,7 @@ TEST_F(RestartTest, RowsShowTheSameAfterAQueueFileIsReadAgain) {
     // each written by its download.
     const auto write = [](CDownload* d, std::size_t size) {
         CDownloadRecord& r = d->Record();
-        CWorker worker(r);  // the writes of a run
+        CWorker worker(r, ProgramEngine());  // the writes of a run
         CWorkerWrites& w = worker.Writes();
         const std::string data(size, 'x');
         ASSERT_EQ(w.LocalFileOpen(), 1);
