@@ -2,7 +2,7 @@
 """Checks the layer table of the README ("## Layout"): a folder uses only the
 folders of its own row and of the rows above it, both in its includes and in
 the links of its CMake targets, and only ui/ (not ui/logic/ nor ui/tray/),
-app/desktop/ and tools/make-art/ include wxWidgets.
+desktop/ and tools/make-art/ include wxWidgets.
 
 Usage: check-layers.py ROOT TARGETS
          ROOT is the source tree (its README.md holds the table), TARGETS the
@@ -16,14 +16,7 @@ import os
 import re
 import sys
 
-# The one known break, allowed until the change that removes it: app/desktop/
-# sits in app/'s row but holds the desktop program's application object,
-# which uses app/language/ and the windows of ui/, so it is checked as if it
-# were in ui/'s row. Issue 23, point 9, moves it to a folder of its own below
-# ui/ in the table; then this entry goes (the check says so once it is unused).
-EXCEPTIONS = {"app/desktop/": "ui/"}
-
-WX_FOLDERS = ("ui/", "app/desktop/", "tools/make-art/")
+WX_FOLDERS = ("ui/", "desktop/", "tools/make-art/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SOURCE_ENDINGS = (".cpp", ".h", ".c")
 
@@ -59,17 +52,11 @@ class Layers:
                 return n, folder
         return None, None
 
-    def allowed(self, user, used, used_exceptions):
+    def allowed(self, user, used):
         """Whether folder `user` may use folder `used`."""
         nu, _ = self.row_of(user)
         nd, _ = self.row_of(used)
-        if nu is None or nd is None or nd <= nu:
-            return True
-        for folder, checked_as in EXCEPTIONS.items():
-            if (user + "/").startswith(folder) and nd <= self.row_of(checked_as)[0]:
-                used_exceptions.add(folder)
-                return True
-        return False
+        return nu is None or nd is None or nd <= nu
 
 
 # The check's own sample, which breaks the table on purpose.
@@ -89,8 +76,8 @@ def source_files(root):
 
 
 def check(root, targets_file, layers):
-    """[(key, message)] of every break, and the exceptions used."""
-    breaks, used = [], set()
+    """[(key, message)] of every break."""
+    breaks = []
     for rel in source_files(root):
         folder = os.path.dirname(rel)
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
@@ -108,7 +95,7 @@ def check(root, targets_file, layers):
                     continue
                 if os.path.exists(os.path.join(root, folder, name)):
                     continue  # beside the file: its own folder
-                if not layers.allowed(folder, os.path.dirname(name), used):
+                if not layers.allowed(folder, os.path.dirname(name)):
                     breaks.append(("include " + where, "%s: includes %s, which is below %s in the table"
                                    % (where, name, layers.row_of(folder)[1])))
     targets = {}
@@ -122,16 +109,16 @@ def check(root, targets_file, layers):
                            % (name, folder)))
             continue
         for link in links:
-            if link in targets and not layers.allowed(folder, targets[link][0], used):
+            if link in targets and not layers.allowed(folder, targets[link][0]):
                 breaks.append(("link %s %s" % (name, link), "target %s (%s/) links %s (%s/), which is below it"
                                % (name, folder, link, targets[link][0])))
-    return breaks, used
+    return breaks
 
 
 def main(argv):
     if len(argv) == 3 and argv[1] == "--sample":
         sample = argv[2]
-        breaks, _ = check(sample, os.path.join(sample, "targets.txt"),
+        breaks = check(sample, os.path.join(sample, "targets.txt"),
                           Layers(table_rows(os.path.join(sample, "README.md"))))
         found = sorted(key for key, _ in breaks)
         expected = sorted(l.strip() for l in open(os.path.join(sample, "expected.txt")) if l.strip())
@@ -147,14 +134,9 @@ def main(argv):
     if not layers.rows:
         print("no layer table under '## Layout' in README.md")
         return 1
-    breaks, used = check(root, targets_file, layers)
+    breaks = check(root, targets_file, layers)
     for _, message in breaks:
         print(message)
-    for folder, checked_as in EXCEPTIONS.items():
-        if folder not in used:
-            breaks.append(None)
-            print("%s no longer needs to be checked as %s: remove its exception from "
-                  "tools/check-layers.py" % (folder, checked_as))
     return 1 if breaks else 0
 
 

@@ -10,7 +10,7 @@ display (_(), wxT(), wxString(), Wx()), and literals with letters that are
 elements of a braced table (a table of names for a list is shown by a loop
 that the calls above cannot see). A line may be let through with a comment
 "ui-literal: why" (a name no user reads, such as an icon or a widget name).
-Usage: check-ui-literals.py [FILE_OR_FOLDER...] (default: ui/ and app/desktop/)
+Usage: check-ui-literals.py [FILE_OR_FOLDER...] (default: ui/ and desktop/)
        check-ui-literals.py --sample FILE: the check of the check; exactly the
        lines of FILE that end in "// shown" must be refused."""
 
@@ -92,7 +92,7 @@ def main(args):
     if len(args) == 2 and args[0] == "--sample":
         return check_sample(args[1])
     root = os.environ.get("HALVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), ".."))
-    targets = args or [os.path.join(root, "ui"), os.path.join(root, "app", "desktop")]
+    targets = args or [os.path.join(root, "ui"), os.path.join(root, "desktop")]
     files = []
     for t in targets:
         if os.path.isdir(t):

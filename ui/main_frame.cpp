@@ -8,7 +8,6 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include "app/desktop/halvo_app.h"
 #include "engine/sound_event.h"
 #include "log/trace.h"
 #include "net/traffic.h"
@@ -452,7 +451,7 @@ void CMainFrame::OnClipboardChanged() {
 }
 
 void CMainFrame::HandoffOpen(const std::string& argument) {
-    wxGetApp().OpenCommandArgument(argument);
+    if (openArgument_) openArgument_(argument);
     view_->SyncRows();
 }
 

@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ public:
     // menu bar, the list headers and the status text; false when it does not
     // load, with the message shown and the module in force kept.
     bool SetLangDll(const std::string& module);
+    // What a URL, list or queue file handed over by another copy does: the
+    // program's own opening of a command-line argument.
+    void SetArgumentOpener(std::function<bool(const std::string&)> open) { openArgument_ = std::move(open); }
 
     // ---- IViewHost
     void SetTrayTooltip(const std::string& text) override;
@@ -100,6 +104,7 @@ private:
     void OpenRecent(int index);
 
     CHalvoDoc& doc_;
+    std::function<bool(const std::string&)> openArgument_;
     CHalvoView* view_ = nullptr;
     wxToolBar* toolbar_ = nullptr;
     wxTimer statusTimer_;

@@ -1,3 +1,3 @@
 #include <wx/frame.h>
-#include "app/desktop/d.h"
+#include "desktop/d.h"
 #include "ui/logic/l.h"

@@ -1,4 +1,4 @@
-#include "app/desktop/halvo_app.h"
+#include "desktop/halvo_app.h"
 
 #include <wx/msgdlg.h>
 
@@ -134,6 +134,7 @@ bool CHalvoApp::OnInit() {
     }
     frame_ = new CMainFrame(*doc_);
     SetTopWindow(frame_);
+    frame_->SetArgumentOpener([this](const std::string& text) { return OpenCommandArgument(text); });
     // A desktop session ends programs with SIGTERM: that is File -> Exit, also
     // while a dialog or a question is up. GLib takes the signal and runs the
     // handler from the main loop, and from the loop of any dialog too (the

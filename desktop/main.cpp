@@ -6,7 +6,7 @@
 
 #include "app/crash/crash_handler.h"
 #include "app/crash/crash_test.h"
-#include "app/desktop/halvo_app.h"
+#include "desktop/halvo_app.h"
 #include "app/startup/startup_plan.h"
 #include "platform/library_export.h"
 #include "platform/user_dirs.h"
