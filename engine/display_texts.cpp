@@ -34,7 +34,7 @@ std::string CDownloadRecord::ColumnText(int column, const std::string& empty) co
         {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
             // The name the server gave is the one the file has.
-            const std::string& server = localFile_.ServerNameLocked();
+            const std::string& server = localFile_.Names().ServerNameLocked();
             name = localFile_.ShownNameLocked(server.empty() ? ParsedLocked().GetFileName() : server);
         }
         return name.empty() ? empty : name;

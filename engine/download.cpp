@@ -23,7 +23,7 @@ CDownload::CDownload(const char* url, const IsOkPair* loaded, const DownloadSett
     if (url && *url) record_->SetUrlText(url);
     record_->Init();
     // After Init, which settles the folder; before a start resumes the file.
-    if (localFile && *localFile) record_->SetOwnLocalFile(localFile);
+    if (localFile && *localFile) record_->LocalFile().SetOwnLocalFile(localFile);
     if (!loaded) return;  // state Pause
     if (loaded->second != 0)
         record_->SetState(kStateOk);

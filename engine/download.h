@@ -55,7 +55,7 @@ public:
     FtpSettings GetFtp() const { return record_->GetFtp(); }
     ProxySettings GetProxy() const { return record_->GetProxy(); }
     HttpSettings GetHttp() const { return record_->GetHttp(); }
-    std::string GetLocalFileName() { return record_->GetLocalFileName(); }
+    std::string GetLocalFileName() { return record_->LocalFile().LocalFileName(); }
 
     std::string ColumnText(int column, const std::string& empty) const { return record_->ColumnText(column, empty); }
     std::string GetStatusText() const { return record_->GetStatusText(); }

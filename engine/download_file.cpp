@@ -28,7 +28,6 @@ namespace {
 
 constexpr std::time_t kReopenInterval = 60;  // seconds of writing between two reopens
 const char* const kDescriptionFile = "descript.ion";
-const char* const kDefaultPageName = "index.html";
 
 // Free names tried after the rules' own, and files found not to be the
 // download's that it remembers (each cost a request).
@@ -90,17 +89,6 @@ SystemTime CDownloadFile::FileTime() const {
     return fileTime_;
 }
 
-std::string CDownloadFile::ServerName() const {
-    std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-    return serverName_;
-}
-
-void CDownloadFile::RestoreServerName(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-    // Only a plain name: the file stays in the download's folder.
-    if (name.find_first_of("/\\") == std::string::npos && name != "." && name != "..") serverName_ = name;
-}
-
 void CDownloadFile::ReleaseClaims() {
     std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
     for (const std::string* path : {&ownFile_, &openPath_})
@@ -109,7 +97,7 @@ void CDownloadFile::ReleaseClaims() {
 
 std::string CDownloadFile::LocalFileName() {
     std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-    const std::string rule = RulePathLocked();
+    const std::string rule = names_.RulePathLocked();
     if (ownFile_.empty() && openPath_.empty()) return rule;
     const std::string folder = PathFolder(CanonicalLocalPath(rule));
     const std::string base = NameOf(rule);
@@ -124,47 +112,21 @@ std::string CDownloadFile::ShownNameLocked(const std::string& ruleName) const {
     return ruleName;
 }
 
-std::string CDownloadFile::RulePathLocked() {
-    r_.url_.SaveAs = std::string(Trim(r_.url_.SaveAs));
-    if (!r_.url_.SaveAs.empty()) {
-        if (!r_.url_.StoreIn.empty() && r_.url_.StoreIn.back() != '/' && r_.url_.StoreIn.back() != '\\')
-            r_.url_.StoreIn += "/";
-        return r_.url_.StoreIn + r_.url_.SaveAs;
-    }
-    if (!serverName_.empty()) return r_.url_.StoreIn + serverName_;
-    const CUrl parsed = r_.ParsedLocked();
-    const std::string name = parsed.GetFileName();
-    // A page address without a file name ("https://host/") still needs one.
-    if (name.empty() && CUrl::IsHttpScheme(parsed.scheme)) return r_.url_.StoreIn + kDefaultPageName;
-    return r_.url_.StoreIn + name;
-}
-
-void CDownloadFile::LogDefaultName(CLog& log) const {
-    bool byDefault;
-    {
-        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-        const CUrl parsed = r_.ParsedLocked();
-        byDefault = Trim(r_.url_.SaveAs).empty() && serverName_.empty() && parsed.GetFileName().empty() &&
-                    CUrl::IsHttpScheme(parsed.scheme);
-    }
-    if (byDefault) log.AddFormatId(1675, kindInfo, kDefaultPageName);
-}
-
 int CDownloadFile::AdoptServerFileName(const std::string& disposition, CWorker* by) {
     const std::string name = CleanServerFileName(ContentDispositionFileName(disposition));
     if (name.empty()) return 0;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-        if (!Trim(r_.url_.SaveAs).empty() || name == serverName_) return 0;
+        if (!Trim(r_.url_.SaveAs).empty() || name == names_.ServerNameLocked()) return 0;
         // A partial file under the current name is resumed as it is: the
         // server may name it differently another time.
-        if (r_.GetLocalSize() != 0 || NameOf(RulePathLocked()) == name) return 0;
+        if (r_.GetLocalSize() != 0 || NameOf(names_.RulePathLocked()) == name) return 0;
     }
     Close(false, by);  // the empty file goes
     {
         RecordWrite write(r_, by);
         if (!write.Allowed()) return 0;
-        serverName_ = name;
+        names_.SetServerNameLocked(name);
         r_.Log().AddFormatId(1674, kindInfo, name.c_str());
     }
     // The name's file, or a free one; its rest is asked for when it holds data.
@@ -284,7 +246,7 @@ void CDownloadFile::Measure() {
     std::string path;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-        const std::string rule = RulePathLocked();
+        const std::string rule = names_.RulePathLocked();
         if (InFamily(ownFile_, PathFolder(CanonicalLocalPath(rule)), NameOf(rule))) path = ownFile_;
     }
     std::int64_t size = 0;
@@ -343,7 +305,7 @@ int CDownloadFile::Open(CWorker* by) {
     std::string own;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-        rule = RulePathLocked();
+        rule = names_.RulePathLocked();
         own = ownFile_;
     }
     // Failures are left to the open below, which reports the real reason.

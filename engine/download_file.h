@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/download_file_name.h"
 #include "engine/local_file.h"
 #include "net/http_date.h"
 #include "platform/made_on_first_use.h"
@@ -38,20 +39,14 @@ public:
     std::string LocalFileName();
     // The name a row shows for the rules' name ruleName (record lock held).
     std::string ShownNameLocked(const std::string& ruleName) const;
-    // The name the server gave (cleaned; "" none), kept over a restart.
-    std::string ServerName() const;
-    const std::string& ServerNameLocked() const { return serverName_; }
-    void RestoreServerName(const std::string& name);
-    // A new address: its server names it anew (record lock held).
-    void ForgetServerNameLocked() { serverName_.clear(); }
+    // The rules that name it (engine/download_file_name.h).
+    CDownloadFileName& Names() { return names_; }
+    const CDownloadFileName& Names() const { return names_; }
     // The name of a Content-Disposition answer, cleaned, becomes the local
     // file's unless SaveAs is set or the file under the current name holds
     // data: 0 go on with the answer, 1 repeat the request (a file of the new
     // name holds data to resume from), -1 the new file could not be opened.
     int AdoptServerFileName(const std::string& disposition, CWorker* by);
-    // Logs the default name when a page address names no file (and nothing
-    // else names the local file).
-    void LogDefaultName(CLog& log) const;
 
     // ---- whose file it is
     // The queue names relative (to the download folder) as the file of this
@@ -99,8 +94,6 @@ public:
 
 private:
     CLocalFile& File();
-    // The path by the naming rules (SaveAs, the server's name, the address).
-    std::string RulePathLocked();
     // The path for the next open: the own file when the rules still name it
     // (or a free variant of their name), else a free name. unverified is set
     // for an existing file that may be this download's.
@@ -116,11 +109,11 @@ private:
     CDownloadRecord& r_;
     // Its own lock; made on first use (or at Start) under the record lock.
     platform::MadeOnFirstUse<CLocalFile> file_;
-    // Record lock: the name the server gave, the file's date, the file that
+    CDownloadFileName names_{r_};
+    // Record lock: the file's date, the file that
     // holds this download's data (canonical path, claimed), the file of the
     // attempt (claimed while open), and files found not to be this
     // download's (a few, never tried again).
-    std::string serverName_;
     SystemTime fileTime_;
     std::string ownFile_;
     std::string openPath_;

@@ -118,7 +118,7 @@ int CDownloadRecord::SetUrl() {
             KeepParsedLocked();
             url_.Url = std::move(normalized);
         }
-        localFile_.ForgetServerNameLocked();
+        localFile_.Names().ForgetServerNameLocked();
         if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
         ok = ParseUrlLocked() ? 1 : 0;
     }
@@ -146,7 +146,7 @@ int CDownloadRecord::Start() {
     }
     // A worker that ended by itself may still be returning from its entry.
     if (lastWorker_) {
-        lastWorker_->Join();
+        lastWorker_->Thread().Join();
         lastWorker_.reset();
     }
     // Made before the worker exists: the kill's lock of the log then always
@@ -256,7 +256,7 @@ void CDownloadRecord::Abandon() {
         localFile_.Close(false, nullptr);
         connection_ = nullptr;
     } else if (lastWorker_) {
-        lastWorker_->Join();
+        lastWorker_->Thread().Join();
         lastWorker_.reset();
     }
     // The row is gone: its files are nobody's now.

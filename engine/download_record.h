@@ -120,15 +120,11 @@ public:
     // ---- the local file and its rules (engine/download_file.h)
     CDownloadFile& LocalFile() { return localFile_; }
     const CDownloadFile& LocalFile() const { return localFile_; }
-    std::string GetLocalFileName() { return localFile_.LocalFileName(); }
-    SystemTime GetFileTime() const { return localFile_.FileTime(); }
-    bool IsFileOpen() const { return localFile_.IsOpen(); }
-    void SetOwnLocalFile(const std::string& relative) { localFile_.SetOwnLocalFile(relative); }
-    std::string OwnLocalFileForQueue() const { return localFile_.OwnLocalFileForQueue(); }
 
 private:
     friend class RecordWrite;
     friend class CDownloadFile;
+    friend class CDownloadFileName;
     friend class CDownloadChecksum;
     friend class CWorkerWrites;
     // by: the worker that writes, null on the user-interface thread; nothing

@@ -11,12 +11,13 @@ CDownloadRecord::ShownCounters CDownloadRecord::GetShownCounters() const {
     c.elapsed = Elapsed();
     c.attempt = attempt_.load();
     c.resumeMode = resumeMode_.load();
-    c.serverName = localFile_.ServerName();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    c.serverName = localFile_.Names().ServerNameLocked();
     return c;
 }
 
 void CDownloadRecord::RestoreShownCounters(const ShownCounters& c) {
-    localFile_.RestoreServerName(c.serverName);
+    localFile_.Names().RestoreServerName(c.serverName);
     // The local file counts (when it is the download's own), not what was stored of it.
     localFile_.Measure();
     const std::int64_t local = localSize_.load();

@@ -87,7 +87,7 @@ void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
     run_.SetState(kStateRequest);
     restart = 0;
     ChooseProxy(url);
-    record_.LocalFile().LogDefaultName(log_);
+    record_.LocalFile().Names().LogDefaultName(log_);
     for (;;) {
         if (run_.StopRequested() || !run_.BeginAttempt()) {
             run_.End(CWorker::Ending::Stopped);

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
 
-std::atomic<int> g_threadsAlive{0};
 
 }  // namespace
 
@@ -57,29 +56,8 @@ const GeneralSettings& CWorker::General() {
     return general_;
 }
 
-CWorker::~CWorker() {
-    if (!thread_.joinable()) return;
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach();
-    else
-        thread_.join();
-}
-
-int CWorker::ThreadsAlive() { return g_threadsAlive.load(); }
-
 bool CWorker::Launch(std::shared_ptr<CDownloadRecord> record) {
-    g_threadsAlive.fetch_add(1);
-    try {
-        thread_ = std::thread(&CWorker::ThreadProc, std::move(record), shared_from_this());
-    } catch (const std::exception&) {
-        g_threadsAlive.fetch_sub(1);
-        return false;
-    }
-    return true;
-}
-
-void CWorker::Join() {
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    return thread_.Start([record = std::move(record), self = shared_from_this()] { ThreadProc(record, self); });
 }
 
 void CWorker::MarkKilled() {
@@ -87,11 +65,7 @@ void CWorker::MarkKilled() {
     killed_ = true;
 }
 
-void CWorker::Detach() {
-    if (thread_.joinable()) thread_.detach();
-}
-
-void CWorker::ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_ptr<CWorker> self) {
+void CWorker::ThreadProc(const std::shared_ptr<CDownloadRecord>& record, const std::shared_ptr<CWorker>& self) {
     // A crash report still gets written when this thread runs off its stack.
     platform::SignalStackScope signalStack;
     self->Run();
@@ -100,9 +74,6 @@ void CWorker::ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_pt
     // it sees the download inactive; past the budget, as it is the one notice
     // that tells a waiting front end that the download has ended.
     self->writes_.UpdateView(true);
-    self->threadEnded_ = true;
-    g_threadsAlive.fetch_sub(1);
-    worker_reaper::ThreadEnded();
 }
 
 void CWorker::Run() {

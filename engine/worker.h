@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/worker_log.h"
+#include "engine/worker_thread.h"
 #include "engine/worker_writes.h"
 #include "net/session.h"
 #include "platform/event.h"
@@ -36,9 +37,6 @@ public:
 
     // engine: what the run shares with the other downloads of its engine.
     CWorker(CDownloadRecord& record, CEngineContext& engine);
-    // Waits for a thread that is still returning, unless the caller is that
-    // thread (the last owner of a worker left to run out).
-    ~CWorker();
     CWorker(const CWorker&) = delete;
     CWorker& operator=(const CWorker&) = delete;
 
@@ -46,21 +44,15 @@ public:
     // Starts the thread; it holds record until it ends. False when no thread
     // could be made.
     bool Launch(std::shared_ptr<CDownloadRecord> record);
-    // Waits for a thread that ended by itself.
-    void Join();
+    // Its join, its detach and whether it ended (engine/worker_thread.h).
+    CWorkerThread& Thread() { return thread_; }
+    const CWorkerThread& Thread() const { return thread_; }
     // Sets the stop event that every wait of the run watches.
     void Stop() { stop_.Set(); }
     // From now on the run writes nothing: not into the record, the queue, the
     // log, the file nor the sounds. Taken under the add gate, so a child is
     // added before the kill or not at all.
     void MarkKilled();
-    // Leaves a killed run's thread to run out on its own (the reaper joins
-    // it later; see engine/worker_reaper.h).
-    void Detach();
-    // True once the thread has done its last step; a join then returns at once.
-    bool ThreadEnded() const { return threadEnded_.load(); }
-    // Worker threads started and not yet at their last step, killed ones too.
-    static int ThreadsAlive();
     bool Killed() const { return killed_.load(); }
     const std::atomic<bool>& KilledFlag() const { return killed_; }
     // The state this run set last (a Stop that came after its last check
@@ -114,7 +106,7 @@ public:
     bool secureSeen = false;
 
 private:
-    static void ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_ptr<CWorker> self);
+    static void ThreadProc(const std::shared_ptr<CDownloadRecord>& record, const std::shared_ptr<CWorker>& self);
     void Run();
 
     const CDownloadRecord& record_;
@@ -122,13 +114,13 @@ private:
     CWorkerWrites writes_;
     platform::Event stop_;
     std::atomic<bool> killed_{false};
-    std::atomic<bool> threadEnded_{false};
     std::atomic<int> lastState_{-1};
     std::mutex addGate_;
     CWorkerLog log_;
-    std::thread thread_;
     // General(): the copy and the settings generation it was read at.
     GeneralSettings general_;
     std::uint64_t generalGeneration_ = 0;
     bool generalRead_ = false;
+    // Last: it is joined before anything else of the run goes.
+    CWorkerThread thread_;
 };

@@ -85,7 +85,7 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
         CDownload* d = GetDownload(i);
         if (!d) break;
         WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
-                        {d->Record().OwnLocalFileForQueue(), d->Record().GetValidator(), d->Record().GetShownCounters()});
+                        {d->Record().LocalFile().OwnLocalFileForQueue(), d->Record().GetValidator(), d->Record().GetShownCounters()});
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();

@@ -5,6 +5,8 @@
 #include <sched.h>
 
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "engine/file_url.h"
 #include "engine/engine_context.h"
@@ -19,6 +21,21 @@ namespace enginetest {
 namespace {
 
 using RecordTest = EngineTest;
+
+// A worker sees its record as const and writes through the CWorkerWrites
+// that only a CWorker makes: a write that does not name its worker does not
+// compile.
+template <class R>
+concept WritesState = requires(R& r) { r.SetState(kStateOk); };
+template <class R>
+concept WritesSize = requires(R& r) { r.SetTotalSize(1); };
+template <class R>
+concept OpensItsFile = requires(R& r) { r.LocalFile().Open(nullptr); };
+static_assert(WritesState<CDownloadRecord> && !WritesState<const CDownloadRecord>);
+static_assert(WritesSize<CDownloadRecord> && !WritesSize<const CDownloadRecord>);
+static_assert(OpensItsFile<CDownloadRecord> && !OpensItsFile<const CDownloadRecord>);
+static_assert(std::is_same_v<decltype(std::declval<const CWorker&>().Record()), const CDownloadRecord&>);
+static_assert(!std::is_constructible_v<CWorkerWrites, CDownloadRecord&, CWorker&>);
 
 TEST_F(RecordTest, SetUrlNormalisesTheAddress) {
     struct Case {

@@ -41,7 +41,7 @@ TEST_F(LocalFileTest, OpenFailureIsReportedAsCreateFile) {
     CWorker worker(d.Record(), ProgramEngine());
     EXPECT_EQ(worker.Writes().LocalFileOpen(), 0);
     EXPECT_NE(LogOf(d).find("in \"CreateFile\""), std::string::npos) << LogOf(d);
-    EXPECT_FALSE(d.Record().IsFileOpen());
+    EXPECT_FALSE(d.Record().LocalFile().IsOpen());
 }
 
 TEST_F(LocalFileTest, AppendsTruncatesAndRemovesAnEmptyFile) {
