@@ -16,14 +16,18 @@ DownloadSettingsBlock ProgramWideBlock() {
 }  // namespace
 
 CDownload::CDownload(const char* url, const IsOkPair* loaded, const DownloadSettingsBlock* source,
-                     const char* localFile)
+                     const RestoredDownload* restored)
     : record_(std::make_shared<CDownloadRecord>()) {
     record_->SetOwned(true);
     record_->SetSettingsBlock(source ? *source : ProgramWideBlock());
     if (url && *url) record_->SetUrlText(url);
     record_->Init();
     // After Init, which settles the folder; before a start resumes the file.
-    if (localFile && *localFile) record_->LocalFile().SetOwnLocalFile(localFile);
+    if (restored) {
+        if (!restored->localFile.empty()) record_->LocalFile().SetOwnLocalFile(restored->localFile);
+        record_->SetValidator(restored->validator);
+        if (!(restored->shown == CDownloadRecord::ShownCounters())) record_->RestoreShownCounters(restored->shown);
+    }
     if (!loaded) return;  // state Pause
     if (loaded->second != 0)
         record_->SetState(kStateOk);

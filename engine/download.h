@@ -9,14 +9,25 @@
 
 #include "engine/download_record.h"
 
+// What a queue file kept of a download besides its settings.
+struct RestoredDownload {
+    // The file of the download's data, relative to its folder.
+    std::string localFile;
+    // The server's version of that data (engine/validator.h).
+    std::string validator;
+    // What the row showed (queue/restart_state.h).
+    CDownloadRecord::ShownCounters shown;
+};
+
 class CDownload {
 public:
     // url may be null. loaded: the pair read back from a queue file (second
     // member is-ok), or null. source: the settings block to copy, or null for
-    // the program-wide groups of the queue document. localFile: the file of
-    // the download's data that the queue names, relative to its folder.
+    // the program-wide groups of the queue document. restored: what the queue
+    // kept of the download, taken back before it is queued (a worker started
+    // earlier would resume without it and have its counters reset under it).
     explicit CDownload(const char* url, const IsOkPair* loaded = nullptr,
-                       const DownloadSettingsBlock* source = nullptr, const char* localFile = nullptr);
+                       const DownloadSettingsBlock* source = nullptr, const RestoredDownload* restored = nullptr);
     // A child of a wildcard or folder expansion: the parent's whole settings
     // block, then url and folder (each when given and not empty); state Pause.
     CDownload(const CDownloadRecord& parent, const char* url, const char* folder);

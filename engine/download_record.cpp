@@ -332,9 +332,11 @@ void CDownloadRecord::WorkerEnded(const CWorker& worker) {
             LogStateLocked(settle);
         }
     }
-    if (settle == -1) return;
-    UpdateView();
-    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+    if (settle != -1) {
+        UpdateView();
+        if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+    }
+    NotifySlotFreed();
 }
 
 

@@ -130,11 +130,12 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         return Outcome::End;
     }
     bool whole = status == 200;
+    bool multipart = false;  // its closing boundary stays unread
     bool wholeFile = whole;  // the body is the file from its first byte to its last
     std::int64_t bodyEnd = total;  // the local size at which this body ends, -1 unknown
     if (status == 206) {
         // The range comes from the answer, or from the head of its one part.
-        const bool multipart = StartsWithNoCase(headers_.Get("Content-Type"), "multipart/");
+        multipart = StartsWithNoCase(headers_.Get("Content-Type"), "multipart/");
         CHttpHeaders part;
         if (multipart) {
             log_.AddTextId(1023, kindInfo);
@@ -254,6 +255,9 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         run_.ReportError(0, "Invalid EOF", 0);
         return Outcome::Retry;
     }
+    // A body that ended by its framing leaves the connection at the next answer.
+    if (http_.keepAlive && !multipart && (chunked ? lastChunk && ReadChunkTrailerIfThere(http_) : bodyEnd != -1))
+        http_.KeepConnection(headers_);
     run_.End(CWorker::Ending::Ok, 1025);
     return Outcome::End;
 }
@@ -280,6 +284,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         http_.SetCookie(cookie_.empty() ? nullptr : cookie_.c_str());
         const HttpSettings httpSettings = record_.GetHttp();
         http_.SetUserAgent(httpSettings.UserAgent, httpSettings.UserAgentStr);
+        http_.keepAlive = httpSettings.KeepAlive != 0;
         http_.SetPragma(record_.GetProxy().ForceReload ? "no-cache" : nullptr);
         std::string user, password;
         record_.LoginFor(record_.GetParsedUrl(), user, password);

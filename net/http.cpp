@@ -133,17 +133,14 @@ std::string CHttp::BuildRequest(const std::string& target, const std::string& ho
     return out;
 }
 
-int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpHeaders& headers) {
-    version = 1000;
-    Reset();
-    tunnelStatus = 0;
-    CUrl target;
-    target.Parse(url, -1);
-    const bool secure = target.scheme == CUrl::kHttps;
-    // The origin form of the target; an address without a path asks for the
-    // server's root.
-    std::string requestTarget = target.GetRequestPath();
-    if (requestTarget.empty()) requestTarget = "/";
+std::string ConnectionKey(const CUrl& target, const std::string& proxy, const TlsTrust& trust) {
+    std::string key = std::to_string(target.scheme) + " " + target.host + " " + std::to_string(target.port) +
+                      " " + proxy;
+    if (target.scheme == CUrl::kHttps) key += " " + trust.caFile + " " + trust.caFolder;
+    return key;
+}
+
+int CHttp::Open(const CUrl& target, bool secure) {
     int connected;
     if (proxy.empty()) {
         connected = Connect(target.host, target.port);
@@ -152,12 +149,28 @@ int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpH
         server.Parse(proxy, CUrl::kHttp);
         connected = Connect(server.host, server.port);
         // HTTPS goes through a tunnel, the server's own form of the request
-        // inside it; plain HTTP asks the proxy for the whole URL.
+        // inside it.
         if (connected && secure) connected = OpenTunnel(target);
-        if (!secure) requestTarget = url;
     }
     if (!connected) return 0;
-    if (secure && !StartTls(target.host)) return 0;
+    return !secure || StartTls(target.host) ? 1 : 0;
+}
+
+int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpHeaders& headers) {
+    version = keepAlive ? 1001 : 1000;
+    Reset();
+    tunnelStatus = 0;
+    reused = false;
+    CUrl target;
+    target.Parse(url, -1);
+    const bool secure = target.scheme == CUrl::kHttps;
+    // The origin form of the target; an address without a path asks for the
+    // server's root. Plain HTTP asks a proxy for the whole URL.
+    std::string requestTarget = target.GetRequestPath();
+    if (requestTarget.empty()) requestTarget = "/";
+    if (!proxy.empty() && !secure) requestTarget = url;
+    key_ = keepAlive ? ConnectionKey(target, proxy, GetTlsTrust()) : std::string();
+    const std::string authority = target.GetHostForUrl() + ":" + std::to_string(target.port);
 
     // The proxy's credentials are for the proxy alone: inside a tunnel they
     // would reach the server.
@@ -165,16 +178,57 @@ int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpH
     if (secure) proxyAuthorization.clear();
     const std::string request = BuildRequest(requestTarget, target.GetHostHeader(), method);
     proxyAuthorization = proxyCredentials;
-    if (settings_.log) settings_.log->AddText(MaskRequestForLog(request), kindOut);
-    // The whole head, from the request on, within one time-out.
-    settings_.deadlineMs = settings_.timeout != 0 ? MonotonicMs() + static_cast<std::int64_t>(settings_.timeout) : 0;
-    const int code = WriteStr(request) ? ReadResponseHeader() : 0;
-    settings_.deadlineMs = 0;
-    if (code == 0) return 0;
-    headers.RemoveAll();
-    headers.Parse(replyText_);
-    if (settings_.log) settings_.log->AddText(replyText_, kindIn);
-    return code;
+
+    bool retried = false;
+    for (;;) {
+        IdleConnection kept;
+        reused = keepAlive && !retried && CConnectionPool::Shared().Take(key_, kept);
+        if (reused) {
+            AdoptConnection(std::move(kept));
+            if (settings_.log) settings_.log->AddFormatId(1730, kindInfo, authority.c_str());
+        } else if (!Open(target, secure)) {
+            return 0;
+        }
+        if (settings_.log) settings_.log->AddText(MaskRequestForLog(request), kindOut);
+        // The whole head, from the request on, within one time-out.
+        settings_.deadlineMs = settings_.timeout != 0 ? MonotonicMs() + static_cast<std::int64_t>(settings_.timeout) : 0;
+        const int code = WriteStr(request) ? ReadResponseHeader() : 0;
+        settings_.deadlineMs = 0;
+        if (code == 0) {
+            // A kept connection the server gave up while it was idle fails
+            // before a byte of the answer: once more on a new one.
+            if (reused && bytesReceived_ == 0 && stopReason_ == 0 && CanContinue()) {
+                if (settings_.log) settings_.log->AddFormatId(1731, kindInfo, authority.c_str());
+                Reset();
+                retried = true;
+                continue;
+            }
+            return 0;
+        }
+        headers.RemoveAll();
+        headers.Parse(replyText_);
+        if (settings_.log) settings_.log->AddText(replyText_, kindIn);
+        return code;
+    }
+}
+
+bool CHttp::KeepConnection(const CHttpHeaders& headers) {
+    if (!keepAlive || socket_ <= 0 || key_.empty() || stopReason_ != 0) return false;
+    bool close = false, keep = false;
+    const std::string connection = headers.Get("Connection");
+    for (std::size_t at = 0; at <= connection.size();) {
+        std::size_t comma = connection.find(',', at);
+        if (comma == std::string::npos) comma = connection.size();
+        const std::string_view token = Trim(std::string_view(connection).substr(at, comma - at));
+        close = close || EqualsNoCase(token, "close");
+        keep = keep || EqualsNoCase(token, "keep-alive");
+        at = comma + 1;
+    }
+    if (close || (headers.version < 1001 && !keep)) return false;
+    // Bytes past the answer would be taken for the next one's.
+    if (IsReadyToRead(socket_)) return false;
+    CConnectionPool::Shared().Put(key_, ReleaseConnection());
+    return true;
 }
 
 int CHttp::OpenTunnel(const CUrl& target) {

@@ -10,6 +10,7 @@ namespace {
 // A size line with extensions is short; anything longer is not framing.
 constexpr std::size_t kMaxSizeLine = 1024;
 constexpr int kMaxHexDigits = 15;  // below 2^60: no overflow
+constexpr int kMaxTrailerLines = 32;
 
 }  // namespace
 
@@ -52,4 +53,14 @@ int ReadChunkEnd(CSession& session, bool& badFraming) {
         return 0;
     }
     return 1;
+}
+
+int ReadChunkTrailerIfThere(CSession& session) {
+    for (int i = 0; i < kMaxTrailerLines; ++i) {
+        if (!session.IsReadyToRead(session.Socket())) return 0;
+        std::string line;
+        if (!session.ReadStrUntil("\n", line, kMaxSizeLine)) return 0;
+        if (line == "\r\n" || line == "\n") return 1;
+    }
+    return 0;
 }

@@ -18,3 +18,7 @@ bool ParseChunkSizeLine(std::string_view line, std::int64_t& size);
 int ReadChunkSize(CSession& session, std::int64_t& size, bool& badFraming);
 // The line end that follows a chunk's data.
 int ReadChunkEnd(CSession& session, bool& badFraming);
+// The trailer after the last chunk, up to its empty line, when its bytes
+// have come already (a kept connection must start at the next answer);
+// 0 when they have not, or when it is not a trailer.
+int ReadChunkTrailerIfThere(CSession& session);

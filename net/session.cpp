@@ -159,6 +159,25 @@ void CSession::DropReadAhead() {
     aheadSock_ = 0;
 }
 
+IdleConnection CSession::ReleaseConnection() {
+    IdleConnection c;
+    c.socket = socket_;
+    c.tlsContext = tlsContext_;
+    c.tls = std::move(tls_);
+    socket_ = 0;
+    DropReadAhead();
+    return c;
+}
+
+void CSession::AdoptConnection(IdleConnection c) {
+    Reset();
+    socket_ = c.socket;
+    c.socket = 0;
+    tlsContext_ = std::move(c.tlsContext);
+    tls_ = std::move(c.tls);
+    if (tls_) tls_->Rebind([this](short events) { return WaitForSocket(socket_, events); });
+}
+
 void CSession::Reset() {
     CloseSocket();
     multiLine_ = 0;
@@ -285,6 +304,7 @@ int CSession::ConnectWithin(int sock, const void* address, unsigned addressLengt
 
 int CSession::IsReadyToRead(int sock) {
     if (TlsOn(sock) && tls_->Pending()) return 1;
+    if (sock == aheadSock_ && aheadBegin_ < aheadEnd_) return 1;
     bool ready = false;
     if (PollOnce(sock, POLLIN, nullptr, 0, ready) < 0) {
         SetLastSocketError(errno);

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "net/connection_pool.h"
 #include "net/tls_transport.h"
 
 class CLog;
@@ -87,6 +88,13 @@ public:
     // Forgets the read-ahead (its socket is being closed).
     void DropReadAhead();
 
+    // The connection (socket, TLS and its session) leaves for the pool of
+    // kept connections; the session has none afterwards. Only a connection
+    // with nothing unread may go.
+    IdleConnection ReleaseConnection();
+    // A kept connection becomes the session's (after a Reset).
+    void AdoptConnection(IdleConnection c);
+
     int WriteStr(const std::string& text);
     int SendCommand(const std::string& command);
     int SendCommandFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -98,6 +106,7 @@ public:
     // verified against the system's store and trust. 0 on failure, logged;
     // tlsRefused then says that another attempt would fail the same way.
     void SetTlsTrust(const TlsTrust& trust) { tlsTrust_ = trust; }
+    const TlsTrust& GetTlsTrust() const { return tlsTrust_; }
     int StartTls(const std::string& host);
     bool IsTls() const { return tls_ != nullptr; }
 

@@ -211,6 +211,13 @@ CTlsTransport::~CTlsTransport() {
     if (savedFlags_ != -1) ::fcntl(sock_, F_SETFL, savedFlags_);
 }
 
+void CTlsTransport::Rebind(SocketWaiter wait) {
+    wait_ = std::move(wait);
+    waitEnded_ = false;
+    closedByPeer_ = false;
+    failure_.clear();
+}
+
 int CTlsTransport::AfterCall(int r) {
     const int error = SSL_get_error(ssl_, r);
     switch (error) {

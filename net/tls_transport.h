@@ -72,6 +72,9 @@ public:
     int Receive(char* buffer, int size, bool peek);
     // Sends all of data; length or -1.
     int SendAll(const char* data, int length);
+    // A kept connection taken up by another session: its waits go there now,
+    // and the last one's failure is forgotten.
+    void Rebind(SocketWaiter wait);
     // Bytes buffered inside TLS that a poll of the socket cannot see.
     bool Pending() const;
     // The protocol and cipher in use, for the log ("TLSv1.3 TLS_AES_256_GCM_SHA384").

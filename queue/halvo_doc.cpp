@@ -6,6 +6,7 @@
 
 #include "engine/download.h"
 #include "engine/engine_context.h"
+#include "engine/state_changes.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
 #include "engine/worker.h"
@@ -58,6 +59,7 @@ CHalvoDoc::CHalvoDoc() {
 
 CHalvoDoc::~CHalvoDoc() {
     DocTraceScope trace(8, "CHalvoDoc::~CHalvoDoc");
+    ClearSlotFreedListener(this);
     if (saveSettingsOnExit_) SaveAllSettings();
     PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoExit");
     StopWorkers();

@@ -130,6 +130,11 @@ public:
 
     // --- the scheduler tick, once a second
     int TimerProcess();
+    // Between ticks, after a worker ended (the view is told by
+    // PostSlotFreed): the downloads waiting in the queue are started in its
+    // order while fewer than MaxActive run. Nothing else of the tick (the
+    // allowance, the exit rules, saving) runs here.
+    void StartWaiting();
     int GetTrafficMode() const { return trafficMode_; }
     // Takes effect at once: a limited mode starts with one second's worth.
     void SetTrafficMode(int mode);
@@ -177,7 +182,7 @@ public:
     const CRowModel& Rows() const { return rows_; }
 
     // The view and tray of the window; null before it exists and after.
-    void SetView(IQueueView* view) { view_ = view; }
+    void SetView(IQueueView* view);
     IQueueView* GetView() const { return view_; }
 
 private:
@@ -210,6 +215,10 @@ private:
     std::time_t lastActiveTime_ = 0;
     int previousActiveCount_ = 0;
     TickWatch tickWatch_;
+    // StartWaiting: set by a worker's end; the queue's index up to which no
+    // download waits (since the last tick, which goes back to the start).
+    std::atomic<bool> slotFreed_{false};
+    int waitingFrom_ = 0;
     std::int64_t totalAtPreviousTick_ = 0;
     std::int64_t lastTickBytes_ = 0;
     std::atomic<int> modified_{1};

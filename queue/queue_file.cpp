@@ -42,9 +42,7 @@ public:
                 AbsoluteStoreIn(settings.url.StoreIn, folder_.empty() ? doc_.NewDownloadBase() : folder_);
             foldersResolved = true;
         }
-        auto download = std::make_unique<CDownload>(url.c_str(), &loaded, &resolved, state.localFile.c_str());
-        download->Record().SetValidator(state.validator);
-        if (!(state.shown == ShownCounters())) download->Record().RestoreShownCounters(state.shown);
+        auto download = std::make_unique<CDownload>(url.c_str(), &loaded, &resolved, &state);
         doc_.NewDownload(download.release());
     }
     bool OnInvalidQueueLine(const std::string& line) override {

@@ -8,17 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/download_record.h"  // DownloadSettingsBlock: the five groups of a download
+#include "engine/download.h"  // DownloadSettingsBlock: the five groups of a download
 
-// What a queue keeps of a download's local file besides its settings.
-struct QueueFileState {
-    // "_LocalFile": the file of the download's data, relative to its folder.
-    std::string localFile;
-    // "_Validator": the server's version of that data (engine/validator.h).
-    std::string validator;
-    // What the row showed: "_Size", "_Elapsed", "_Attempt" ... (queue/restart_state.h).
-    CDownloadRecord::ShownCounters shown;
-};
+// What a queue keeps of a download besides its settings: "_LocalFile",
+// "_Validator" and what the row showed ("_Size", "_Elapsed", "_Attempt" ...).
+using QueueFileState = RestoredDownload;
 
 // What the reader hands on; the document decides about duplicates.
 class QueueTextSink {

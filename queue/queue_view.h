@@ -33,6 +33,9 @@ public:
     // options dialog), and the columns made again from it (after).
     virtual void SaveColumnWidths() {}
     virtual void RebuildColumns() {}
+    // Any thread: a worker let go of its download. The view has the
+    // document's thread call CHalvoDoc::StartWaiting soon.
+    virtual void PostSlotFreed() {}
     // The clipboard monitor follows its setting.
     virtual void SetClipboardMonitor(bool on) { (void)on; }
 };

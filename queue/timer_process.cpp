@@ -68,6 +68,7 @@ int CHalvoDoc::TimerProcess() {
     const std::uint64_t changes = DownloadStateChanges();
     const bool everyDownload = tickWatch_.Stale(changes, GetCount());
     int active = GetActiveCount();
+    waitingFrom_ = 0;
     const auto visit = [&](CDownload& d) {
         d.Kill();
         // A worker just started shows "Waiting in queue" until it runs: Start

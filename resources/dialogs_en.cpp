@@ -86,6 +86,7 @@ constexpr DialogItem kHttp[] = {
     {L(1110), "Certificate &file (PEM)"},
     {L(1111), "Certificate f&older"},
     {1115, "Check the sum the server announces for the file (Repr-&Digest, Digest)"},
+    {1120, "&Keep connections open for the next download (HTTP/1.1)"},
 };
 
 constexpr DialogItem kProgram[] = {

@@ -141,6 +141,9 @@ constexpr StringEntry kEnglish[] = {
     {1712, "The %s of the file could not be computed (%s), so it is not checked"},
     {1713, "The checksum [%s] is not understood (ALGORITHM=HEX with sha-256, sha-512, sha-1 or md5): the file is not checked"},
     {1714, "The server gives the file's %s: %s"},
+    // Connections kept open for the next request (keep-alive).
+    {1730, "Reusing the open connection to %s"},
+    {1731, "The kept connection to %s was closed before it answered: trying a new connection"},
 
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},

@@ -62,6 +62,7 @@ const FieldBinding<H> kHttp[] = {
     {In(Text(1110, L(1110)), 3002), nullptr, &H::CaFile},
     {In(Text(1111, L(1111)), 3002), nullptr, &H::CaFolder},
     {Check(1115), &H::VerifyDigest},
+    {Check(1120), &H::KeepAlive},
 };
 
 // ---- URL (147)

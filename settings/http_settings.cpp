@@ -13,6 +13,7 @@ constexpr GroupValue<G> kValues[] = {
     TextValue("CaFile", &G::CaFile),
     TextValue("CaFolder", &G::CaFolder),
     NumberValue("VerifyDigest", &G::VerifyDigest),
+    NumberValue("KeepAlive", &G::KeepAlive),
 };
 
 }  // namespace

@@ -19,6 +19,9 @@ struct HttpSettings {
     std::string CaFolder;
     // Check the sum of the whole file that an answer announces (Repr-Digest, Digest).
     int VerifyDigest = 1;
+    // HTTP/1.1 requests over connections kept open for the next request to
+    // the same server; off: one HTTP/1.0 request per connection.
+    int KeepAlive = 0;
 
     void Load();
     bool Save() const;

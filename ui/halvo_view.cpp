@@ -163,6 +163,11 @@ void CHalvoView::Tick() {
 
 void CHalvoView::OnTimer(wxTimerEvent&) { Tick(); }
 
+void CHalvoView::PostSlotFreed() {
+    // Dropped with the view's other pending events should the view go first.
+    CallAfter([this] { doc_.StartWaiting(); });
+}
+
 bool CHalvoView::PostUpdate(DownloadId id, bool pastBudget) {
     if (!doc_.Rows().TakeNotice(id, pastBudget)) return false;
     auto* event = new wxThreadEvent(EVT_HALVO_ROW_UPDATE);

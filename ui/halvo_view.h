@@ -71,6 +71,8 @@ public:
     void SetTrayTooltip(const std::string& text) override { host_.SetTrayTooltip(text); }
     void SetTrayIcon(int icon) override { host_.SetTrayIcon(icon); }
     void PostExitCommand() override { host_.PostExitCommand(); }
+    // Any thread: queues the document's StartWaiting on the UI thread.
+    void PostSlotFreed() override;
 
     // ---- IRowList
     int RowCount() const override { return static_cast<int>(GetItemCount()); }

@@ -50,6 +50,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             options.verbose = true;
             continue;
         }
+        if (arg == "--keep-alive") {
+            options.settings.emplace_back("KeepAlive", "1");
+            continue;
+        }
         const bool takesValue = arg == "-d" || arg == "-o" || arg == "-q" || arg == "--set" ||
                                 arg == "--mode" || arg == "--checksum";
         if (!takesValue) {
@@ -129,6 +133,8 @@ std::string ConsoleUsage() {
            "                         sha-1 or md5), checked as the file is written\n"
            "  --set NAME=VALUE       a settings value for this run only (repeatable), e.g.\n"
            "                         --set BlockSize=650000 --set MaxActive=16\n"
+           "  --keep-alive           keep connections open for the next download from the\n"
+           "                         same server (HTTP/1.1; --set KeepAlive=1)\n"
            "  --mode suspended|cooperative|high\n"
            "                         traffic mode (default high: no limit)\n"
            "  --quiet                no progress output\n"

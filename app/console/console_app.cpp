@@ -202,11 +202,12 @@ public:
         std::int64_t lastTick = clock.MonotonicMs();
         GiveUpdateBudgets(doc);
         show(0);
-        // Woken by row updates (a worker's last one comes after it has let go
-        // of its download) and by signals; otherwise asleep until the tick.
+        // Woken by row updates, by a worker's end (after it has let go of its
+        // download) and by signals; otherwise asleep until the tick.
         while (!QueueIdle(doc) && !view.ExitPosted() && !signals.Received()) {
             const std::int64_t wait = lastTick + 1000 - clock.MonotonicMs();
             if (wait > 0) view.WaitFor(std::chrono::milliseconds(wait));
+            doc.StartWaiting();  // a worker that ended frees its slot at once
             echoLogs();
             const std::int64_t now = clock.MonotonicMs();
             if (now - lastTick >= 1000) {

@@ -20,6 +20,7 @@ public:
     void SetTrayTooltip(const std::string&) override {}
     void SetTrayIcon(int) override {}
     void PostExitCommand() override;
+    void PostSlotFreed() override { Wake(); }
 
     bool ExitPosted();
     // Any thread: something changed (a row, a signal).

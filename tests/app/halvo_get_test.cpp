@@ -188,6 +188,30 @@ TEST_F(HalvoGet, RowsAddedAndEndedDuringARunAreSavedAtOnce) {
 
 // The server names the file as the queue of -q: the data goes to a free
 // name, the queue stays a queue and records whose file that is.
+// A download that ends hands its slot to the next waiting one at once, not
+// at the next one-second tick; with --keep-alive they share one connection.
+TEST_F(HalvoGet, ShortDownloadsFollowEachOtherAtOnce) {
+    NginxServer web;
+    constexpr int kFiles = 20;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < kFiles; ++i)
+        bodies.push_back(web.PutRandomFile("s/f" + std::to_string(i), 5000, static_cast<std::uint32_t>(i + 1)));
+    ASSERT_TRUE(web.Start());
+    std::string list;
+    for (int i = 0; i < kFiles; ++i) list += web.Url("/s/f" + std::to_string(i)) + "\n";
+    const std::string lst = home_ / "urls.lst";
+    ASSERT_TRUE(testsupport::WriteFile(lst, list));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunToEnd({"--set", "MaxActive=1", "--keep-alive", lst}), 0) << last_log_;
+    const auto took = std::chrono::steady_clock::now() - start;
+    // One tick a download would be 20 s; at once, well within 5.
+    EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    for (int i = 0; i < kFiles; ++i) EXPECT_TRUE(ReadFile(out_ + "/f" + std::to_string(i)) == bodies[i]) << i;
+    const std::string access = web.AccessLogWith("/s/f" + std::to_string(kFiles - 1) + " ");
+    EXPECT_EQ(CountMatches(access, "HTTP/1\\.1\" 20"), kFiles) << access;
+    EXPECT_EQ(CountMatches(access, "connection=1\\b"), kFiles) << access;
+}
+
 TEST_F(HalvoGet, TheServerCannotNameTheQueueFile) {
     NginxServer web;
     const std::string body = web.PutRandomFile("dl/get", 50000, 3);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "net/connection_pool.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/scripted_server.h"
@@ -115,6 +116,33 @@ TEST_F(HttpsTest, DownloadsAndResumesByteExact) {
     EXPECT_NE(web.AccessLogWith(resume).find(resume), std::string::npos) << web.AccessLog();
     // The Host header names the port, which is not 443.
     EXPECT_NE(LogOf(resumed).find("Host: 127.0.0.1:" + std::to_string(web.Port())), std::string::npos);
+}
+
+// A kept connection carries its TLS session: the next download to the
+// server makes no handshake.
+TEST_F(HttpsTest, KeptConnectionsKeepTheirSecureSession) {
+    CConnectionPool::Shared().CloseAll();
+    NginxServer web;
+    const std::string first = web.PutRandomFile("a.bin", 300000, 13);
+    const std::string second = web.PutRandomFile("b.bin", 200000, 14);
+    StartSecure(web, Site());
+    doc.http.CaFile = ca.CertFile();
+    doc.http.KeepAlive = 1;
+    CDownload a(web.Url("/a.bin").c_str());
+    ASSERT_TRUE(RunToEnd(a));
+    CDownload b(web.Url("/b.bin").c_str());
+    ASSERT_TRUE(RunToEnd(b));
+    CConnectionPool::Shared().CloseAll();
+    EXPECT_EQ(b.GetState(), kStateOk) << LogOf(b);
+    EXPECT_TRUE(Local("a.bin") == first);
+    EXPECT_TRUE(Local("b.bin") == second);
+    EXPECT_NE(LogOf(b).find("Reusing the open connection"), std::string::npos) << LogOf(b);
+    EXPECT_EQ(LogOf(b).find("Secure connection ("), std::string::npos) << LogOf(b);
+    const std::string access = web.AccessLogWith("/b.bin");
+    const std::size_t at = access.find("connection=");
+    ASSERT_NE(at, std::string::npos) << access;
+    const std::string connection = access.substr(at, access.find('\n', at) - at);
+    EXPECT_EQ(CountOf(access, connection + "\n"), 2) << access;
 }
 
 TEST_F(HttpsTest, TrustComesFromTheEnvironmentOrACaFolder) {

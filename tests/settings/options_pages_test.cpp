@@ -130,6 +130,7 @@ protected:
             {175, &pages_.http, 1110, S, "CaFile", "/etc/halvo/ca.pem"},
             {175, &pages_.http, 1111, S, "CaFolder", "/etc/halvo/certs"},
             {175, &pages_.http, 1115, S, "VerifyDigest", "0"},
+            {175, &pages_.http, 1120, S, "KeepAlive", "1"},
             {152, &pages_.columns, 1087, "Settings\\Columns", "NumberFormat", "2"},
             {152, &pages_.columns, 1090, "Settings\\Columns", "TimeFormat", "1"},
         };

@@ -153,7 +153,7 @@ TEST_F(SettingsStoreTest, GroupsUseTheirSectionsAndValueNames) {
          {"DisableSounds", "ExitNoActive", "ExitNoActiveTime", "ExitNoData", "ExitNoDataTime",
           "AutoSave", "AutoSaveInterval", "CloseAsMinimize", "OneInstance", "UpdateDescription",
           "MaxActive", "LimitSuspend", "LimitCooperative", "HttpTimeout", "UserAgent",
-          "UserAgentStr", "CaFile", "CaFolder", "VerifyDigest", "MonitorClipboard", "PasteConfirm", "IgnoreExt"}},
+          "UserAgentStr", "CaFile", "CaFolder", "VerifyDigest", "KeepAlive", "MonitorClipboard", "PasteConfirm", "IgnoreExt"}},
     };
     for (const auto& [section, names] : expected) {
         const std::vector<std::string> found = Store().ValueNames(SectionKey(section));

@@ -145,7 +145,7 @@ TEST(WriteValuesTest, NamesInTheOrderOfTheTextForm) {
     EXPECT_EQ(ftp.AnonymousPassword, "never@written");
     text.clear();
     HttpSettings().WriteValues(text);
-    EXPECT_EQ(text, "HttpTimeout=300\r\nUserAgent=0\r\nUserAgentStr=\r\nCaFile=\r\nCaFolder=\r\nVerifyDigest=1\r\n");
+    EXPECT_EQ(text, "HttpTimeout=300\r\nUserAgent=0\r\nUserAgentStr=\r\nCaFile=\r\nCaFolder=\r\nVerifyDigest=1\r\nKeepAlive=0\r\n");
 }
 
 TEST(WriteValuesTest, PasswordsTravelPlainAndEveryValueReadsBack) {

@@ -47,7 +47,7 @@ std::string NginxServer::WriteConfig(int port)
     conf += "events { worker_connections 128; }\n";
     conf += "http {\n";
     conf += "    log_format halvo '$remote_addr \"$request\" $status $body_bytes_sent "
-            "range=\"$http_range\" ua=\"$http_user_agent\" referer=\"$http_referer\"';\n";
+            "range=\"$http_range\" ua=\"$http_user_agent\" referer=\"$http_referer\" connection=$connection';\n";
     conf += "    access_log " + d + "/access.log halvo;\n";
     for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
         conf += std::string("    ") + kind + "_temp_path " + d + "/tmp/" + kind + ";\n";

@@ -39,6 +39,7 @@ public:
     // "http://127.0.0.1:port/path", "https://..." with TLS, "[::1]" on IPv6.
     std::string Url(const std::string& path = "/") const;
     // One line per request: address "request" status bytes range="..." ua="..." referer="..."
+    // connection=N (nginx's serial number of the connection)
     std::string AccessLog() const;
     // The access log once it holds text (bounded wait): nginx writes a
     // request's line when it has finished, a moment after the client ends.
