@@ -8,66 +8,66 @@
 #include "engine/download_record.h"
 #include "engine/worker.h"
 
-void CDownloadChecksum::Prepare(CWorker* by) {
-    const std::string text = r_.GetUrlSettings().Checksum;
+void CDownloadChecksum::Prepare(CDownloadRecord& r, CWorker* by) {
+    const std::string text = r.GetUrlSettings().Checksum;
     Checksum expected;
     if (!text.empty() && !ParseChecksum(text, expected)) {
-        RecordWrite write(r_, by);
-        if (write.Allowed()) r_.Log().AddFormatId(1713, kindError, text.c_str());
+        RecordWrite write(r, by);
+        if (write.Allowed()) r.Log().AddFormatId(1713, kindError, text.c_str());
     }
     std::lock_guard<std::mutex> lock(mutex_);
     hash_.Expect(expected);
     wanted_ = hash_.Wanted();
 }
 
-void CDownloadChecksum::HashBlock(const char* data, int count, std::int64_t before, CWorker* by) {
+void CDownloadChecksum::HashBlock(CDownloadRecord& r, const char* data, int count, std::int64_t before, CWorker* by) {
     std::lock_guard<std::mutex> lock(mutex_);
     // The bytes before this block are read once when the hash has not seen
     // them; gathered ones must be on the disk first.
-    if (hash_.NeedsRead(before)) r_.localFile_.Flush(by);
+    if (hash_.NeedsRead(before)) r.localFile_.Flush(by);
     // A failure is read again, and reported, by the check at the end.
-    hash_.Add(r_.localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
+    hash_.Add(r.localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
 }
 
-int CDownloadChecksum::Verify(CWorker* by) {
+int CDownloadChecksum::Verify(CDownloadRecord& r, CWorker* by) {
     if (!wanted_.load() || (by && by->Killed())) return 1;
     std::lock_guard<std::mutex> lock(mutex_);
     const Checksum expected = hash_.Expected();
     const char* title = HashAlgorithmTitle(expected.algorithm);
     std::string path;
-    if (r_.localFile_.IsOpen()) {
-        if (!r_.localFile_.Flush(by)) return 0;
-        path = r_.localFile_.OpenPath();
+    if (r.localFile_.IsOpen()) {
+        if (!r.localFile_.Flush(by)) return 0;
+        path = r.localFile_.OpenPath();
     } else {
-        std::lock_guard<std::recursive_mutex> record(r_.mutex_);
-        path = r_.localFile_.OwnPathLocked();
+        std::lock_guard<std::recursive_mutex> record(r.mutex_);
+        path = r.localFile_.OwnPathLocked();
     }
     errno = ENOENT;
-    const std::string digest = path.empty() ? std::string() : hash_.Digest(path, r_.GetLocalSize());
+    const std::string digest = path.empty() ? std::string() : hash_.Digest(path, r.GetLocalSize());
     const int error = errno;
-    RecordWrite write(r_, by);
+    RecordWrite write(r, by);
     if (!write.Allowed()) return 0;
     if (digest.empty()) {
-        r_.Log().AddFormatId(1712, kindError, title, std::strerror(error));
+        r.Log().AddFormatId(1712, kindError, title, std::strerror(error));
         return 0;
     }
     if (digest == expected.digest) {
-        r_.Log().AddFormatId(1710, kindInfo, title);
+        r.Log().AddFormatId(1710, kindInfo, title);
         return 1;
     }
-    r_.Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
+    r.Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
     // The file stays as it came; the next start fetches it again.
-    r_.localFile_.RefetchOnNextOpen();
+    r.localFile_.RefetchOnNextOpen();
     return 0;
 }
 
-void CDownloadChecksum::Announce(const Checksum& sum, CWorker* by) {
+void CDownloadChecksum::Announce(CDownloadRecord& r, const Checksum& sum, CWorker* by) {
     Checksum own;
-    if (ParseChecksum(r_.GetUrlSettings().Checksum, own)) return;  // the user's sum is the one checked
+    if (ParseChecksum(r.GetUrlSettings().Checksum, own)) return;  // the user's sum is the one checked
     {
-        RecordWrite write(r_, by);
+        RecordWrite write(r, by);
         if (!write.Allowed()) return;
-        r_.Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
+        r.Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
     }
     std::lock_guard<std::mutex> lock(mutex_);
     hash_.Expect(sum);

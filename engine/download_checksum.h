@@ -1,8 +1,8 @@
 #pragma once
 // The checksum of one download's local file (engine/file_hash.h): the sum the
 // download is to have, the hash of its bytes as the worker writes them, the
-// check at the end. A part of CDownloadRecord; failures are logged through
-// the worker (nothing once it is killed).
+// check at the end. A part of CDownloadRecord, r in every call; failures are
+// logged through the worker (nothing once it is killed).
 
 #include <atomic>
 #include <cstdint>
@@ -16,26 +16,25 @@ class CWorker;
 
 class CDownloadChecksum {
 public:
-    explicit CDownloadChecksum(CDownloadRecord& record) : r_(record) {}
+    CDownloadChecksum() = default;
     CDownloadChecksum(const CDownloadChecksum&) = delete;
     CDownloadChecksum& operator=(const CDownloadChecksum&) = delete;
 
     // The sum the url settings name, for the run that begins (an unreadable
     // one is logged and not checked).
-    void Prepare(CWorker* by);
+    void Prepare(CDownloadRecord& r, CWorker* by);
     bool Wanted() const { return wanted_.load(); }
     // The hash of count bytes written after before bytes of the local file.
-    void HashBlock(const char* data, int count, std::int64_t before, CWorker* by);
+    void HashBlock(CDownloadRecord& r, const char* data, int count, std::int64_t before, CWorker* by);
     // At the end of a complete transfer: 1 when no sum is wanted or the file
     // has it (logged); 0 when it has another, or could not be hashed (logged
     // with both values; the next start then fetches the file again).
-    int Verify(CWorker* by);
+    int Verify(CDownloadRecord& r, CWorker* by);
     // A sum the server announces for the whole file (engine/server_digest.h),
     // checked in this run unless the download names one of its own.
-    void Announce(const Checksum& sum, CWorker* by);
+    void Announce(CDownloadRecord& r, const Checksum& sum, CWorker* by);
 
 private:
-    CDownloadRecord& r_;
     std::mutex mutex_;
     CFileHash hash_;
     std::atomic<bool> wanted_{false};

@@ -34,12 +34,6 @@ const char* const kDescriptionFile = "descript.ion";
 constexpr int kMaxNumberedName = 9999;
 constexpr std::size_t kMaxNotOwn = 8;
 
-SystemTime UtcNow(std::time_t now) {
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    return SystemTimeFromTm(tm);
-}
-
 std::string NameOf(const std::string& path) { return path.substr(PathFolder(path).size()); }
 
 // path (canonical) is in folder (canonical, with its "/") under base's family.
@@ -61,8 +55,7 @@ bool DatedAs(const std::string& path, const SystemTime& t) {
            (IsTime(st.st_mtim, when) || IsTime(st.st_atim, when));
 }
 
-void StampAccessTime(const std::string& path, const SystemTime& t) {
-    const std::time_t when = UtcTimeOf(t);
+void StampAccessTime(const std::string& path, std::time_t when) {
     if (when == static_cast<std::time_t>(-1)) return;
     const timespec times[2] = {{when, 0}, {0, UTIME_OMIT}};
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -84,7 +77,7 @@ std::string CDownloadFile::OpenPath() const {
     return file ? file->Path() : std::string();
 }
 
-SystemTime CDownloadFile::FileTime() const {
+std::time_t CDownloadFile::FileTime() const {
     std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
     return fileTime_;
 }
@@ -97,7 +90,7 @@ void CDownloadFile::ReleaseClaims() {
 
 std::string CDownloadFile::LocalFileName() {
     std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-    const std::string rule = names_.RulePathLocked();
+    const std::string rule = Names().RulePathLocked();
     if (ownFile_.empty() && openPath_.empty()) return rule;
     const std::string folder = PathFolder(CanonicalLocalPath(rule));
     const std::string base = NameOf(rule);
@@ -117,16 +110,16 @@ int CDownloadFile::AdoptServerFileName(const std::string& disposition, CWorker* 
     if (name.empty()) return 0;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-        if (!Trim(r_.url_.SaveAs).empty() || name == names_.ServerNameLocked()) return 0;
+        if (!Trim(r_.url_.SaveAs).empty() || name == Names().ServerNameLocked()) return 0;
         // A partial file under the current name is resumed as it is: the
         // server may name it differently another time.
-        if (r_.GetLocalSize() != 0 || NameOf(names_.RulePathLocked()) == name) return 0;
+        if (r_.GetLocalSize() != 0 || NameOf(Names().RulePathLocked()) == name) return 0;
     }
     Close(false, by);  // the empty file goes
     {
         RecordWrite write(r_, by);
         if (!write.Allowed()) return 0;
-        names_.SetServerNameLocked(name);
+        Names().SetServerNameLocked(name);
         r_.Log().AddFormatId(1674, kindInfo, name.c_str());
     }
     // The name's file, or a free one; its rest is asked for when it holds data.
@@ -246,7 +239,7 @@ void CDownloadFile::Measure() {
     std::string path;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-        const std::string rule = names_.RulePathLocked();
+        const std::string rule = Names().RulePathLocked();
         if (InFamily(ownFile_, PathFolder(CanonicalLocalPath(rule)), NameOf(rule))) path = ownFile_;
     }
     std::int64_t size = 0;
@@ -305,7 +298,7 @@ int CDownloadFile::Open(CWorker* by) {
     std::string own;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-        rule = names_.RulePathLocked();
+        rule = Names().RulePathLocked();
         own = ownFile_;
     }
     // Failures are left to the open below, which reports the real reason.
@@ -337,7 +330,7 @@ int CDownloadFile::Open(CWorker* by) {
         openPath_ = path;
         openIsOwn_ = path == ownFile_;
         unverified_ = unverified;
-        fileTime_ = UtcNow(now);
+        fileTime_ = now;
         r_.localSize_ = length;
         r_.lastActivity_ = now;
     }
@@ -356,8 +349,11 @@ int CDownloadFile::Open(CWorker* by) {
 
 // The file's date when SetTime asks for it (the server's, else the open's).
 bool CDownloadFile::StampTime(bool setTime, SystemTime& time) const {
-    if (!setTime) return false;
-    time = FileTime();
+    const std::time_t when = FileTime();
+    if (!setTime || when == static_cast<std::time_t>(-1)) return false;
+    std::tm tm{};
+    gmtime_r(&when, &tm);
+    time = SystemTimeFromTm(tm);
     return true;
 }
 

@@ -27,9 +27,9 @@ class CHttpHeaders;
 class CLog;
 class CWorker;
 
-class CDownloadFile {
+class CDownloadFile : private CDownloadFileName {
 public:
-    explicit CDownloadFile(CDownloadRecord& record) : r_(record) {}
+    explicit CDownloadFile(CDownloadRecord& record) : CDownloadFileName(record), fileTime_(UtcTimeOf({})) {}
     CDownloadFile(const CDownloadFile&) = delete;
     CDownloadFile& operator=(const CDownloadFile&) = delete;
 
@@ -40,8 +40,8 @@ public:
     // The name a row shows for the rules' name ruleName (record lock held).
     std::string ShownNameLocked(const std::string& ruleName) const;
     // The rules that name it (engine/download_file_name.h).
-    CDownloadFileName& Names() { return names_; }
-    const CDownloadFileName& Names() const { return names_; }
+    CDownloadFileName& Names() { return *this; }
+    const CDownloadFileName& Names() const { return *this; }
     // The name of a Content-Disposition answer, cleaned, becomes the local
     // file's unless SaveAs is set or the file under the current name holds
     // data: 0 go on with the answer, 1 repeat the request (a file of the new
@@ -84,9 +84,10 @@ public:
     bool IsOpen() const;
     // The open file's path ("" none).
     std::string OpenPath() const;
-    // The file's date: the server's (Last-Modified, the listing), else the open's.
-    SystemTime FileTime() const;
-    void SetFileTimeLocked(const SystemTime& t) { fileTime_ = t; }
+    // The file's date: the server's (Last-Modified, the listing), else the
+    // open's; -1 none. Kept as the moment, which is all a stamp takes of it.
+    std::time_t FileTime() const;
+    void SetFileTimeLocked(const SystemTime& t) { fileTime_ = UtcTimeOf(t); }
     // The next open starts the file over (it did not have its sum).
     void RefetchOnNextOpen() { refetch_ = true; }
     // Made before the worker exists, so the kill's close finds it.
@@ -106,15 +107,13 @@ private:
     // 0, with the failure of the operation tag logged (errno).
     int ReportError(CWorker* by, const char* tag);
 
-    CDownloadRecord& r_;
     // Its own lock; made on first use (or at Start) under the record lock.
     platform::MadeOnFirstUse<CLocalFile> file_;
-    CDownloadFileName names_{r_};
     // Record lock: the file's date, the file that
     // holds this download's data (canonical path, claimed), the file of the
     // attempt (claimed while open), and files found not to be this
     // download's (a few, never tried again).
-    SystemTime fileTime_;
+    std::time_t fileTime_;
     std::string ownFile_;
     std::string openPath_;
     std::vector<std::string> notOwn_;

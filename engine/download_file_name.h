@@ -2,8 +2,8 @@
 // The name rules of a download's local file: SaveAs when it is set, else the
 // name the server gave (Content-Disposition, kept over a restart), else the
 // address's file name, else the default page name. The free numbered
-// variants and whose file it is are CDownloadFile's. A part of the record's
-// local file; the record lock guards it.
+// variants and whose file it is are CDownloadFile's, which is made on it.
+// The record lock guards it.
 
 #include <string>
 
@@ -31,7 +31,9 @@ public:
     // else names the local file).
     void LogDefaultName(CLog& log) const;
 
-private:
+protected:
     CDownloadRecord& r_;
+
+private:
     std::string serverName_;
 };

@@ -43,7 +43,7 @@ std::string StateLine(int state) {
 
 }  // namespace
 
-CDownloadRecord::CDownloadRecord() : CDownloadSettings(mutex_), engine_(&ProgramEngine()) {
+CDownloadRecord::CDownloadRecord() : engine_(&ProgramEngine()) {
     const std::time_t now = Now();
     killDeadline_ = now + kKillDeadlineNone;
     early_.started = now;

@@ -148,7 +148,7 @@ private:
     // The notice round in which the row refused a notice (UpdateView).
     std::atomic<std::uint64_t> heldBackIn_{0};
 
-    mutable std::recursive_mutex mutex_;  // the record lock
+    // The record lock is mutex_ (CDownloadSettings).
     // Made on first use (or at Start, before the worker) under the record lock.
     platform::MadeOnFirstUse<CDownloadLog> log_;
     // Record lock: the log's first lines while it is not made, when the
@@ -175,7 +175,7 @@ private:
 
     // Declared last: they reach the members above.
     CDownloadFile localFile_{*this};
-    CDownloadChecksum checksum_{*this};
+    CDownloadChecksum checksum_;
 };
 
 // Locks the record, then its log: the order every change of the counters uses.

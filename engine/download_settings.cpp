@@ -33,7 +33,7 @@ void CDownloadSettings::KeepParsedLocked() {
 }
 
 void CDownloadSettings::SetSettingsBlock(const DownloadSettingsBlock& block) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (block.url.Url != url_.Url) KeepParsedLocked();
     url_ = block.url;
     groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
@@ -41,35 +41,35 @@ void CDownloadSettings::SetSettingsBlock(const DownloadSettingsBlock& block) {
 }
 
 DownloadSettingsBlock CDownloadSettings::GetSettingsBlock() const {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return {url_, groups_->general, groups_->ftp, groups_->proxy, groups_->http};
 }
 
 UrlSettings CDownloadSettings::GetUrlSettings() const {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return url_;
 }
 
 void CDownloadSettings::SetUrlSettings(const UrlSettings& url) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (url.Url != url_.Url) KeepParsedLocked();
     url_ = url;
     NoteSettingsChanged();  // Advanced may have changed
 }
 
 std::string CDownloadSettings::GetUrl() const {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return url_.Url;
 }
 
 void CDownloadSettings::SetUrlText(const std::string& url) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (url != url_.Url) KeepParsedLocked();
     url_.Url = url;
 }
 
 void CDownloadSettings::SetStoreIn(const std::string& folder) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     url_.StoreIn = folder;
 }
 
@@ -93,25 +93,25 @@ G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
 }  // namespace
 
 GeneralSettings CDownloadSettings::GetGeneral() const {
-    return EffectiveGroup(lock_, url_, groups_, &DownloadGroups::general,
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::general,
                           [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
 }
 
 FtpSettings CDownloadSettings::GetFtp() const {
-    return EffectiveGroup(lock_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
 }
 
 ProxySettings CDownloadSettings::GetProxy() const {
-    return EffectiveGroup(lock_, url_, groups_, &DownloadGroups::proxy,
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::proxy,
                           [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
 }
 
 HttpSettings CDownloadSettings::GetHttp() const {
-    return EffectiveGroup(lock_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
 }
 
 CUrl CDownloadSettings::GetParsedUrl() const {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return ParsedLocked();
 }
 
@@ -134,7 +134,7 @@ void CDownloadSettings::FitReadBuffer(std::vector<char>& buffer, const GeneralSe
     if (buffer.size() != size) buffer.assign(size, 0);
 }
 
-CDownloadSettings::CDownloadSettings(std::recursive_mutex& lock) : lock_(lock), groups_(ShareGroups({})) {}
+CDownloadSettings::CDownloadSettings() : groups_(ShareGroups({})) {}
 
 bool CDownloadSettings::ParseUrlLocked() {
     CUrl parsed;

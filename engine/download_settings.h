@@ -1,7 +1,8 @@
 #pragma once
 // The settings of one download: its url settings, the four groups it carries
 // of its own (used while it is Advanced, else the document's are), and the
-// parsed address. A part of CDownloadRecord; the record lock guards it.
+// parsed address. The first part of CDownloadRecord; it holds the record
+// lock, which guards it and most of the record.
 
 #include <memory>
 #include <mutex>
@@ -41,8 +42,7 @@ std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups);
 
 class CDownloadSettings {
 public:
-    // lock: the record lock (a member of the record, not yet made when this is).
-    explicit CDownloadSettings(std::recursive_mutex& lock);
+    CDownloadSettings();
     CDownloadSettings(const CDownloadSettings&) = delete;
     CDownloadSettings& operator=(const CDownloadSettings&) = delete;
 
@@ -84,7 +84,8 @@ protected:
     bool ParseUrlLocked();
     void SetParsedLocked(const CUrl& url);
 
-    std::recursive_mutex& lock_;
+    // The record lock: made first, as the settings are the record's first part.
+    mutable std::recursive_mutex mutex_;
     UrlSettings url_;
     std::shared_ptr<const DownloadGroups> groups_;
 

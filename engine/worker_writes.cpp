@@ -81,7 +81,7 @@ bool CWorkerWrites::BeginRun() {
         r_.transferStartTime_ = r_.Now();
         r_.transferStartSize_ = -1;
     }
-    r_.checksum_.Prepare(&w_);
+    r_.checksum_.Prepare(r_, &w_);
     return true;
 }
 
@@ -90,7 +90,7 @@ int CWorkerWrites::WriteBlock(std::vector<char>& buffer, int count) {
     const std::int64_t before = r_.localSize_.load();
     if (!r_.localFile_.Write(buffer.data(), count, general.SetTime, &w_)) return 0;
     // Hashed from the buffer just written: the block is read once.
-    if (r_.checksum_.Wanted()) r_.checksum_.HashBlock(buffer.data(), count, before, &w_);
+    if (r_.checksum_.Wanted()) r_.checksum_.HashBlock(r_, buffer.data(), count, before, &w_);
     CDownloadRecord::FitReadBuffer(buffer, general);
     return 1;
 }
@@ -115,6 +115,6 @@ int CWorkerWrites::SettleLocalFile(int status, const CHttpHeaders& headers) {
     return r_.localFile_.Settle(status, headers, &w_);
 }
 
-int CWorkerWrites::VerifyChecksum() { return r_.checksum_.Verify(&w_); }
+int CWorkerWrites::VerifyChecksum() { return r_.checksum_.Verify(r_, &w_); }
 
-void CWorkerWrites::AnnounceChecksum(const Checksum& sum) { r_.checksum_.Announce(sum, &w_); }
+void CWorkerWrites::AnnounceChecksum(const Checksum& sum) { r_.checksum_.Announce(r_, sum, &w_); }
