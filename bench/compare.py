@@ -246,6 +246,7 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--big-mib", type=int, default=1024)
     ap.add_argument("--small-count", type=int, default=1000)
+    ap.add_argument("--tiny-count", type=int, default=10000)
     ap.add_argument("--coop-limit", type=int, default=1000000)
     ap.add_argument("--queue-count", type=int, default=10000)
     ap.add_argument("--large-queue-count", type=int, default=1000000,
@@ -261,6 +262,10 @@ def main():
     os.makedirs(small)
     names = [f"f{i:04d}.bin" for i in range(args.small_count)]
     small_sources = {n: make_source(os.path.join(small, n), 10 * 1024) for n in names}
+    tiny = os.path.join(web.docroot, "tiny")
+    os.makedirs(tiny)
+    tiny_names = [f"t{i:05d}.bin" for i in range(args.tiny_count)]
+    tiny_sources = {n: make_source(os.path.join(tiny, n), 1024) for n in tiny_names}
     coop_source = make_source(os.path.join(web.docroot, "coop.bin"), args.coop_limit * 10)
     for root, dirs, files in os.walk(web.docroot):
         for d in dirs:
@@ -284,6 +289,10 @@ def main():
     lst = os.path.join(work, "small.lst")
     with open(lst, "w") as f:
         f.write("\n".join(small_urls) + "\n")
+    tiny_urls = [web.url("tiny/" + n) for n in tiny_names]
+    tiny_lst = os.path.join(work, "tiny.lst")
+    with open(tiny_lst, "w") as f:
+        f.write("\n".join(tiny_urls) + "\n")
     hg = [args.halvo_get, "--quiet", "--set", "TryDelay=0", "-d", out]
 
     big = web.url("big.bin")
@@ -314,7 +323,17 @@ def main():
             ("aria2c", ["aria2c", "-q", "-j", "16", "--file-allocation=none", "-d", out,
                         "-i", lst]),
             ("halvo-get MaxActive 1000", hg + ["--set", f"MaxActive={args.small_count}", lst]),
+            # Kept-alive connections, at the default MaxActive and at curl's 16.
+            ("halvo-get --keep-alive", hg + ["--keep-alive", lst]),
+            ("halvo-get --keep-alive MaxActive 16", hg + ["--keep-alive", "--set", "MaxActive=16", lst]),
         ], small_sources),
+        (f"{args.tiny_count} files of 1 KiB", [
+            ("curl", ["curl", "-sf", "-Z", "--parallel-max", "16", "--output-dir", out,
+                      "--remote-name-all"] + tiny_urls),
+            ("halvo-get --keep-alive", hg + ["--keep-alive", tiny_lst]),
+            ("halvo-get --keep-alive MaxActive 16", hg + ["--keep-alive", "--set", "MaxActive=16",
+                                                        tiny_lst]),
+        ], tiny_sources),
     ]
 
     load_before = os.getloadavg()

@@ -1,12 +1,19 @@
 // The record's checksum of its local file (engine/file_hash.h): the sum the
 // download is to have, the hash of its bytes as they are written, the check
 // at the end.
+#include "engine/download_checksum.h"
+
 #include <cerrno>
 #include <cstring>
 
-#include "engine/download_checksum.h"
 #include "engine/download_record.h"
 #include "engine/worker.h"
+
+CDownloadChecksum::State& CDownloadChecksum::StateOf(CDownloadRecord& r) {
+    std::lock_guard<std::recursive_mutex> lock(r.mutex_);
+    if (!state_) state_ = std::make_unique<State>();
+    return *state_;
+}
 
 void CDownloadChecksum::Prepare(CDownloadRecord& r, CWorker* by) {
     const std::string text = r.GetUrlSettings().Checksum;
@@ -15,24 +22,33 @@ void CDownloadChecksum::Prepare(CDownloadRecord& r, CWorker* by) {
         RecordWrite write(r, by);
         if (write.Allowed()) r.Log().AddFormatId(1713, kindError, text.c_str());
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    hash_.Expect(expected);
-    wanted_ = hash_.Wanted();
+    // Nothing to make when there is no sum and never was one.
+    if (expected.algorithm == HashAlgorithm::None && !wanted_.load()) {
+        std::lock_guard<std::recursive_mutex> lock(r.mutex_);
+        if (!state_) return;
+    }
+    State& state = StateOf(r);
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.hash.Expect(expected);
+    wanted_ = state.hash.Wanted();
 }
 
-void CDownloadChecksum::HashBlock(CDownloadRecord& r, const char* data, int count, std::int64_t before, CWorker* by) {
-    std::lock_guard<std::mutex> lock(mutex_);
+void CDownloadChecksum::HashBlock(CDownloadRecord& r, const char* data, int count, std::int64_t before,
+                                  CWorker* by) {
+    State& state = StateOf(r);
+    std::lock_guard<std::mutex> lock(state.mutex);
     // The bytes before this block are read once when the hash has not seen
     // them; gathered ones must be on the disk first.
-    if (hash_.NeedsRead(before)) r.localFile_.Flush(by);
+    if (state.hash.NeedsRead(before)) r.localFile_.Flush(by);
     // A failure is read again, and reported, by the check at the end.
-    hash_.Add(r.localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
+    state.hash.Add(r.localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
 }
 
 int CDownloadChecksum::Verify(CDownloadRecord& r, CWorker* by) {
     if (!wanted_.load() || (by && by->Killed())) return 1;
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Checksum expected = hash_.Expected();
+    State& state = StateOf(r);
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const Checksum expected = state.hash.Expected();
     const char* title = HashAlgorithmTitle(expected.algorithm);
     std::string path;
     if (r.localFile_.IsOpen()) {
@@ -43,7 +59,7 @@ int CDownloadChecksum::Verify(CDownloadRecord& r, CWorker* by) {
         path = r.localFile_.OwnPathLocked();
     }
     errno = ENOENT;
-    const std::string digest = path.empty() ? std::string() : hash_.Digest(path, r.GetLocalSize());
+    const std::string digest = path.empty() ? std::string() : state.hash.Digest(path, r.GetLocalSize());
     const int error = errno;
     RecordWrite write(r, by);
     if (!write.Allowed()) return 0;
@@ -69,7 +85,8 @@ void CDownloadChecksum::Announce(CDownloadRecord& r, const Checksum& sum, CWorke
         if (!write.Allowed()) return;
         r.Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    hash_.Expect(sum);
-    wanted_ = hash_.Wanted();
+    State& state = StateOf(r);
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.hash.Expect(sum);
+    wanted_ = state.hash.Wanted();
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "engine/checksum.h"
@@ -35,7 +36,15 @@ public:
     void Announce(CDownloadRecord& r, const Checksum& sum, CWorker* by);
 
 private:
-    std::mutex mutex_;
-    CFileHash hash_;
+    // Made for the first sum the download is to have, so that the many
+    // downloads of a long queue without one carry only a pointer.
+    struct State {
+        std::mutex mutex;
+        CFileHash hash;
+    };
+    // Made under the record lock, and kept for the record's life.
+    State& StateOf(CDownloadRecord& r);
+
+    std::unique_ptr<State> state_;
     std::atomic<bool> wanted_{false};
 };

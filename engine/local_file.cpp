@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@ namespace {
 // Gathered bytes are written once this many are waiting; a write at least
 // half as large goes to disk at once, without a copy.
 constexpr std::size_t kGatherSize = 256 * 1024;
+constexpr std::size_t kFirstGather = 16 * 1024;
 constexpr auto kFlushInterval = std::chrono::milliseconds(100);
 
 // The monotonic clock at the kernel's tick (a few milliseconds coarse), which
@@ -113,7 +115,16 @@ bool CLocalFile::Write(const char* data, std::size_t count, const std::atomic<bo
         return false;
     }
     if (pendingSize_ + count > kGatherSize && !FlushLocked()) return false;
-    if (!pending_) pending_.reset(new char[kGatherSize]);
+    if (pendingSize_ + count > pendingCapacity_) {
+        // A small file gathers little; a large one reaches the gather size
+        // after a few blocks.
+        const std::size_t grown =
+            std::min(kGatherSize, std::max({pendingSize_ + count, pendingCapacity_ * 2, kFirstGather}));
+        std::unique_ptr<char[]> larger(new char[grown]);
+        if (pendingSize_ > 0) std::memcpy(larger.get(), pending_.get(), pendingSize_);
+        pending_ = std::move(larger);
+        pendingCapacity_ = grown;
+    }
     std::memcpy(pending_.get() + pendingSize_, data, count);
     pendingSize_ += count;
     if (CoarseNow() - lastFlush_ >= kFlushInterval) return FlushLocked();
@@ -186,5 +197,6 @@ void CLocalFile::CloseLocked() {
     ::close(fd_);
     fd_ = -1;
     pending_.reset();
+    pendingCapacity_ = 0;
     pendingSize_ = 0;
 }

@@ -59,7 +59,9 @@ private:
     mutable std::mutex mutex_;
     int fd_ = -1;
     std::string path_;
-    std::unique_ptr<char[]> pending_;  // gathered bytes, allocated on first use
+    // Gathered bytes; grown as blocks come, up to the gather size.
+    std::unique_ptr<char[]> pending_;
+    std::size_t pendingCapacity_ = 0;
     std::size_t pendingSize_ = 0;
     bool failed_ = false;  // a gathered write failed: the next Write says so
     std::chrono::steady_clock::time_point lastFlush_{};

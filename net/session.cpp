@@ -581,7 +581,12 @@ int CSession::ReadData(char* buffer, int size, int& count, int sock) {
             count = got;
             return CheckOk(count != kSocketError, "CSession::ReadData[2]");
         }
-        if (!ahead_) ahead_.reset(new char[kReadAhead]);  // pages are touched only as filled
+        if (aheadSize_ < static_cast<std::size_t>(want)) {
+            // No larger than refills need (nothing is in it now): a small
+            // body, and each of many downloads at once, costs little.
+            aheadSize_ = std::min<std::size_t>(kReadAhead, std::max<std::size_t>(want, aheadSize_ * 2));
+            ahead_.reset(new char[aheadSize_]);
+        }
         got = ReceiveCounted(sock, ahead_.get(), static_cast<int>(want), 0);
         if (got <= 0) {
             count = got;

@@ -194,6 +194,7 @@ private:
     // Up to kReadAhead bytes received by ReadData and not yet handed out:
     // [aheadBegin_, aheadEnd_) of ahead_, from socket aheadSock_.
     std::unique_ptr<char[]> ahead_;
+    std::size_t aheadSize_ = 0;  // allocated, as large as refills have needed
     std::size_t aheadBegin_ = 0;
     std::size_t aheadEnd_ = 0;
     int aheadSock_ = 0;

@@ -74,16 +74,20 @@ TEST_F(RandomBlocksTest, HttpBodiesInRandomPiecesArriveExact) {
         const int change = std::uniform_int_distribution<int>(0, 2)(rng);  // none, program, own
         const int newBlockSize = static_cast<int>(LogUniform(rng, 32, 650000));
         const int pauseMs = std::uniform_int_distribution<int>(0, 2)(rng);
+        const int keepAlive = static_cast<int>(rng() % 2);  // an HTTP/1.1 answer may then be kept
         SCOPED_TRACE(::testing::Message() << "trial " << trial << ": " << size << " bytes, BlockSize "
                                           << blockSize << ", framing " << framing << ", from " << partial
                                           << ", change " << change << " to " << newBlockSize
-                                          << ", pauses up to " << pauseMs << " ms");
+                                          << ", pauses up to " << pauseMs << " ms, keep-alive " << keepAlive);
         const std::string source = testsupport::RandomBytes(static_cast<std::size_t>(size), rng());
         platform::RemoveFile(PathOf("f.bin"));
         if (partial > 0) {
             ASSERT_TRUE(testsupport::WriteFile(PathOf("f.bin"), source.substr(0, partial)));
         }
-        doc.Change([&](TestDocument& t) { t.general.BlockSize = blockSize; });
+        doc.Change([&](TestDocument& t) {
+            t.general.BlockSize = blockSize;
+            t.http.KeepAlive = keepAlive;
+        });
 
         std::string reply;
         if (framing == 0 && partial > 0) {
