@@ -319,16 +319,12 @@ int CHalvoDoc::Pause(int flag) {
     return trace.Result(count);
 }
 
-int CHalvoDoc::DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful) {
+int CHalvoDoc::DeleteWhere(int flag, bool shiftHeld, const std::function<bool(const CDownload&)>& chosen) {
     DocTraceScope trace(9, "CHalvoDoc::Delete");
-    GetStates();
-    const auto chosen = [&](CDownload* d) {
-        return onlySuccessful ? d->GetState() == kStateOk : rows_.IsSelected(d->GetId());
-    };
     int count = 0;
     for (int i = GetCount() - 1; i >= 0; --i) {
         CDownload* d = GetDownload(i);
-        if (d && chosen(d)) ++count;
+        if (d && chosen(*d)) ++count;
     }
     if (!flag || count == 0) return trace.Result(count);
 
@@ -337,7 +333,7 @@ int CHalvoDoc::DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful) {
     count = 0;
     for (int i = GetCount() - 1; i >= 0; --i) {
         CDownload* d = GetDownload(i);
-        if (!d || !chosen(d)) continue;
+        if (!d || !chosen(*d)) continue;
         ++count;
         DeleteDownload(i);
     }
@@ -348,10 +344,14 @@ int CHalvoDoc::DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful) {
     return trace.Result(count);
 }
 
-int CHalvoDoc::Delete(int flag, bool shiftHeld) { return DeleteChosen(flag, shiftHeld, false); }
+int CHalvoDoc::Delete(int flag, bool shiftHeld) {
+    GetStates();
+    return DeleteWhere(flag, shiftHeld, [this](const CDownload& d) { return rows_.IsSelected(d.GetId()); });
+}
 
 int CHalvoDoc::DeleteSuccessful(int flag, bool shiftHeld) {
-    return DeleteChosen(flag, shiftHeld, true);
+    GetStates();
+    return DeleteWhere(flag, shiftHeld, [](const CDownload& d) { return d.GetState() == kStateOk; });
 }
 
 int CHalvoDoc::Setup(int flag) {

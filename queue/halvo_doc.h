@@ -108,6 +108,8 @@ public:
 
     // --- commands: flag 0 counts, flag 1 acts; both give the count
     void GetStates();
+    // Deletes the downloads chosen picks (after asking, unless shiftHeld).
+    int DeleteWhere(int flag, bool shiftHeld, const std::function<bool(const CDownload&)>& chosen);
     int Start(int flag, bool controlHeld);
     int Pause(int flag);
     int Delete(int flag, bool shiftHeld);
@@ -187,7 +189,6 @@ public:
 
 private:
     std::unique_ptr<CDownload> TakeDownload(int index);
-    int DeleteChosen(int flag, bool shiftHeld, bool onlySuccessful);
     void ExitRule(const char* traceText);
     void StopWorkers();
     std::int64_t TrafficLimit() const;

@@ -54,6 +54,14 @@ inline constexpr unsigned kOpenClose = 32810;
 inline constexpr unsigned kModeSuspended = 40057;
 inline constexpr unsigned kModeCooperative = 40058;
 inline constexpr unsigned kModeHigh = 40059;
+// Finding rows, and commands over more than the selection
+inline constexpr unsigned kRestart = 40070;
+inline constexpr unsigned kCopyAddress = 40071;
+inline constexpr unsigned kRestartFailed = 40072;
+inline constexpr unsigned kRemoveFinished = 40073;
+inline constexpr unsigned kStartAll = 40074;
+inline constexpr unsigned kPauseAll = 40075;
+inline constexpr unsigned kQueueOrder = 40076;
 }  // namespace cmd
 
 namespace res {

@@ -182,6 +182,23 @@ constexpr StringEntry kEnglish[] = {
     // Opening a queue file of the old binary format.
     {2314, "This version not support old file format"},
 
+    // The list's views, filter and sort notice, and the traffic modes' limits in the tray.
+    {2440, "All (%d)"},
+    {2441, "Active (%d)"},
+    {2442, "Waiting (%d)"},
+    {2443, "Finished (%d)"},
+    {2444, "Failed (%d)"},
+    {2445, "Paused (%d)"},
+    {2446, "Filter by name or address"},
+    {2447, "Sorted by %s"},
+    {2448, "Suspended: %s"},
+    {2449, "Cooperative: %s"},
+    {2450, "High priority: no limit"},
+    {2451, "B/s"},
+    {2452, "KB/s"},
+    {2453, "MB/s"},
+    {2454, "GB/s"},
+
     // Socket error texts (text number = error number).
     {10004, "WSAEINTR - The (blocking) call was canceled using WSACancelBlockingCall"},
     {10009, "WSAEBADF - Bad file number"},
@@ -265,6 +282,15 @@ constexpr StringEntry kEnglish[] = {
     {40057, "\nSuspended mode (Minimal traffic)"},
     {40058, "\nCooperative mode (Moderate traffic)"},
     {40059, "\nHigh priority mode (Maximal traffic)"},
+
+    // Commands over more than the selection, and the list's order.
+    {40070, "Start the selected downloads again\nRestart"},
+    {40071, "Copy the addresses of the selected downloads\nCopy address"},
+    {40072, "Start again every failed download the list shows\nRestart failed"},
+    {40073, "Remove every finished download the list shows from the queue\nRemove finished"},
+    {40074, "Start every paused, stopped or failed download\nStart all"},
+    {40075, "Pause every running or waiting download\nPause all"},
+    {40076, "Show the downloads in the order the queue runs them\nBack to queue order"},
 
     // Application name and the idle text of the status bar.
     {57344, "Halvo"},

@@ -1,14 +1,17 @@
 #pragma once
 // CHalvoView: the download list. A virtual report list whose rows are the
-// document's downloads in order; texts come from each download's display
-// cache, computed when a row is painted. Workers only post update notices
-// (wx events), within each download's update budget.
+// document's downloads, in the queue's order or sorted by a column, all of
+// them or those of one view and filter (ui/logic/row_order.h); texts come
+// from each download's display cache, computed when a row is painted.
+// Workers only post update notices (wx events), within each download's
+// update budget.
 
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "queue/queue_view.h"
 #include "ui/logic/column_layout.h"
 #include "ui/logic/row_moves.h"
+#include "ui/logic/row_order.h"
 
 class CDownload;
 class CHalvoDoc;
@@ -55,6 +59,15 @@ public:
     void RunCommand(unsigned command);
     void ShowRowMenu(const wxPoint& at);
 
+    // The rows shown: the order, view and filter, and the counts of the views.
+    const RowOrderSpec& OrderSpec() const { return spec_; }
+    const CRowOrder& Order() const { return order_; }
+    void SetOrderSpec(const RowOrderSpec& spec);
+    // The header of the column the list is sorted by ("" in the queue's order).
+    std::string SortHeader() const;
+    // Called when the order, the view or a count may have changed.
+    void SetOrderListener(std::function<void()> listener) { orderListener_ = std::move(listener); }
+
     // A notice from any thread: the download's row needs repainting.
     // Queues a row update when the row model lets the notice through.
     // False when the row's budget refused the notice.
@@ -93,6 +106,17 @@ private:
     void OnMouseInput(wxMouseEvent& event);
     void OnKeyInput(wxKeyEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
+    void OnColumnClick(wxListEvent& event);
+    // The queue index a row shows, -1 past the rows.
+    int IndexOfRow(long row) const;
+    CDownload* RowDownload(long row) const;
+    // The row order again when the queue, its states or (live) the sorted
+    // values moved on, or force; the selection follows its downloads.
+    void UpdateOrder(bool force, bool live = false);
+    void UpdateSortIndicator();
+    void CopyAddresses();
+    // Whether a shown row's download is chosen by pick.
+    int CountShown(bool (*pick)(const CDownload&));
     // The download at row, painted first when its flag is clear.
     CDownload* PaintedDownload(long row) const;
     void MoveRows(bool up);
@@ -118,4 +142,13 @@ private:
     // texts and image are unchanged is not repainted.
     mutable std::vector<signed char> shownImages_;
     int frozen_ = 0;
+    RowOrderSpec spec_;
+    CRowOrder order_;
+    // The downloads of the rows as last ordered (empty for the whole queue):
+    // the list's selection is by row, and follows them into a new order.
+    std::vector<DownloadId> shownIds_;
+    int orderedCount_ = -1;
+    std::uint64_t orderedChanges_ = ~std::uint64_t{0};
+    bool orderStale_ = false;  // rows were deleted from a list of its own
+    std::function<void()> orderListener_;
 };

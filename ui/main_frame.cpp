@@ -18,6 +18,7 @@
 #include "resources/strings.h"
 #include "ui/art.h"
 #include "ui/clipboard_monitor.h"
+#include "ui/find_bar.h"
 #include "ui/tray_host.h"
 #include "ui/url_drop_target.h"
 #include "ui/help_commands.h"
@@ -25,10 +26,12 @@
 #include "ui/options_dialog.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/status_texts.h"
+#include "ui/logic/tray_texts.h"
 #include "ui/logic/window_place_rule.h"
 #include "ui/menus.h"
 #include "ui/modal_dialogs.h"
 #include "ui/pending_commands.h"
+#include "ui/ui_texts_dump.h"
 #include "ui/window_place.h"
 
 namespace {
@@ -63,13 +66,26 @@ CMainFrame::CMainFrame(CHalvoDoc& doc)
     LoadMenus();
     CreateBars();
     view_ = new CHalvoView(this, doc_, *this);
+    findBar_ = new CFindBar(this, *view_);
+    view_->SetOrderListener([this] {
+        findBar_->Follow();
+        DumpRowsView(this, view_);
+    });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(findBar_, 0, wxEXPAND | wxTOP | wxBOTTOM, FromDIP(2));
     sizer->Add(view_, 1, wxEXPAND);
     SetSizer(sizer);
 
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'F' && event.GetModifiers() == wxMOD_CONTROL) {
+            findBar_->FocusFilter();
+            return;
+        }
+        event.Skip();
+    });
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnStatusTimer, this, kStatusTimerId);
     statusTimer_.Start(1000);
@@ -243,6 +259,7 @@ void CMainFrame::RefreshStatusPanes() {
 void CMainFrame::OnStatusTimer(wxTimerEvent&) {
     RefreshStatusPanes();
     KeepReachable();
+    DumpRowsView(this, view_);  // for the desktop tests only: nothing without HALVO_TEST_ROWS_DUMP
 }
 
 bool CMainFrame::IsEnabled(unsigned command) {
@@ -312,9 +329,12 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case cmd::kMonitorClipboard:
         doc_.ChangeSettings([this] { doc_.m_MonitorSettings.MonitorClipboard = !doc_.m_MonitorSettings.MonitorClipboard; });
         break;
-    case cmd::kModeSuspended: doc_.SetTrafficMode(0); break;
-    case cmd::kModeCooperative: doc_.SetTrafficMode(1); break;
-    case cmd::kModeHigh: doc_.SetTrafficMode(2); break;
+    case cmd::kModeSuspended:
+    case cmd::kModeCooperative:
+    case cmd::kModeHigh:
+        doc_.SetTrafficMode(static_cast<int>(command - cmd::kModeSuspended));
+        SetTrayTooltip(trayText_);  // the new mode's limit at once
+        break;
     case cmd::kAbout: ShowAboutBox(this); break;
     case cmd::kOptions: {
         COptionsDialog sheet(this);
@@ -436,7 +456,12 @@ void CMainFrame::SendCommand(unsigned command) {
     ProcessWindowEvent(event);
 }
 
-void CMainFrame::SetTrayTooltip(const std::string& text) { tray_->SetTooltip(text); }
+void CMainFrame::SetTrayTooltip(const std::string& text) {
+    trayText_ = text;
+    const int mode = doc_.GetTrafficMode();
+    const std::int64_t limit = mode == 0 ? doc_.m_LimitSettings.LimitSuspend : doc_.m_LimitSettings.LimitCooperative;
+    tray_->SetTooltip(TrayTooltip(mode, limit, text));
+}
 
 void CMainFrame::SetTrayIcon(int icon) {
     // The tick sets the icon every second: only a change reaches the tray.

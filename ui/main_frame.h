@@ -19,6 +19,7 @@
 #include "ui/tray/tray_icon.h"
 
 class CClipboardMonitor;
+class CFindBar;
 class CWxTrayHost;
 
 class CHalvoDoc;
@@ -106,6 +107,8 @@ private:
     CHalvoDoc& doc_;
     std::function<bool(const std::string&)> openArgument_;
     CHalvoView* view_ = nullptr;
+    CFindBar* findBar_ = nullptr;
+    std::string trayText_;  // the queue's last tooltip text, below the mode's line
     wxToolBar* toolbar_ = nullptr;
     wxTimer statusTimer_;
     CRecentFiles recent_;

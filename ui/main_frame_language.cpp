@@ -8,6 +8,7 @@
 #include "log/trace.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"
+#include "ui/find_bar.h"
 #include "ui/main_frame.h"
 #include "ui/toolkit_language.h"
 #include "ui/ui_texts_dump.h"
@@ -41,6 +42,7 @@ bool CMainFrame::SetLangDll(const std::string& module) {
 
     view_->SaveColumnWidths();
     view_->RebuildColumns();
+    findBar_->ReloadTexts();
     SetStatusText(Wx(LoadText(57345)), 0);
     DumpUiTexts(this, view_);
     TraceFormat(8, kTag, "%s %d", kindLeave, "SetLangDll", 1);

@@ -67,6 +67,7 @@ bool IsCheckCommand(unsigned command) {
     switch (command) {
     case cmd::kViewToolbar: case cmd::kViewStatusBar: case cmd::kMinimizeAtStart:
     case cmd::kMonitorClipboard:
+    case cmd::kModeSuspended: case cmd::kModeCooperative: case cmd::kModeHigh:
         return true;
     default:
         return false;

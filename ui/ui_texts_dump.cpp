@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "ui/find_bar.h"
 #include "ui/halvo_view.h"
 
 namespace {
@@ -26,6 +27,30 @@ void DumpMenu(const wxMenu* menu, int depth, std::string& out) {
 }
 
 }  // namespace
+
+void DumpRowsView(wxFrame* frame, wxListCtrl* list) {
+    const char* path = std::getenv("HALVO_TEST_ROWS_DUMP");
+    if (!path || !*path || !frame || !list) return;
+    std::string out;
+    if (const auto* bar = dynamic_cast<const CFindBar*>(frame->FindWindow("findbar"))) {
+        out += bar->DumpText();
+        if (frame->IsShownOnScreen()) {
+            for (const wxWindow* window : {static_cast<const wxWindow*>(list), static_cast<const wxWindow*>(bar)}) {
+                const wxPoint at = window->GetScreenPosition();
+                out += std::string(window == list ? "list" : "bar") + "\t" + std::to_string(at.x) + " " +
+                       std::to_string(at.y) + "\n";
+            }
+        }
+    }
+    for (long row = 0; row < std::min(list->GetItemCount(), 10); ++row) {
+        out += "row";
+        for (int c = 0; c < list->GetColumnCount(); ++c) out += "\t" + list->GetItemText(row, c).utf8_string();
+        out += "\n";
+    }
+    const wxRect place = frame->GetRect();
+    out += "place\t" + std::to_string(place.x) + " " + std::to_string(place.y) + "\n";
+    platform::WriteFileAtomically(path, out, 0600);
+}
 
 void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
     const char* path = std::getenv("HALVO_TEST_UI_DUMP");

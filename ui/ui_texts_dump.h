@@ -9,3 +9,8 @@ class wxFrame;
 class wxListCtrl;
 
 void DumpUiTexts(wxFrame* frame, wxListCtrl* list);
+
+// The same for finding rows, when HALVO_TEST_ROWS_DUMP names a file: the
+// views of the bar with their counts, the sort notice, the rows' texts, and
+// where the list and the bar are on the screen (to click them).
+void DumpRowsView(wxFrame* frame, wxListCtrl* list);

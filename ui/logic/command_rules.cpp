@@ -20,6 +20,9 @@ bool IsDownloadCommand(unsigned command) {
     case cmd::kDeleteSuccessful: case cmd::kProperties: case cmd::kViewLog:
     case cmd::kOpenFolder: case cmd::kOpenFile: case cmd::kMoveUp: case cmd::kMoveDown:
     case cmd::kEditSelectAll: case cmd::kEditPaste:
+    // Rules of the list view itself: they ask for its rows as shown.
+    case cmd::kRestart: case cmd::kCopyAddress: case cmd::kRestartFailed: case cmd::kRemoveFinished:
+    case cmd::kStartAll: case cmd::kPauseAll: case cmd::kQueueOrder:
         return true;
     default:
         return false;
