@@ -95,6 +95,8 @@ http {{
   server {{
     listen 127.0.0.1:{self.port};
     root {self.docroot};
+    # A server that limits each connection (bench/pieces_bench.py).
+    location /limited/ {{ limit_rate 4m; }}
   }}
   server {{
     listen 127.0.0.1:{self.tls_port} ssl;

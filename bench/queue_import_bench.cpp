@@ -25,9 +25,9 @@ void BM_ImportList(benchmark::State& state) {
         auto doc = std::make_unique<CHalvoDoc>();
         doc->SetSaveSettingsOnExit(false);
         // Nothing starts: every download waits in the queue.
-        doc->ChangeSettings([&] { doc->m_LimitSettings.MaxActive = 0; });
+        doc->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
         state.ResumeTiming();
-        if (!doc->LoadQueue(list) || doc->GetCount() != n) state.SkipWithError("import failed");
+        if (!doc->File().LoadQueue(list) || doc->GetCount() != n) state.SkipWithError("import failed");
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();

@@ -155,7 +155,7 @@ bool CHalvoApp::OnInit() {
     DumpUiTexts(frame_, frame_->GetView());
 
     // The start sound, once the window shows.
-    PlaySoundEventIfEnabled(doc_->m_ProgramSettings, "HalvoStart");
+    PlaySoundEventIfEnabled(doc_->Settings().program, "HalvoStart");
     return true;
 }
 
@@ -177,7 +177,7 @@ bool CHalvoApp::OpenCommandArgument(const std::string& text) {
         frame_->GetView()->SyncRows();
         return true;
     case OpenPlan::ImportList:
-        doc_->ImportList(FullPath(plan.path));
+        doc_->File().ImportList(FullPath(plan.path));
         frame_->GetView()->SyncRows();
         return true;
     case OpenPlan::Invalid:
@@ -192,7 +192,7 @@ bool CHalvoApp::OpenCommandArgument(const std::string& text) {
 }
 
 void CHalvoApp::OnIdle(wxIdleEvent& event) {
-    if (doc_ && frame_) doc_->GetStates();
+    if (doc_ && frame_) doc_->Commands().GetStates();
     event.Skip();
 }
 

@@ -1,8 +1,6 @@
 #include "engine/download.h"
 
 #include "engine/download_document.h"
-#include "engine/user_interface.h"
-#include "text/paths.h"
 
 namespace {
 
@@ -49,20 +47,3 @@ CDownload::~CDownload() {
     record_->SetOwned(false);
     record_->Abandon();
 }
-
-int CDownload::Properties() {
-    if (!GetUserInterface().EditDownloadProperties(*this)) return 0;
-    if (!record_->IsActive()) {
-        SetUrl();
-        if (GetGeneral().AutoStart) Queue();
-    }
-    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
-    UpdateView();
-    return 1;
-}
-
-void CDownload::ViewLog() { GetUserInterface().ToggleLogWindow(*this); }
-
-void CDownload::OpenFolder() { GetUserInterface().ShellOpen(PathFolder(GetLocalFileName()), "explore"); }
-
-void CDownload::OpenFile() { GetUserInterface().ShellOpen(GetLocalFileName(), "open"); }

@@ -56,12 +56,6 @@ public:
     void UpdateView() { record_->UpdateView(); }
     IsOkPair GetIsOk() const { return record_->GetIsOk(); }
 
-    // The property sheet (through the user interface); 1 on OK.
-    int Properties();
-    void ViewLog();
-    void OpenFolder();
-    void OpenFile();
-
     GeneralSettings GetGeneral() const { return record_->GetGeneral(); }
     FtpSettings GetFtp() const { return record_->GetFtp(); }
     ProxySettings GetProxy() const { return record_->GetProxy(); }

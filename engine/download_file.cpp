@@ -16,6 +16,7 @@
 #include "engine/download_file.h"
 #include "engine/download_record.h"
 #include "engine/local_path_claims.h"
+#include "engine/pieces/part_file.h"
 #include "engine/rollback.h"
 #include "engine/server_file_name.h"
 #include "engine/worker.h"
@@ -39,6 +40,11 @@ std::string NameOf(const std::string& path) { return path.substr(PathFolder(path
 // path (canonical) is in folder (canonical, with its "/") under base's family.
 bool InFamily(const std::string& path, const std::string& folder, const std::string& base) {
     return !path.empty() && PathFolder(path) == folder && IsNumberedFileNameOf(NameOf(path), base);
+}
+
+bool HasPartFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(CPartFile::DataPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsTime(const timespec& at, std::time_t when) { return at.tv_sec == when && at.tv_nsec == 0; }
@@ -154,6 +160,10 @@ std::string CDownloadFile::ChooseLocalPath(const std::string& rule, bool mayBeUn
                 std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
                 notOwn = std::find(notOwn_.begin(), notOwn_.end(), path) != notOwn_.end();
             }
+            // An empty file beside a part file is what a run fetching in
+            // pieces left when it ended before its first answer.
+            if (S_ISREG(st.st_mode) && st.st_size == 0 && !notOwn && HasPartFile(path) && ClaimLocalPath(r_.id_, path))
+                return path;
             // Something there that may be a partial file of this address: the
             // server's answer decides before anything is written to it.
             if (!mayBeUnverified || notOwn || !S_ISREG(st.st_mode) || st.st_size == 0 || !ClaimLocalPath(r_.id_, path))

@@ -82,6 +82,10 @@ public:
     // Writes out what was gathered (the session is about to wait).
     int Flush(CWorker* by);
     bool IsOpen() const;
+    // ---- a file fetched in pieces (engine/download_pieces.cpp); see
+    // CWorkerWrites::BeginPieces and EndPieces.
+    std::string BeginPieces(CWorker* by);
+    int EndPieces(std::int64_t total, CWorker* by);
     // The open file's path ("" none).
     std::string OpenPath() const;
     // The file's date: the server's (Last-Modified, the listing), else the

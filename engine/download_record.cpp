@@ -32,10 +32,6 @@ DownloadId NewDownloadId() {
 
 namespace {
 
-bool EndsWithSeparator(const std::string& folder) {
-    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-}
-
 // The log line of a change to state, in the language of the moment.
 std::string StateLine(int state) {
     return FormatText(LoadText(1001).c_str(), StateLongName(state).c_str());
@@ -113,13 +109,11 @@ int CDownloadRecord::SetUrl() {
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        std::string normalized = NormalizeDownloadUrl(url_.Url);
-        if (normalized != url_.Url) {
-            KeepParsedLocked();
-            url_.Url = std::move(normalized);
-        }
+        UrlSettings normalized = url_;
+        NormalizeAddress(normalized);
+        if (normalized.Url != url_.Url) KeepParsedLocked();
+        url_ = std::move(normalized);
         localFile_.Names().ForgetServerNameLocked();
-        if (!url_.StoreIn.empty() && !EndsWithSeparator(url_.StoreIn)) url_.StoreIn += "/";
         ok = ParseUrlLocked() ? 1 : 0;
     }
     if (ok) {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "net/url.h"
+#include "settings/url_settings.h"
 #include "text/text.h"
 
 bool IsFetchableScheme(int scheme) { return CUrl::IsHttpScheme(scheme) || scheme == CUrl::kFtp; }
@@ -29,6 +30,11 @@ std::string NormalizeDownloadUrl(std::string text) {
     return text;
 }
 
+void NormalizeAddress(UrlSettings& url) {
+    url.Url = NormalizeDownloadUrl(std::move(url.Url));
+    if (!url.StoreIn.empty() && url.StoreIn.back() != '/' && url.StoreIn.back() != '\\') url.StoreIn += "/";
+}
+
 int ParseDownloadUrl(const std::string& text, CUrl& out) {
     out.Parse(text, -1);
     // An address needs a host and a port: "http://" alone would otherwise
@@ -47,6 +53,10 @@ bool IsUnsupportedAddress(const std::string& text) {
 int IsFileUrl(const std::string& text) {
     CUrl url;
     url.Parse(text, -1);
+    return IsFileUrl(url);
+}
+
+int IsFileUrl(const CUrl& url) {
     if (url.scheme == CUrl::kNone) return 0;
     return url.scheme == CUrl::kFtp || !url.GetFileName().empty();
 }

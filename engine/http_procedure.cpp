@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/download_record.h"
+#include "engine/pieces/piece_download.h"
 #include "engine/redirect_location.h"
 #include "engine/server_digest.h"
 #include "engine/user_interface.h"
@@ -30,6 +31,12 @@ bool ValueIs(const std::string& value, const char* word) { return EqualsNoCase(T
 // The text of the reason a proxy refused to tunnel or to serve the request.
 unsigned ProxyRefusal(const std::string& replyText) {
     return replyText.find("Basic") == std::string::npos ? 2313 : 2312;
+}
+
+// The smallest piece a file is cut into for several connections (a stored
+// value below the settings range would cut a file into countless pieces).
+std::int64_t SmallestPiece(const GeneralSettings& general) {
+    return std::max<std::int64_t>(general.MinPieceSize, GeneralSettings::kMinMinPieceSize);
 }
 
 }  // namespace
@@ -132,6 +139,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     bool whole = status == 200;
     bool multipart = false;  // its closing boundary stays unread
     bool wholeFile = whole;  // the body is the file from its first byte to its last
+    bool pieces = false;     // the rest comes over several connections
     std::int64_t bodyEnd = total;  // the local size at which this body ends, -1 unknown
     if (status == 206) {
         // The range comes from the answer, or from the head of its one part.
@@ -171,6 +179,12 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         bodyEnd = range.last + 1;
         wholeFile = range.first == 0 && range.complete == bodyEnd;
         writes_.SetTotalSize(total = range.complete != -1 ? range.complete : bodyEnd);
+        // The whole file in one answer that gives its length: the rest may
+        // come over several connections.
+        const GeneralSettings& general = run_.General();
+        const std::int64_t minPiece = SmallestPiece(general);
+        pieces = general.Connections > 1 && !multipart && !chunked && local == 0 && wholeFile &&
+                 total >= 2 * minPiece;
         if (!whole) run_.SetState(local != 0 ? kStateHalvo : kStateDownload);
     }
     if (whole) {
@@ -191,6 +205,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     if (headers_.GetSystemTime("Last-Modified", modified)) writes_.SetFileTime(modified);
     writes_.MarkTransferStart();
     if (run_.StopRequested()) return Outcome::Stopped;
+    if (pieces) return Pieces(total);
 
     const std::int64_t expectedTotal = record_.GetTotalSize();
     http_.SetDataLeft(expectedTotal == -1 ? -1 : std::max<std::int64_t>(expectedTotal - record_.GetLocalSize(), 0));
@@ -262,6 +277,42 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     return Outcome::End;
 }
 
+CHttpProcedure::Outcome CHttpProcedure::Pieces(std::int64_t total) {
+    const GeneralSettings& general = run_.General();
+    const int connections = std::clamp(general.Connections, 1, GeneralSettings::kMaxConnections);
+    CPieceDownload download(run_, url_, [this](CHttp& http) { PrepareConnection(http); });
+    const CPieceDownload::Result result =
+        download.Run(http_, total, record_.GetValidator(), connections, SmallestPiece(general));
+    record_.LogSummary(log_);
+    switch (result) {
+    case CPieceDownload::Result::Ok:
+        run_.End(CWorker::Ending::Ok, 1025);
+        return Outcome::End;
+    case CPieceDownload::Result::Stopped:
+        return Outcome::Stopped;
+    case CPieceDownload::Result::OtherVersion:
+        writes_.SetValidator({});
+        return Outcome::Retry;
+    case CPieceDownload::Result::Fatal:
+        break;
+    }
+    return Outcome::Fatal;
+}
+
+void CHttpProcedure::PrepareConnection(CHttp& http) const {
+    const HttpSettings settings = record_.GetHttp();
+    http.SetTlsTrust(TlsTrust{settings.CaFile, settings.CaFolder});
+    http.proxy = http_.proxy;
+    http.proxyAuthorization = http_.proxyAuthorization;
+    http.authorization = http_.authorization;
+    http.userAgent = http_.userAgent;
+    http.accept = http_.accept;
+    http.cookie = http_.cookie;
+    http.pragma = http_.pragma;
+    http.referer = http_.referer;
+    http.version = http_.version;
+}
+
 bool CHttpProcedure::StartFromTheBeginning() {
     if (record_.GetGeneral().NoOverWrite) {
         log_.AddTextId(1019, kindError);
@@ -275,6 +326,7 @@ bool CHttpProcedure::StartFromTheBeginning() {
 CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) {
     bool repeated416 = false;
     for (;;) {
+        url_ = url;
         run_.BeginRequest();
         if (!writes_.LocalFileOpen()) {
             run_.ReportError(0, "LocalFileOpen");
@@ -302,7 +354,8 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             log_.AddFormatId(1017, kindInfo, static_cast<long long>(local));
             http_.SetRange(record_.LocalFile().RangeStart(), -1);
             http_.ifRange = validator;
-        } else if (record_.GetResumeMode() == kResumeUnknown) {
+        } else if (record_.GetResumeMode() == kResumeUnknown || run_.General().Connections > 1) {
+            // A range answer shows that the server cuts the file into pieces.
             http_.SetRange(0, -1);
         }
         if (run_.StopRequested()) return Outcome::Stopped;

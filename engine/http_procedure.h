@@ -38,6 +38,10 @@ private:
     // knownTotal: the full length as an earlier answer of this call gave it
     // (<= 0 unknown).
     Outcome Body(int status, std::int64_t knownTotal);
+    // The rest of a whole-file 206 over several connections (engine/pieces/).
+    Outcome Pieces(std::int64_t total);
+    // A new connection of the pieces asks as http_ does.
+    void PrepareConnection(CHttp& http) const;
     // The local file is cut to nothing for a download from the first byte;
     // false (logged) when NoOverWrite forbids that.
     bool StartFromTheBeginning();
@@ -61,4 +65,6 @@ private:
     // Set for a whole answer (200) to a request whose If-Range named the
     // version of the local file: the server has another version now.
     bool otherVersion_ = false;
+    // The address the current attempt asks (set by Attempt).
+    std::string url_;
 };

@@ -55,11 +55,6 @@ int LoginQuestion::Wait(const platform::Event* stop, std::string& user, std::str
     return 1;
 }
 
-int IUserInterface::EditDownloadProperties(CDownload&) { return 0; }
-void IUserInterface::ToggleLogWindow(CDownload&) {}
-void IUserInterface::ShellOpen(const std::string&, const std::string&) {}
-bool IUserInterface::ReadClipboard(std::string&) { return false; }
-
 void HeadlessUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {
     question->Answer(false, {}, {});
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The core's way to the user interface. The wx layer implements it by
-// marshalling to the UI thread; the console front end and tests have their
-// own. Nothing here may block a worker for long: a question a worker asks is
+// The core's way to the user interface: notices of changed rows, questions,
+// messages and the login question. The wx layer implements it by marshalling
+// to the UI thread; the console front end and tests have their own. The core
+// opens no window of its own: the window shows property sheets, log windows
+// and files. Nothing here may block a worker for long: a question a worker asks is
 // answered through a LoginQuestion it waits on, so a stop request ends the wait.
 
 #include <cstdint>
@@ -12,8 +14,6 @@
 #include "engine/download_id.h"
 #include "platform/event.h"
 #include "platform/service_slot.h"
-
-class CDownload;
 
 // One login question of a worker ("Access denied" dialog). The UI fills in the
 // answer from any thread; the first answer counts.
@@ -64,17 +64,6 @@ public:
     virtual void ShowMessage(const std::string& text, bool error) = 0;
     // Shows the login dialog for the question and answers it (now or later).
     virtual void AskLogin(std::shared_ptr<LoginQuestion> question) = 0;
-
-    // The per-download property sheet; 1 on OK (the sheet stored its values).
-    virtual int EditDownloadProperties(CDownload& download);
-    // Opens or closes the download's log window.
-    virtual void ToggleLogWindow(CDownload& download);
-    // The desktop's handler: verb "open" (a file) or "explore" (a folder).
-    virtual void ShellOpen(const std::string& path, const std::string& verb);
-    // The clipboard's text for a paste: the address of a URL format when one is
-    // offered, else the plain text (empty when there is none). False when the
-    // clipboard cannot be opened.
-    virtual bool ReadClipboard(std::string& text);
 };
 
 // Answers No and Cancel, shows nothing, posts nothing.

@@ -118,3 +118,18 @@ int CWorkerWrites::SettleLocalFile(int status, const CHttpHeaders& headers) {
 int CWorkerWrites::VerifyChecksum() { return r_.checksum_.Verify(r_, &w_); }
 
 void CWorkerWrites::AnnounceChecksum(const Checksum& sum) { r_.checksum_.Announce(r_, sum, &w_); }
+
+std::string CWorkerWrites::BeginPieces() { return r_.localFile_.BeginPieces(&w_); }
+
+void CWorkerWrites::SetPieceProgress(std::int64_t bytes) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+        if (w_.Killed()) return;
+        if (r_.localSize_.load() == bytes) return;
+        r_.localSize_ = bytes;
+        r_.lastActivity_ = r_.Now();
+    }
+    UpdateView();
+}
+
+int CWorkerWrites::EndPieces(std::int64_t total) { return r_.localFile_.EndPieces(total, &w_); }

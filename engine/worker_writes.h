@@ -65,6 +65,17 @@ public:
     int AdoptServerFileName(const std::string& disposition);
     int SettleLocalFile(int status, const CHttpHeaders& headers);
 
+    // ---- a file fetched in pieces (engine/pieces/)
+    // The open file, still empty, is closed and removed: the data goes to a
+    // part file beside it until every byte is there. Its path stays claimed.
+    // The final path, or "" when the open file is not this download's empty one.
+    std::string BeginPieces();
+    // The row's downloaded size while pieces are fetched: bytes on disk.
+    void SetPieceProgress(std::int64_t bytes);
+    // The whole file is now under the final path: opened again as the
+    // download's own, of length total. 0 (logged) when it cannot be opened.
+    int EndPieces(std::int64_t total);
+
     // ---- the checksum (engine/download_checksum.cpp)
     // At the end of a complete transfer: 1 when no sum is wanted or the file
     // has it (logged); 0 when it has another, or could not be hashed (logged

@@ -115,6 +115,7 @@ public:
     const SessionSettings& Settings() const { return settings_; }
     // Milliseconds every wait may last.
     void SetTimeout(unsigned milliseconds) { settings_.timeout = milliseconds; }
+    void SetStopEvent(platform::Event* stop) { settings_.stopEvent = stop; }
     void SetDeadline(std::int64_t monotonicMs) { settings_.deadlineMs = monotonicMs; }
     void SetBeforeBlockingWait(std::function<void()> call) { settings_.beforeBlockingWait = std::move(call); }
     void SetReceiveClock(std::atomic<std::time_t>* clock) { settings_.receiveClock = clock; }

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "engine/download.h"
-#include "queue/halvo_doc.h"
+#include "queue/document_settings.h"
 #include "text/paths.h"
 
 namespace {
@@ -31,16 +31,12 @@ std::string StartupStoreIn(const std::string& stored, const std::string& downloa
     return AbsoluteStoreIn(stored, home);
 }
 
-std::string CHalvoDoc::NewDownloadBase() const {
-    std::string folder;
-    {
-        std::lock_guard<std::mutex> lock(settingsMutex_);
-        folder = m_UrlSettings.StoreIn;
-    }
+std::string CDocumentSettings::NewDownloadBase() const {
+    const std::string folder = GetUrlSettings().StoreIn;  // also asked by workers
     return IsAbsoluteFolder(folder) ? WithSeparator(folder) : FullPath(".") + "/";
 }
 
-void CHalvoDoc::MakeFolderAbsolute(CDownload& download) {
+void CDocumentSettings::MakeFolderAbsolute(CDownload& download) {
     CDownloadRecord& record = download.Record();
     const std::string folder = record.GetUrlSettings().StoreIn;
     if (IsAbsoluteFolder(folder)) return;
@@ -49,13 +45,8 @@ void CHalvoDoc::MakeFolderAbsolute(CDownload& download) {
     record.SetUrl();
 }
 
-void CHalvoDoc::RememberFolder(const std::string& folder) {
+void CDocumentSettings::RememberFolder(const std::string& folder) {
     if (!IsAbsoluteFolder(folder)) return;
-    UrlSettings url;
-    {
-        std::lock_guard<std::mutex> lock(settingsMutex_);
-        m_UrlSettings.StoreIn = WithSeparator(folder);
-        url = m_UrlSettings;
-    }
-    url.Save();
+    ChangeSettings([&](ProgramWideSettings& settings) { settings.url.StoreIn = WithSeparator(folder); });
+    Settings().url.Save();
 }

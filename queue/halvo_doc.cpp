@@ -6,6 +6,7 @@
 
 #include "engine/download.h"
 #include "engine/engine_context.h"
+#include "engine/file_url.h"
 #include "engine/state_changes.h"
 #include "engine/sound_event.h"
 #include "engine/user_interface.h"
@@ -24,8 +25,6 @@ namespace {
 std::atomic<CHalvoDoc*> g_doc{nullptr};
 
 
-std::time_t Now() { return platform::GetClock().Now(); }
-
 }  // namespace
 
 CHalvoDoc* GetHalvoDoc() { return g_doc.load(); }
@@ -35,23 +34,7 @@ CHalvoDoc::CHalvoDoc() {
     g_doc.store(this);
     SetDownloadDocument(this);
     view_ = nullptr;
-    m_GeneralSettings.Load();
-    m_UrlSettings.Load();
-    m_FtpSettings.Load();
-    m_ProxySettings.Load();
-    m_ProgramSettings.Load();
-    m_LogSettings.Load();
-    m_LimitSettings.Load();
-    m_MonitorSettings.Load();
-    m_HttpSettings.Load();
-    m_ColumnSettings.Load();
     modified_ = 1;
-    lastSaveTime_ = Now();
-    lastActiveTime_ = lastSaveTime_;
-    focused_ = nullptr;
-    previousActiveCount_ = 0;
-    trafficMode_ = 2;
-    totalAtPreviousTick_ = GetTotalBytesReceived();
     // The program starts in high priority, which has no limit: a first
     // allowance of 100000 bytes would throttle the first second of every run.
     SetTrafficAllowance(-1);
@@ -60,11 +43,10 @@ CHalvoDoc::CHalvoDoc() {
 CHalvoDoc::~CHalvoDoc() {
     DocTraceScope trace(8, "CHalvoDoc::~CHalvoDoc");
     ClearSlotFreedListener(this);
-    if (saveSettingsOnExit_) SaveAllSettings();
-    PlaySoundEventIfEnabled(m_ProgramSettings, "HalvoExit");
+    PlaySoundEventIfEnabled(Settings().program, "HalvoExit");
     StopWorkers();
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
-    SetPathName({});
+    file_.SetPathName({});
     // Every wait of a worker watches its stop, so the killed ones end at once;
     // none is left running past the document.
     if (!worker_reaper::JoinAll(std::chrono::seconds(10)))
@@ -83,45 +65,6 @@ void CHalvoDoc::StopWorkers() {
     while (GetActiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
-
-void CHalvoDoc::SaveAllSettings() const {
-    m_GeneralSettings.Save();
-    m_UrlSettings.Save();
-    m_FtpSettings.Save();
-    m_ProxySettings.Save();
-    m_ProgramSettings.Save();
-    m_LogSettings.Save();
-    m_LimitSettings.Save();
-    m_MonitorSettings.Save();
-    m_HttpSettings.Save();
-    m_ColumnSettings.Save();
-}
-
-DownloadSettingsBlock CHalvoDoc::ProgramWideBlock() const {
-    std::lock_guard<std::mutex> lock(settingsMutex_);
-    DownloadSettingsBlock block;
-    block.url = m_UrlSettings;
-    block.general = m_GeneralSettings;
-    block.ftp = m_FtpSettings;
-    block.proxy = m_ProxySettings;
-    block.http = m_HttpSettings;
-    return block;
-}
-
-#define HALVO_SETTINGS_COPY(Type, member)                   \
-    Type CHalvoDoc::Get##Type() const {                     \
-        std::lock_guard<std::mutex> lock(settingsMutex_);   \
-        return member;                                      \
-    }
-HALVO_SETTINGS_COPY(GeneralSettings, m_GeneralSettings)
-HALVO_SETTINGS_COPY(UrlSettings, m_UrlSettings)
-HALVO_SETTINGS_COPY(FtpSettings, m_FtpSettings)
-HALVO_SETTINGS_COPY(ProxySettings, m_ProxySettings)
-HALVO_SETTINGS_COPY(HttpSettings, m_HttpSettings)
-HALVO_SETTINGS_COPY(ProgramSettings, m_ProgramSettings)
-HALVO_SETTINGS_COPY(LogSettings, m_LogSettings)
-HALVO_SETTINGS_COPY(ColumnSettings, m_ColumnSettings)
-#undef HALVO_SETTINGS_COPY
 
 int CHalvoDoc::GetCount() const {
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
@@ -188,7 +131,11 @@ int CHalvoDoc::FindUrl(std::string_view url) const {
 int CHalvoDoc::NewDownload(const char* url) {
     DocTraceScope trace(8, "CHalvoDoc::NewDownload(LPCSTR)");
     if (!url || FindUrl(url) >= 0) return trace.Result(0);
-    return trace.Result(NewDownload(new CDownload(url)));
+    return trace.Result(AddDownload(NewDownloadSettings(url)));
+}
+
+int CHalvoDoc::AddDownload(const DownloadSettingsBlock& settings) {
+    return NewDownload(new CDownload(nullptr, nullptr, &settings));
 }
 
 int CHalvoDoc::NewDownload(CDownload* download) {
@@ -222,8 +169,7 @@ void CHalvoDoc::DeleteDownload(int index) {
     DocTraceScope trace(8, "CHalvoDoc::DeleteDownload");
     std::unique_ptr<CDownload> d = TakeDownload(index);
     if (!d) return;
-    // The focus pointer must not outlive its download.
-    if (focused_ == d.get()) focused_ = nullptr;
+    commands_.Forget(d->GetId());
     rows_.Forget(d->GetId());
     // Destroyed outside the list lock: a worker being stopped may still be
     // adding downloads of its own.
@@ -258,170 +204,23 @@ int CHalvoDoc::GetActiveCount() const {
 bool CHalvoDoc::CanStart() const {
     DocTraceScope trace(8, "CHalvoDoc::CanStart");
     // Also asked by workers (a download queued by FTP expansion).
-    int maxActive;
-    {
-        std::lock_guard<std::mutex> lock(settingsMutex_);
-        maxActive = m_LimitSettings.MaxActive;
-    }
-    return trace.Result(GetActiveCount() < maxActive ? 1 : 0) != 0;
+    return trace.Result(GetActiveCount() < MaxActive() ? 1 : 0) != 0;
 }
 
-void CHalvoDoc::GetStates() {
-    DocTraceScope trace(9, "CHalvoDoc::GetStates");
-    if (!view_ || !view_->IsSelectionChanged()) return;
-    view_->ClearSelectionChanged();
-    focused_ = nullptr;
-    for (int row = GetCount() - 1; row >= 0; --row) {
-        CDownload* d = GetDownload(row);
-        if (!d) continue;
-        rows_.SetSelected(d->GetId(), view_->IsRowSelected(row));
-        if (view_->IsRowFocused(row)) focused_ = d;
-    }
-}
-
-int CHalvoDoc::Start(int flag, bool controlHeld) {
-    DocTraceScope trace(9, "CHalvoDoc::Start");
-    int running = GetActiveCount();
-    GetStates();
-    int count = 0;
-    for (int i = 0, n = GetCount(); i < n; ++i) {
-        CDownload* d = GetDownload(i);
-        if (!d || !rows_.IsSelected(d->GetId())) continue;
-        const int state = d->GetState();
-        const bool active = d->Record().IsActive();
-        if (!((!active && state != kStateWaitingInQueue) ||
-              (controlHeld && state == kStateWaitingInQueue)))
-            continue;
-        if (flag) {
-            if (running < m_LimitSettings.MaxActive || controlHeld) {
-                d->Start();
-                ++running;
-            } else {
-                d->SetState(kStateWaitingInQueue);
-            }
-        }
-        ++count;
-    }
-    return trace.Result(count);
-}
-
-int CHalvoDoc::Pause(int flag) {
-    DocTraceScope trace(9, "CHalvoDoc::Pause");
-    GetStates();
-    int count = 0;
-    for (int i = 0, n = GetCount(); i < n; ++i) {
-        CDownload* d = GetDownload(i);
-        if (!d || !rows_.IsSelected(d->GetId())) continue;
-        if (!d->Record().IsActive() && d->GetState() != kStateWaitingInQueue) continue;
-        if (flag) d->Pause();
-        ++count;
-    }
-    return trace.Result(count);
-}
-
-int CHalvoDoc::DeleteWhere(int flag, bool shiftHeld, const std::function<bool(const CDownload&)>& chosen) {
-    DocTraceScope trace(9, "CHalvoDoc::Delete");
-    int count = 0;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        CDownload* d = GetDownload(i);
-        if (d && chosen(*d)) ++count;
-    }
-    if (!flag || count == 0) return trace.Result(count);
-
-    if (!shiftHeld && !AskYesNo(LoadText(1055))) return trace.Result(0);
-    if (view_) view_->SetRedraw(false);
-    count = 0;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        CDownload* d = GetDownload(i);
-        if (!d || !chosen(*d)) continue;
-        ++count;
-        DeleteDownload(i);
-    }
-    if (view_) {
-        view_->SetRedraw(true);
-        view_->InvalidateAll();
-    }
-    return trace.Result(count);
-}
-
-int CHalvoDoc::Delete(int flag, bool shiftHeld) {
-    GetStates();
-    return DeleteWhere(flag, shiftHeld, [this](const CDownload& d) { return rows_.IsSelected(d.GetId()); });
-}
-
-int CHalvoDoc::DeleteSuccessful(int flag, bool shiftHeld) {
-    GetStates();
-    return DeleteWhere(flag, shiftHeld, [](const CDownload& d) { return d.GetState() == kStateOk; });
-}
-
-int CHalvoDoc::Setup(int flag) {
+int CHalvoDoc::ChangeDownload(DownloadId id, const DownloadSettingsBlock& settings) {
     DocTraceScope trace(9, "CHalvoDoc::Setup");
-    GetStates();
-    if (!focused_) return trace.Result(0);
-    if (flag && focused_->Properties()) {
-        rows_.ResetTexts(focused_->GetId());
-        tickWatch_.LookAgain();  // its own settings may have changed
-        std::lock_guard<std::recursive_mutex> lock(listMutex_);
-        UnindexUrl(focused_->GetId());  // the sheet may have changed the address
-        IndexUrl(focused_);
+    CDownload* d = FindById(id);
+    if (!d) return trace.Result(0);
+    d->Record().SetSettingsBlock(settings);
+    if (!d->Record().IsActive()) {
+        d->SetUrl();
+        if (d->GetGeneral().AutoStart) d->Queue();
     }
+    SetModifiedFlag(1);
+    d->UpdateView();
+    rows_.ResetTexts(id);
+    std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    UnindexUrl(id);  // the sheet may have changed the address
+    IndexUrl(d);
     return trace.Result(1);
-}
-
-int CHalvoDoc::ViewLog(int flag) {
-    DocTraceScope trace(9, "CHalvoDoc::ViewLog");
-    GetStates();
-    int count = 0;
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        CDownload* d = GetDownload(i);
-        if (!d || !rows_.IsSelected(d->GetId())) continue;
-        if (flag) d->ViewLog();
-        ++count;
-    }
-    return trace.Result(count);
-}
-
-int CHalvoDoc::DownloadOpen(int flag) {
-    DocTraceScope trace(9, "CHalvoDoc::DownloadOpen");
-    GetStates();
-    if (!focused_ || focused_->GetState() != kStateOk) return trace.Result(0);
-    if (flag) focused_->OpenFile();
-    return trace.Result(1);
-}
-
-int CHalvoDoc::DownloadGoto(int flag) {
-    DocTraceScope trace(9, "CHalvoDoc::DownloadGoto");
-    GetStates();
-    if (!focused_) return trace.Result(0);
-    if (flag) focused_->OpenFolder();
-    return trace.Result(1);
-}
-
-void CHalvoDoc::AutoSave() {
-    DocTraceScope trace(8, "CHalvoDoc::AutoSave");
-    if (IsModified() && !pathName_.empty()) OnSaveDocument(pathName_);
-    lastSaveTime_ = Now();
-}
-
-bool CHalvoDoc::CanCloseFrame() {
-    DocTraceScope trace(8, "CHalvoDoc::CanCloseFrame");
-    if (m_ProgramSettings.AutoSave) AutoSave();
-    return trace.Result(IsModified() ? 0 : 1) != 0;
-}
-
-void CHalvoDoc::SetTitle(const std::string& title) {
-    DocTraceScope trace(8, "CHalvoDoc::SetTitle");
-    title_ = title;
-    if (view_) {
-        view_->SetTrayIcon(154);
-        view_->SetTrayTooltip(FormatRuntime(LoadText(154).c_str(), title_.c_str()));
-    }
-}
-
-bool CHalvoDoc::OnNewDocument() {
-    DocTraceScope trace(8, "CHalvoDoc::OnNewDocument");
-    DeleteContents();
-    SetPathName({});
-    SetModifiedFlag(0);
-    return trace.Result(1) != 0;
 }

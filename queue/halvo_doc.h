@@ -1,7 +1,9 @@
 #pragma once
-// The queue document: the ordered list of downloads with the program-wide
-// settings, the commands on the selection, the one-second scheduler tick and
-// the queue files. Exactly one exists while the program runs (GetHalvoDoc).
+// The queue document: the ordered list of downloads, with the program-wide
+// settings (CDocumentSettings), the commands on the selection
+// (CSelectionCommands), the clipboard and drops (CUrlIntake), the one-second
+// scheduler tick (CScheduler) and the queue's file (CQueueFile) beside it.
+// Exactly one exists while the program runs (GetHalvoDoc).
 //
 // Threads: everything runs on the thread that owns the document (the UI
 // thread, or halvo-get's main loop), except that workers may append downloads
@@ -20,62 +22,28 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/download_document.h"
+#include "queue/document_settings.h"
 #include "queue/queue_text.h"
 #include "queue/row_model.h"
-#include "queue/save_schedule.h"
-#include "queue/tick_watch.h"
+#include "queue/queue_file.h"
+#include "queue/scheduler.h"
+#include "queue/selection_commands.h"
+#include "queue/url_intake.h"
 #include "settings/settings_groups.h"
 
 class CDownload;
-class IOptionsSheet;
+struct OptionsPages;
 class IQueueView;
 
-class CHalvoDoc : public IDownloadDocument {
+class CHalvoDoc : public CDocumentSettings {
 public:
-    // Sets the process-wide pointer, loads the ten groups, sets the allowance.
+    // Sets the process-wide pointer and the allowance (the groups are loaded).
     CHalvoDoc();
-    // Saves the ten groups (unless switched off), plays "HalvoExit", destroys
-    // every download, clears the pointer.
+    // Plays "HalvoExit", destroys every download, clears the pointer (then
+    // the groups are saved, unless switched off).
     ~CHalvoDoc() override;
     CHalvoDoc(const CHalvoDoc&) = delete;
     CHalvoDoc& operator=(const CHalvoDoc&) = delete;
-
-    // The program-wide settings, also the initial values of new downloads.
-    // Read freely on the document's thread; changed there only inside
-    // ChangeSettings, since workers read copies at any time.
-    GeneralSettings m_GeneralSettings;
-    UrlSettings m_UrlSettings;
-    FtpSettings m_FtpSettings;
-    ProxySettings m_ProxySettings;
-    ProgramSettings m_ProgramSettings;
-    LogSettings m_LogSettings;
-    LimitSettings m_LimitSettings;
-    MonitorSettings m_MonitorSettings;
-    HttpSettings m_HttpSettings;
-    ColumnSettings m_ColumnSettings;
-    template <class F>
-    void ChangeSettings(F change) {
-        std::lock_guard<std::mutex> lock(settingsMutex_);
-        change();
-        NoteSettingsChanged();
-        tickWatch_.LookAgain();
-    }
-    void SaveAllSettings() const;
-    // halvo-get runs with values of its own and leaves the user's store alone.
-    void SetSaveSettingsOnExit(bool on) { saveSettingsOnExit_ = on; }
-    // The five travelling groups, as a new download or a queue block starts from.
-    DownloadSettingsBlock ProgramWideBlock() const;
-
-    // --- what a download reads of its document (copies, under the guard)
-    GeneralSettings GetGeneralSettings() const override;
-    UrlSettings GetUrlSettings() const override;
-    FtpSettings GetFtpSettings() const override;
-    ProxySettings GetProxySettings() const override;
-    HttpSettings GetHttpSettings() const override;
-    ProgramSettings GetProgramSettings() const override;
-    LogSettings GetLogSettings() const override;
-    ColumnSettings GetColumnSettings() const override;
 
     // --- the list
     int GetCount() const;
@@ -87,15 +55,16 @@ public:
     // Its index, or -1 when gone; hint (the row it was last seen at) is tried
     // first, so a view that keeps its rows' hints finds most in one step.
     int IndexOf(DownloadId id, int hint = -1) const;
+    // A new download of this address unless one has it already.
     int NewDownload(const char* url);
+    // A new download of these settings (its address among them), at the end
+    // of the list, started when its AutoStart says so. 1 when added.
+    int AddDownload(const DownloadSettingsBlock& settings);
     int NewDownload(CDownload* download) override;  // takes ownership
-    // Folder rules (download_folder.cpp): a download's empty or relative
-    // folder is made absolute below the program-wide folder (the current
-    // folder while that is not absolute) when it is added; a folder chosen
-    // with Browse is the program-wide folder from then on, and stored.
-    void MakeFolderAbsolute(CDownload& download);
-    std::string NewDownloadBase() const;
-    void RememberFolder(const std::string& folder);
+    // The settings of a download as its property sheet changed them: taken;
+    // one that does not run takes its address anew and starts when its
+    // AutoStart says so. 0 when the download is gone.
+    int ChangeDownload(DownloadId id, const DownloadSettingsBlock& settings);
     int FindUrl(std::string_view url) const override;
     void DeleteDownload(int index);
     void DeleteContents();
@@ -106,78 +75,28 @@ public:
     int GetActiveCount() const override;
     bool CanStart() const override;
 
-    // --- commands: flag 0 counts, flag 1 acts; both give the count
-    void GetStates();
-    // Deletes the downloads chosen picks (after asking, unless shiftHeld).
-    int DeleteWhere(int flag, bool shiftHeld, const std::function<bool(const CDownload&)>& chosen);
-    int Start(int flag, bool controlHeld);
-    int Pause(int flag);
-    int Delete(int flag, bool shiftHeld);
-    int DeleteSuccessful(int flag, bool shiftHeld);
-    int Setup(int flag);
-    int ViewLog(int flag);
-    int DownloadOpen(int flag);
-    int DownloadGoto(int flag);
-    CDownload* GetFocused() const { return focused_; }
-    // "&Options": the options dialog over copies of the program-wide groups;
-    // on OK they are taken, saved and applied. 1 when the user confirmed.
-    int OnOptions(IOptionsSheet& sheet);
+    // The commands on the selection of the view (Start, Pause, Delete ...).
+    CSelectionCommands& Commands() { return commands_; }
+    // "&Options": the pages of the options dialog filled from copies of the
+    // program-wide groups; the window shows them, and on OK the document
+    // takes, saves and applies what the user confirmed.
+    void OptionsToEdit(OptionsPages& pages);
+    void TakeOptions(OptionsPages& pages);
 
-    // --- clipboard: the address on it as a new download (Paste URL, the
-    // monitor with checkExtensions). 1 when it passed every test.
-    int Paste(int add, int checkExtensions);
-    // A text dropped on the list: 1 when it is an address of a file (added,
-    // or its sheet cancelled), 0 when it is refused.
-    int DropUrl(const std::string& text);
+    // The clipboard and drops as sources of new downloads.
+    CUrlIntake& Intake() { return intake_; }
+    // The scheduler tick, once a second, and the traffic mode.
+    CScheduler& Scheduler() { return scheduler_; }
 
-    // --- the scheduler tick, once a second
-    int TimerProcess();
-    // Between ticks, after a worker ended (the view is told by
-    // PostSlotFreed): the downloads waiting in the queue are started in its
-    // order while fewer than MaxActive run. Nothing else of the tick (the
-    // allowance, the exit rules, saving) runs here.
-    void StartWaiting();
-    int GetTrafficMode() const { return trafficMode_; }
-    // Takes effect at once: a limited mode starts with one second's worth.
-    void SetTrafficMode(int mode);
-    // Bytes received during the last tick (the status bar's speed).
-    std::int64_t GetLastTickBytes() const { return lastTickBytes_; }
-
-    // --- queue files
-    // folder: the queue file's, below which its empty and relative download
-    // folders are resolved (empty: below NewDownloadBase()).
-    bool LoadQueue(std::string_view text, const std::string& folder = std::string());
-    // True when the last LoadQueue left something of its text out: a block
-    // cut off before its address, or invalid lines the user chose to skip.
-    // Saving over that file would lose what was left out.
-    bool LastLoadLeftSomethingOut() const { return loadLeftOut_; }
-    // The queue text of the whole list, handed to write in pieces of about
-    // kSavePiece bytes, so that a long queue is never held whole as text.
-    // false when write refused a piece.
-    static constexpr std::size_t kSavePiece = 256 * 1024;
-    bool SaveQueue(const std::function<bool(std::string_view piece)>& write);
-    bool OnOpenDocument(const std::string& path);
-    bool OnSaveDocument(const std::string& path);
-    // Merges a queue file into the open queue; false when it could not be read.
-    bool MergeFile(const std::string& path);
-    bool ImportList(const std::string& path);
-    void AutoSave();
-    // When a change is saved (TimerProcess saves it at the next tick).
-    CSaveSchedule& SaveSchedule() { return saveSchedule_; }
-    // Auto-saves when asked to; true when nothing unsaved is left (otherwise
-    // the frame asks the user).
-    bool CanCloseFrame();
-    bool OnNewDocument();
+    // The queue's file: load, save, merge, import, its name.
+    CQueueFile& File() { return file_; }
+    const CQueueFile& File() const { return file_; }
 
     // --- document state
     int IsModified() const { return modified_.load(std::memory_order_acquire); }
     void SetModifiedFlag(int modified = 1) override { modified_.store(modified, std::memory_order_release); }
-    const std::string& GetPathName() const { return pathName_; }
-    // No download writes into the file of this name (queue_file.cpp).
-    void SetPathName(const std::string& path);
-    const std::string& GetTitle() const { return title_; }
-    void SetTitle(const std::string& title);
-    std::time_t GetLastSaveTime() const { return lastSaveTime_; }
+    // Clears the flag, giving what it was (a save takes its snapshot after).
+    int TakeModifiedFlag() { return modified_.exchange(0, std::memory_order_acq_rel); }
 
     // The rows as the view shows them (selection, display cache, budgets).
     CRowModel& Rows() { return rows_; }
@@ -189,11 +108,8 @@ public:
 
 private:
     std::unique_ptr<CDownload> TakeDownload(int index);
-    void ExitRule(const char* traceText);
     void StopWorkers();
-    std::int64_t TrafficLimit() const;
 
-    mutable std::mutex settingsMutex_;
     mutable std::recursive_mutex listMutex_;
     std::vector<std::unique_ptr<CDownload>> downloads_;
     // listMutex_: the downloads by id, and by the hash of their address as
@@ -208,26 +124,12 @@ private:
     void UnindexUrl(DownloadId id);
     CRowModel rows_;
 
-    CDownload* focused_ = nullptr;
     IQueueView* view_ = nullptr;
-    int trafficMode_ = 2;
-    std::time_t lastSaveTime_ = 0;
-    CSaveSchedule saveSchedule_;
-    std::time_t lastActiveTime_ = 0;
-    int previousActiveCount_ = 0;
-    TickWatch tickWatch_;
-    // StartWaiting: set by a worker's end; the queue's index up to which no
-    // download waits (since the last tick, which goes back to the start).
-    std::atomic<bool> slotFreed_{false};
-    int waitingFrom_ = 0;
-    std::int64_t totalAtPreviousTick_ = 0;
-    std::int64_t lastTickBytes_ = 0;
     std::atomic<int> modified_{1};
-    std::string pathName_;
-    bool loadLeftOut_ = false;
-    bool loadResolvedFolders_ = false;  // the last load made relative folders absolute
-    std::string title_;
-    bool saveSettingsOnExit_ = true;
+    CQueueFile file_{*this};
+    CSelectionCommands commands_{*this};
+    CScheduler scheduler_{*this};
+    CUrlIntake intake_{*this};
 };
 
 // The process-wide document, or nullptr when none exists.

@@ -2,53 +2,57 @@
 // the options dialog, applied and saved on OK, left alone on Cancel.
 #include "queue/doc_trace.h"
 #include "queue/halvo_doc.h"
-#include "queue/options_sheet.h"
 #include "queue/queue_view.h"
 #include "settings/options_pages.h"
 
-int CHalvoDoc::OnOptions(IOptionsSheet& sheet) {
-    DocTraceScope trace(8, "CHalvoDoc::OnOptions()");
+namespace {
 
+// Each page that edits one settings record, with that record: filled from
+// it before the dialog and stored back into it on OK.
+template <class Settings, class Visit>
+void EachPage(OptionsPages& pages, Settings& settings, Visit&& visit) {
+    visit(pages.program, settings.program);
+    visit(pages.monitor, settings.monitor);
+    visit(pages.limits, settings.limits);
+    visit(pages.url, settings.url);
+    visit(pages.general, settings.general);
+    visit(pages.proxy, settings.proxy);
+    visit(pages.ftp, settings.ftp);
+    visit(pages.http, settings.http);
+    visit(pages.columns, settings.columns);
+}
+
+}  // namespace
+
+void CHalvoDoc::OptionsToEdit(OptionsPages& pages) {
+    DocTraceScope trace(8, "CHalvoDoc::OnOptions()");
     // The widths the user dragged belong to the record the Columns page edits.
     if (view_) view_->SaveColumnWidths();
-    const ColumnSettings columnsBefore = m_ColumnSettings;
     TraceSettings traceSettings;
     traceSettings.Load();
-
-    OptionsPages pages;
-    // Each page that edits one settings record, with that record: filled
-    // from it before the dialog and stored back into it on OK.
-    const auto eachPage = [&](auto&& visit) {
-        visit(pages.program, m_ProgramSettings);
-        visit(pages.monitor, m_MonitorSettings);
-        visit(pages.limits, m_LimitSettings);
-        visit(pages.url, m_UrlSettings);
-        visit(pages.general, m_GeneralSettings);
-        visit(pages.proxy, m_ProxySettings);
-        visit(pages.ftp, m_FtpSettings);
-        visit(pages.http, m_HttpSettings);
-        visit(pages.columns, m_ColumnSettings);
-    };
-    eachPage([](auto& page, const auto& record) { page.Fill(record); });
+    EachPage(pages, Settings(), [](auto& page, const auto& record) { page.Fill(record); });
     // The log page edits the log settings and the trace switches together.
     LogPageValues logPage;
-    logPage.Fill(m_LogSettings, traceSettings);
+    logPage.Fill(Settings().log, traceSettings);
     pages.log.Fill(logPage);
+}
 
-    if (!sheet.ShowModal(pages)) return trace.Result(0);
-
+void CHalvoDoc::TakeOptions(OptionsPages& pages) {
+    DocTraceScope trace(8, "CHalvoDoc::OnOptions() OK");
+    const ColumnSettings columnsBefore = Settings().columns;
+    TraceSettings traceSettings;
+    traceSettings.Load();
     TraceSettings newTrace = traceSettings;
-    ChangeSettings([&] {
-        eachPage([](auto& page, auto& record) { page.Store(record); });
-        pages.log.Values().Store(m_LogSettings, newTrace);
+    ChangeSettings([&](ProgramWideSettings& settings) {
+        EachPage(pages, settings, [](auto& page, auto& record) { page.Store(record); });
+        pages.log.Values().Store(settings.log, newTrace);
     });
-    if (view_ && !(m_ColumnSettings == columnsBefore)) view_->RebuildColumns();
+    if (view_ && !(Settings().columns == columnsBefore)) view_->RebuildColumns();
     SaveAllSettings();
     if (!(newTrace == traceSettings)) newTrace.Save();
 
     // New limits hold from now on, not only from the next tick; the clipboard
     // monitor follows its switch. Everything else is read at its next use.
-    SetTrafficMode(trafficMode_);
-    if (view_) view_->SetClipboardMonitor(m_MonitorSettings.MonitorClipboard != 0);
-    return trace.Result(1);
+    scheduler_.SetTrafficMode(scheduler_.GetTrafficMode());
+    if (view_) view_->SetClipboardMonitor(Settings().monitor.MonitorClipboard != 0);
 }

@@ -1,4 +1,5 @@
-// Queue files and URL lists of the queue document.
+#include "queue/queue_file.h"
+
 #include <cerrno>
 
 #include "engine/download.h"
@@ -12,6 +13,7 @@
 #include "queue/doc_trace.h"
 #include "queue/download_folder.h"
 #include "queue/halvo_doc.h"
+#include "queue/queue_view.h"
 #include "queue/restart_state.h"
 #include "resources/strings.h"
 
@@ -62,25 +64,27 @@ private:
 
 }  // namespace
 
-void CHalvoDoc::SetPathName(const std::string& path) {
+CQueueFile::CQueueFile(CHalvoDoc& doc) : doc_(doc), lastSaveTime_(platform::GetClock().Now()) {}
+
+void CQueueFile::SetPathName(const std::string& path) {
     pathName_ = path;
     SetQueueFilePath(path);
 }
 
-bool CHalvoDoc::LoadQueue(std::string_view text, const std::string& folder) {
-    DocumentSink sink(*this, folder);
-    const bool read = ReadQueueText(text, ProgramWideBlock(), sink);
+bool CQueueFile::LoadQueue(std::string_view text, const std::string& folder) {
+    DocumentSink sink(doc_, folder);
+    const bool read = ReadQueueText(text, doc_.ProgramWideBlock(), sink);
     loadLeftOut_ = sink.leftOut;
     loadResolvedFolders_ = sink.foldersResolved;
     return read;
 }
 
-bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& write) {
+bool CQueueFile::SaveQueue(const std::function<bool(std::string_view piece)>& write) {
     std::string text;
     WriteQueueHeader(text);
     bool written = true;
-    for (int i = 0, n = GetCount(); i < n && written; ++i) {
-        CDownload* d = GetDownload(i);
+    for (int i = 0, n = doc_.GetCount(); i < n && written; ++i) {
+        CDownload* d = doc_.GetDownload(i);
         if (!d) break;
         WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
                         {d->Record().LocalFile().OwnLocalFileForQueue(), d->Record().GetValidator(), d->Record().GetShownCounters()});
@@ -94,8 +98,8 @@ bool CHalvoDoc::SaveQueue(const std::function<bool(std::string_view piece)>& wri
     return written && (text.empty() || write(text));
 }
 
-bool CHalvoDoc::OnOpenDocument(const std::string& path) {
-    DeleteContents();
+bool CQueueFile::OnOpenDocument(const std::string& path) {
+    doc_.DeleteContents();
     // Until the open succeeds nothing may be saved over the file: an old or
     // half-read queue would be lost.
     SetPathName({});
@@ -103,7 +107,7 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     if (!platform::ReadWholeFile(path, text)) return false;
     if (IsOldQueueFormat(text)) {
         ShowMessage(LoadText(2314), false);
-        SetModifiedFlag(0);
+        doc_.SetModifiedFlag(0);
         return false;
     }
     if (!LoadQueue(text, PathFolder(FullPath(path)))) return false;
@@ -117,22 +121,22 @@ bool CHalvoDoc::OnOpenDocument(const std::string& path) {
     return true;
 }
 
-bool CHalvoDoc::OnSaveDocument(const std::string& path) {
+bool CQueueFile::OnSaveDocument(const std::string& path) {
     // The flag is cleared before the snapshot, not after the write: a worker
     // that ends while the file is written marks the queue modified again, and
     // clearing afterwards would lose its final state from the next save.
-    const int wasModified = modified_.exchange(0, std::memory_order_acq_rel);
+    const int wasModified = doc_.TakeModifiedFlag();
     platform::AtomicFile file(path, kQueueFileMode);
     const bool written =
         SaveQueue([&file](std::string_view piece) { return file.Write(piece.data(), piece.size()); });
     if (!written || !file.Commit()) {
-        if (wasModified) SetModifiedFlag(1);
+        if (wasModified) doc_.SetModifiedFlag(1);
         return false;
     }
     return true;
 }
 
-bool CHalvoDoc::MergeFile(const std::string& path) {
+bool CQueueFile::MergeFile(const std::string& path) {
     std::string text;
     if (!platform::ReadWholeFile(path, text)) return false;
     if (IsOldQueueFormat(text)) {
@@ -142,7 +146,7 @@ bool CHalvoDoc::MergeFile(const std::string& path) {
     return LoadQueue(text, PathFolder(FullPath(path)));
 }
 
-bool CHalvoDoc::ImportList(const std::string& path) {
+bool CQueueFile::ImportList(const std::string& path) {
     DocTraceScope trace(8, "CHalvoDoc::ImportList");
     TraceFormat(1, kDocTraceTag, "Import list %s", kindInfo, path.c_str());
     std::string text;
@@ -152,4 +156,33 @@ bool CHalvoDoc::ImportList(const std::string& path) {
         return false;
     }
     return LoadQueue(text);
+}
+
+bool CQueueFile::OnNewDocument() {
+    DocTraceScope trace(8, "CHalvoDoc::OnNewDocument");
+    doc_.DeleteContents();
+    SetPathName({});
+    doc_.SetModifiedFlag(0);
+    return trace.Result(1) != 0;
+}
+
+void CQueueFile::AutoSave() {
+    DocTraceScope trace(8, "CHalvoDoc::AutoSave");
+    if (doc_.IsModified() && !pathName_.empty()) OnSaveDocument(pathName_);
+    lastSaveTime_ = platform::GetClock().Now();
+}
+
+bool CQueueFile::CanCloseFrame() {
+    DocTraceScope trace(8, "CHalvoDoc::CanCloseFrame");
+    if (doc_.Settings().program.AutoSave) AutoSave();
+    return trace.Result(doc_.IsModified() ? 0 : 1) != 0;
+}
+
+void CQueueFile::SetTitle(const std::string& title) {
+    DocTraceScope trace(8, "CHalvoDoc::SetTitle");
+    title_ = title;
+    if (IQueueView* view = doc_.GetView()) {
+        view->SetTrayIcon(154);
+        view->SetTrayTooltip(FormatRuntime(LoadText(154).c_str(), title_.c_str()));
+    }
 }

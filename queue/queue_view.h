@@ -34,7 +34,7 @@ public:
     virtual void SaveColumnWidths() {}
     virtual void RebuildColumns() {}
     // Any thread: a worker let go of its download. The view has the
-    // document's thread call CHalvoDoc::StartWaiting soon.
+    // document's thread call its scheduler's StartWaiting soon.
     virtual void PostSlotFreed() {}
     // The clipboard monitor follows its setting.
     virtual void SetClipboardMonitor(bool on) { (void)on; }

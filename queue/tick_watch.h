@@ -2,7 +2,7 @@
 // What the scheduler tick found at its last look over every download. It looks
 // over all of them again only when something could have changed what it found:
 // a download's state or worker (DownloadStateChanges), the number of downloads,
-// or the settings (LookAgain). In between it visits only the downloads that run,
+// or the settings, program-wide or a download's own (SettingsGeneration). In between it visits only the downloads that run,
 // and those that wait only while a slot is free, so the tick of an idle queue
 // costs the same at any length.
 
@@ -12,12 +12,13 @@
 #include "engine/download_id.h"
 
 struct TickWatch {
-    bool Stale(std::uint64_t stateChanges, int count) const {
-        return lookAgain || stateChanges != seenChanges || count != seenCount;
+    bool Stale(std::uint64_t stateChanges, std::uint64_t settings, int count) const {
+        return lookAgain || stateChanges != seenChanges || settings != seenSettings || count != seenCount;
     }
     void LookAgain() { lookAgain = true; }
 
     std::uint64_t seenChanges = 0;
+    std::uint64_t seenSettings = 0;
     int seenCount = -1;
     bool lookAgain = true;
     // With a worker, and waiting for a slot, in the order of the queue.

@@ -28,6 +28,8 @@ constexpr DialogItem kGeneral[] = {
     {1034, "Use &hidden atribute for partially downloaded files"},
     {1012, "Delete from &queue after succesfull download"},
     {L(1078), "&Block size, b"},
+    {L(1080), "&Connections per file"},
+    {L(1081), "S&mallest piece, b"},
 };
 
 constexpr DialogItem kProxy[] = {

@@ -144,6 +144,11 @@ constexpr StringEntry kEnglish[] = {
     // Connections kept open for the next request (keep-alive).
     {1730, "Reusing the open connection to %s"},
     {1731, "The kept connection to %s was closed before it answered: trying a new connection"},
+    {1740, "Fetching in pieces over up to %d connections into %s"},
+    {1741, "Connection %d: bytes %lld-%lld"},
+    {1742, "Connection %d failed: %s"},
+    {1743, "Connection %d was refused (%s): the others go on"},
+    {1744, "The part file holds %lld bytes already: only the rest is fetched"},
 
     // The browsers' host (ihalvo) and the desktop integration written by setup.
     {2200, "ihalvo: a message of %u bytes is over the limit of %u bytes"},

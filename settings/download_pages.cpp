@@ -18,6 +18,8 @@ const FieldBinding<G> kGeneral[] = {
     {Check(1034), &G::HideFiles},
     {Check(1012), &G::DeleteAfterDownload},
     {Ranged(Number(1078, L(1078), 0), G::kMinBlockSize, G::kMaxBlockSize, true), &G::BlockSize},
+    {Ranged(Number(1080, L(1080), 0), 1, G::kMaxConnections, true), &G::Connections},
+    {Ranged(Number(1081, L(1081), 0), G::kMinMinPieceSize, 1 << 30, true), &G::MinPieceSize},
 };
 
 // ---- Proxy (144): HTTP proxy on the left, FTP proxy on the right, rollback below.

@@ -17,6 +17,8 @@ constexpr GroupValue<G> kValues[] = {
     NumberValue("NoOverWrite", &G::NoOverWrite),
     NumberValue("BlockSize", &G::BlockSize),
     NumberValue("SetTime", &G::SetTime),
+    NumberValue("Connections", &G::Connections),
+    NumberValue("MinPieceSize", &G::MinPieceSize),
 };
 
 }  // namespace

@@ -9,6 +9,9 @@ struct GeneralSettings {
     // The range of BlockSize that the settings page allows.
     static constexpr int kMinBlockSize = 32;
     static constexpr int kMaxBlockSize = 650000;
+    // Connections per file, and the smallest piece a file is cut into for them.
+    static constexpr int kMaxConnections = 16;
+    static constexpr int kMinMinPieceSize = 16384;  // also the least the engine uses
 
     int DeleteAfterDownload = 0;
     int HideFiles = 1;
@@ -19,6 +22,8 @@ struct GeneralSettings {
     int SetTime = 1;
     int BlockSize = 1000;  // bytes per network read
     int TryDelay = 30;     // seconds between attempts
+    int Connections = 1;   // 1: one request per attempt, as it always was
+    int MinPieceSize = 1048576;
 
     void Load();
     bool Save() const;

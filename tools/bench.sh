@@ -32,6 +32,9 @@ echo
 echo "=== downloads from nginx on 127.0.0.1 (medians)"
 /usr/bin/python3 "$root/bench/compare.py" --halvo-get "$build/app/halvo-get" "$@"
 echo
+echo "=== several connections per file (farm-bench, medians)"
+/usr/bin/python3 "$root/bench/pieces_bench.py" --halvo-get "$build/app/halvo-get"
+echo
 echo "=== the desktop program with 10000 downloads (a display of its own)"
 /usr/bin/python3 "$root/bench/desktop_bench.py" --halvo "$build/app/halvo"
 echo

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "engine/download.h"
+#include "queue/halvo_doc.h"
 #include "resources/strings.h"
 #include "ui/option_page_panel.h"
 
@@ -38,8 +39,8 @@ CDlOptionsSheet::CDlOptionsSheet(wxWindow* owner) {
     for (auto* page : groups_) page->Hide();
 }
 
-void CDlOptionsSheet::FillFromDownload(CDownload& download) {
-    pages_.FillFromDownload(download.Record().GetSettingsBlock());
+void CDlOptionsSheet::FillFromDownload(const DownloadSettingsBlock& settings) {
+    pages_.FillFromDownload(settings);
     url_->TransferDataToWindow();
     for (auto* page : groups_) page->TransferDataToWindow();
     const bool advanced = pages_.AdvancedPagesShown();
@@ -49,10 +50,23 @@ void CDlOptionsSheet::FillFromDownload(CDownload& download) {
     if (wxWindow* address = url_->FindField(urlpage::kUrl)) address->SetFocus();
 }
 
-void CDlOptionsSheet::StoreToDownload(CDownload& download) {
-    DownloadSettingsBlock block = download.Record().GetSettingsBlock();
-    pages_.StoreToDownload(block);
-    download.Record().SetSettingsBlock(block);
+void CDlOptionsSheet::StoreToDownload(DownloadSettingsBlock& settings) { pages_.StoreToDownload(settings); }
+
+bool EditDownloadSettings(wxWindow* owner, DownloadSettingsBlock& settings) {
+    CDlOptionsSheet sheet(owner);
+    sheet.FillFromDownload(settings);
+    if (sheet.ShowModal() != wxID_OK) return false;
+    sheet.StoreToDownload(settings);
+    return true;
+}
+
+void TakeOffer(wxWindow* owner, CHalvoDoc& doc, const CUrlIntake::Offer& offer, bool pasted) {
+    DownloadSettingsBlock settings = offer.settings;
+    if (offer.confirm && !EditDownloadSettings(owner, settings)) return;
+    if (pasted)
+        doc.Intake().AddPasted(settings);
+    else
+        doc.AddDownload(settings);
 }
 
 void CDlOptionsSheet::SetAdvancedPages(bool on) {

@@ -6,17 +6,19 @@
 #include <wx/bookctrl.h>
 #include <wx/propdlg.h>
 
+#include "queue/url_intake.h"
 #include "ui/logic/download_sheet_pages.h"
 
-class CDownload;
 class COptionsPagePanel;
+class CHalvoDoc;
+struct DownloadSettingsBlock;
 
 class CDlOptionsSheet : public wxPropertySheetDialog {
 public:
     explicit CDlOptionsSheet(wxWindow* owner);
 
-    void FillFromDownload(CDownload& download);
-    void StoreToDownload(CDownload& download);
+    void FillFromDownload(const DownloadSettingsBlock& settings);
+    void StoreToDownload(DownloadSettingsBlock& settings);
     void SetAdvancedPages(bool on);
 
 private:
@@ -28,3 +30,10 @@ private:
     COptionsPagePanel* url_ = nullptr;
     COptionsPagePanel* groups_[4] = {};
 };
+
+// The sheet over a download's settings, modal; true on OK, with the values the
+// user confirmed stored into settings.
+bool EditDownloadSettings(wxWindow* owner, DownloadSettingsBlock& settings);
+// A new download that a paste or drop offered: added when it needs no
+// confirming or the user confirmed its sheet. pasted: the clipboard's.
+void TakeOffer(wxWindow* owner, CHalvoDoc& doc, const CUrlIntake::Offer& offer, bool pasted);

@@ -17,7 +17,11 @@
 #include "platform/profile.h"
 #include "queue/halvo_doc.h"
 #include "resources/command_ids.h"
+#include "text/paths.h"
 #include "ui/art.h"
+#include "ui/clipboard_reader.h"
+#include "ui/dl_options_sheet.h"
+#include "ui/log_window.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/queue_commands.h"
 #include "ui/logic/queue_row_reader.h"
@@ -28,6 +32,11 @@
 wxDEFINE_EVENT(EVT_HALVO_ROW_UPDATE, wxThreadEvent);
 
 namespace {
+
+// "open" of a file and "explore" of a folder both go to the desktop's handler.
+void OpenWithDesktop(const std::string& path) {
+    if (!path.empty()) wxLaunchDefaultApplication(wxString::FromUTF8(path));
+}
 
 constexpr int kRefreshTimerId = 12;
 constexpr int kMenuOffset = 5;  // the keyboard's row menu opens this far inside the list
@@ -90,7 +99,7 @@ void CHalvoView::StopTimer() { timer_.Stop(); }
 void CHalvoView::RebuildColumns() {
     Freeze();
     DeleteAllColumns();
-    columns_ = ShownColumns(doc_.m_ColumnSettings);
+    columns_ = ShownColumns(doc_.Settings().columns);
     displayColumns_.clear();
     InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, FromDIP(kImageColumnWidth));
     int index = 1;
@@ -116,7 +125,7 @@ void CHalvoView::RebuildColumns() {
 void CHalvoView::SaveColumnWidths() {
     std::vector<int> widths;
     for (std::size_t i = 0; i < columns_.size(); ++i) widths.push_back(GetColumnWidth(static_cast<int>(i) + 1));
-    ::SaveColumnWidths(doc_.m_ColumnSettings, columns_, widths);
+    doc_.ChangeSettings([&](ProgramWideSettings& s) { ::SaveColumnWidths(s.columns, columns_, widths); });
 }
 
 void CHalvoView::SyncRows() {
@@ -179,7 +188,7 @@ int CHalvoView::OnGetItemColumnImage(long item, long column) const {
 }
 
 void CHalvoView::Tick() {
-    doc_.TimerProcess();
+    doc_.Scheduler().TimerProcess();
     UpdateOrder(false, true);
     SyncRows();
     // Every row's painted flag cleared; the enable rules follow the states,
@@ -202,7 +211,7 @@ void CHalvoView::OnTimer(wxTimerEvent&) { Tick(); }
 
 void CHalvoView::PostSlotFreed() {
     // Dropped with the view's other pending events should the view go first.
-    CallAfter([this] { doc_.StartWaiting(); });
+    CallAfter([this] { doc_.Scheduler().StartWaiting(); });
 }
 
 bool CHalvoView::PostUpdate(DownloadId id, bool pastBudget) {
@@ -336,7 +345,7 @@ void CHalvoView::ShowRowMenu(const wxPoint& at) {
     MarkChanged();
     std::unique_ptr<wxMenu> menu(BuildPopupMenu(res::kRowMenu));
     if (!menu) return;
-    doc_.GetStates();
+    doc_.Commands().GetStates();
     for (wxMenuItem* item : menu->GetMenuItems())
         if (!item->IsSeparator()) item->Enable(IsCommandEnabled(CommandOf(item->GetId())));
     PopupMenu(menu.get(), at);
@@ -380,7 +389,7 @@ bool CHalvoView::ComputeEnabled(unsigned command, bool control) {
         if (!order_.IsWholeQueue()) return false;
         break;
     case cmd::kRestart:
-        doc_.GetStates();
+        doc_.Commands().GetStates();
         return RestartDownloads(doc_, 0, [this](const CDownload& d) { return doc_.Rows().IsSelected(d.GetId()); }) > 0;
     case cmd::kCopyAddress: return GetSelectedItemCount() > 0;
     case cmd::kRestartFailed: return CountShown(IsFailed) > 0;
@@ -398,27 +407,35 @@ void CHalvoView::RunCommand(unsigned command) {
     MarkChanged();
     switch (command) {
     case cmd::kNewDownload: {
-        auto download = std::make_unique<CDownload>("");
-        if (download->Properties()) doc_.NewDownload(download.release());
+        DownloadSettingsBlock settings = doc_.NewDownloadSettings("");
+        if (EditDownloadSettings(wxGetTopLevelParent(this), settings)) doc_.AddDownload(settings);
         break;
     }
-    case cmd::kStart: doc_.Start(1, wxGetKeyState(WXK_CONTROL)); break;
-    case cmd::kPause: doc_.Pause(1); break;
-    case cmd::kDelete: doc_.Delete(1, wxGetKeyState(WXK_SHIFT)); break;
-    case cmd::kDeleteSuccessful: doc_.DeleteSuccessful(1, wxGetKeyState(WXK_SHIFT)); break;
-    case cmd::kProperties: doc_.Setup(1); break;
-    case cmd::kViewLog: doc_.ViewLog(1); break;
-    case cmd::kOpenFolder: doc_.DownloadGoto(1); break;
-    case cmd::kOpenFile: doc_.DownloadOpen(1); break;
+    case cmd::kStart: doc_.Commands().Start(1, StartOptions{wxGetKeyState(WXK_CONTROL)}); break;
+    case cmd::kPause: doc_.Commands().Pause(1); break;
+    case cmd::kDelete: doc_.Commands().Delete(1, wxGetKeyState(WXK_SHIFT)); break;
+    case cmd::kDeleteSuccessful: doc_.Commands().DeleteSuccessful(1, wxGetKeyState(WXK_SHIFT)); break;
+    case cmd::kProperties: EditProperties(doc_.Commands().Focused()); break;
+    case cmd::kViewLog:
+        for (DownloadId id : doc_.Commands().Selected())
+            if (CDownload* d = doc_.FindById(id)) CLogWindow::Toggle(*d, wxGetTopLevelParent(this));
+        break;
+    case cmd::kOpenFolder:
+        if (CDownload* d = doc_.FindById(doc_.Commands().Focused())) OpenWithDesktop(PathFolder(d->GetLocalFileName()));
+        break;
+    case cmd::kOpenFile:
+        if (CDownload* d = doc_.FindById(doc_.Commands().Focused()); d && d->GetState() == kStateOk)
+            OpenWithDesktop(d->GetLocalFileName());
+        break;
     case cmd::kMoveUp: MoveRows(true); break;
     case cmd::kMoveDown: MoveRows(false); break;
-    case cmd::kEditPaste: doc_.Paste(1, 0); break;  // no extension filter
+    case cmd::kEditPaste: PasteUrl(false); break;
     case cmd::kEditSelectAll:
         SyncRows();
         SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         break;
     case cmd::kRestart:
-        doc_.GetStates();
+        doc_.Commands().GetStates();
         RestartDownloads(doc_, 1, [this](const CDownload& d) { return doc_.Rows().IsSelected(d.GetId()); });
         break;
     case cmd::kCopyAddress: CopyAddresses(); break;
@@ -433,7 +450,7 @@ void CHalvoView::RunCommand(unsigned command) {
         if (failed)
             RestartDownloads(doc_, 1, inChosen);
         else
-            doc_.DeleteWhere(1, wxGetKeyState(WXK_SHIFT), inChosen);
+            doc_.Commands().DeleteWhere(1, wxGetKeyState(WXK_SHIFT), inChosen);
         break;
     }
     case cmd::kStartAll: StartAll(doc_, 1); break;
@@ -449,6 +466,21 @@ void CHalvoView::RunCommand(unsigned command) {
     }
     SyncRows();
     MarkChanged();
+}
+
+void CHalvoView::EditProperties(DownloadId id) {
+    CDownload* d = doc_.FindById(id);
+    if (!d) return;
+    DownloadSettingsBlock settings = d->Record().GetSettingsBlock();
+    if (EditDownloadSettings(wxGetTopLevelParent(this), settings)) doc_.ChangeDownload(id, settings);
+}
+
+void CHalvoView::PasteUrl(bool checkExtensions) {
+    std::string text;
+    const bool read = ReadClipboardUrl(text);
+    if (const auto offer = doc_.Intake().Paste(read ? &text : nullptr, checkExtensions))
+        TakeOffer(wxGetTopLevelParent(this), doc_, *offer, true);
+    SyncRows();
 }
 
 int CHalvoView::CountShown(bool (*pick)(const CDownload&)) {

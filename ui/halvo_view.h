@@ -58,6 +58,9 @@ public:
     bool IsCommandEnabled(unsigned command);
     void RunCommand(unsigned command);
     void ShowRowMenu(const wxPoint& at);
+    // Paste URL (checkExtensions: the clipboard monitor's, which skips the
+    // ignored extensions).
+    void PasteUrl(bool checkExtensions);
 
     // The rows shown: the order, view and filter, and the counts of the views.
     const RowOrderSpec& OrderSpec() const { return spec_; }
@@ -120,6 +123,8 @@ private:
     // The download at row, painted first when its flag is clear.
     CDownload* PaintedDownload(long row) const;
     void MoveRows(bool up);
+    // The property sheet of a download; its changes go to the document on OK.
+    void EditProperties(DownloadId id);
     // The selection, the rows or their states may have changed.
     void MarkChanged();
     bool ComputeEnabled(unsigned command, bool control);

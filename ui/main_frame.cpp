@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "queue/halvo_doc.h"
+#include "settings/options_pages.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"
 #include "ui/art.h"
@@ -98,7 +99,7 @@ CMainFrame::CMainFrame(CHalvoDoc& doc)
     RebuildRecentMenu();
     RefreshStatusPanes();
 
-    view_->SetDropTarget(new CUrlDropTarget(doc_));
+    view_->SetDropTarget(new CUrlDropTarget(doc_, this));
     trayHost_ = std::make_unique<CWxTrayHost>(this, [this](unsigned id, unsigned mouse) { OnTrayNotification(id, mouse); });
     tray_ = std::make_unique<CTrayIcon>(*trayHost_, res::kTrayMenu);
     tray_->SetNotificationWindow(this, kTrayMessage);
@@ -236,11 +237,11 @@ void CMainFrame::ShowAtStart() {
 }
 
 void CMainFrame::UpdateTitle() {
-    std::string name = doc_.GetPathName();
+    std::string name = doc_.File().GetPathName();
     const std::size_t slash = name.find_last_of('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
     if (name.empty()) name = LoadText(57359);
-    doc_.SetTitle(name);
+    doc_.File().SetTitle(name);
     SetTitle(Wx(name + " - " + LoadText(57344)));
 }
 
@@ -251,7 +252,7 @@ void CMainFrame::RefreshStatusPanes() {
         const wxString value = Wx(text);
         if (GetStatusBar()->GetStatusText(pane) != value) SetStatusText(value, pane);
     };
-    set(TrafficPaneText(doc_.GetLastTickBytes(), total, seconds), kTrafficPane);
+    set(TrafficPaneText(doc_.Scheduler().GetLastTickBytes(), total, seconds), kTrafficPane);
     set(TotalPaneText(total), kTotalPane);
     set(ClockPaneText(platform::GetClock().Now()), kClockPane);
 }
@@ -274,10 +275,10 @@ bool CMainFrame::IsChecked(unsigned command, bool& checkable) {
     case cmd::kViewToolbar: return toolbar_->IsShown();
     case cmd::kViewStatusBar: return GetStatusBar()->IsShown();
     case cmd::kMinimizeAtStart: return minimizeAtStart_;
-    case cmd::kMonitorClipboard: return doc_.m_MonitorSettings.MonitorClipboard != 0;
-    case cmd::kModeSuspended: return doc_.GetTrafficMode() == 0;
-    case cmd::kModeCooperative: return doc_.GetTrafficMode() == 1;
-    case cmd::kModeHigh: return doc_.GetTrafficMode() == 2;
+    case cmd::kMonitorClipboard: return doc_.Settings().monitor.MonitorClipboard != 0;
+    case cmd::kModeSuspended: return doc_.Scheduler().GetTrafficMode() == 0;
+    case cmd::kModeCooperative: return doc_.Scheduler().GetTrafficMode() == 1;
+    case cmd::kModeHigh: return doc_.Scheduler().GetTrafficMode() == 2;
     default: checkable = false; return false;
     }
 }
@@ -327,18 +328,19 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         break;
     case cmd::kOpenClose: OpenClose(); break;
     case cmd::kMonitorClipboard:
-        doc_.ChangeSettings([this] { doc_.m_MonitorSettings.MonitorClipboard = !doc_.m_MonitorSettings.MonitorClipboard; });
+        doc_.ChangeSettings([](ProgramWideSettings& s) { s.monitor.MonitorClipboard = !s.monitor.MonitorClipboard; });
         break;
     case cmd::kModeSuspended:
     case cmd::kModeCooperative:
     case cmd::kModeHigh:
-        doc_.SetTrafficMode(static_cast<int>(command - cmd::kModeSuspended));
+        doc_.Scheduler().SetTrafficMode(static_cast<int>(command - cmd::kModeSuspended));
         SetTrayTooltip(trayText_);  // the new mode's limit at once
         break;
     case cmd::kAbout: ShowAboutBox(this); break;
     case cmd::kOptions: {
-        COptionsDialog sheet(this);
-        doc_.OnOptions(sheet);
+        OptionsPages pages;
+        doc_.OptionsToEdit(pages);
+        if (COptionsDialog(this).ShowModal(pages)) doc_.TakeOptions(pages);
         break;
     }
     case cmd::kHomePage: OpenHomePage(); break;
@@ -367,8 +369,8 @@ void CMainFrame::EndSession() {
         CallAfter([this] { EndSession(); });
         return;
     }
-    doc_.AutoSave();
-    if (!doc_.GetPathName().empty()) doc_.SetModifiedFlag(0);
+    doc_.File().AutoSave();
+    if (!doc_.File().GetPathName().empty()) doc_.SetModifiedFlag(0);
     exiting_ = true;
     Close(true);
 }
@@ -379,7 +381,7 @@ void CMainFrame::PostExitCommand() {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    const bool closeAsMinimize = doc_.m_ProgramSettings.CloseAsMinimize != 0;
+    const bool closeAsMinimize = doc_.Settings().program.CloseAsMinimize != 0;
     if (!exiting_ && closeAsMinimize && event.CanVeto()) {
         event.Veto();
         Iconize(true);  // hidden in the tray when there is one (OnIconize)
@@ -458,8 +460,8 @@ void CMainFrame::SendCommand(unsigned command) {
 
 void CMainFrame::SetTrayTooltip(const std::string& text) {
     trayText_ = text;
-    const int mode = doc_.GetTrafficMode();
-    const std::int64_t limit = mode == 0 ? doc_.m_LimitSettings.LimitSuspend : doc_.m_LimitSettings.LimitCooperative;
+    const int mode = doc_.Scheduler().GetTrafficMode();
+    const std::int64_t limit = mode == 0 ? doc_.Settings().limits.LimitSuspend : doc_.Settings().limits.LimitCooperative;
     tray_->SetTooltip(TrayTooltip(mode, limit, text));
 }
 
@@ -470,9 +472,8 @@ void CMainFrame::SetTrayIcon(int icon) {
 }
 
 void CMainFrame::OnClipboardChanged() {
-    if (!doc_.m_MonitorSettings.MonitorClipboard) return;
-    doc_.Paste(1, 1);
-    view_->SyncRows();
+    if (!doc_.Settings().monitor.MonitorClipboard) return;
+    view_->PasteUrl(true);
 }
 
 void CMainFrame::HandoffOpen(const std::string& argument) {
@@ -481,7 +482,7 @@ void CMainFrame::HandoffOpen(const std::string& argument) {
 }
 
 void CMainFrame::HandoffAddList(std::string_view queueText) {
-    PlaySoundEventIfEnabled(doc_.m_ProgramSettings, "HalvoDlClipAdd");
-    doc_.LoadQueue(queueText);
+    PlaySoundEventIfEnabled(doc_.Settings().program, "HalvoDlClipAdd");
+    doc_.File().LoadQueue(queueText);
     view_->SyncRows();
 }

@@ -39,8 +39,8 @@ std::string Chosen(const wxFileDialog& dialog) { return std::string(dialog.GetPa
 }  // namespace
 
 bool CMainFrame::SaveModified() {
-    if (doc_.CanCloseFrame()) return true;
-    const std::string name = doc_.GetTitle().empty() ? LoadText(57359) : doc_.GetTitle();
+    if (doc_.File().CanCloseFrame()) return true;
+    const std::string name = doc_.File().GetTitle().empty() ? LoadText(57359) : doc_.File().GetTitle();
     wxMessageDialog ask(this, Wx(MessageBoxText(FormatRuntime(LoadText(61729).c_str(), name.c_str()))), Wx(LoadText(57344)),
                         wxYES_NO | wxCANCEL | wxICON_QUESTION);
     switch (ask.ShowModal()) {
@@ -51,7 +51,7 @@ bool CMainFrame::SaveModified() {
 }
 
 bool CMainFrame::SaveDocument(bool askName) {
-    std::string path = doc_.GetPathName();
+    std::string path = doc_.File().GetPathName();
     if (askName || path.empty()) {
         const wxString filter = Wx(TemplatePart(3) + "|*" + ".dlq");
         wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), Wx(path.substr(path.find_last_of('/') + 1)), filter,
@@ -61,12 +61,12 @@ bool CMainFrame::SaveDocument(bool askName) {
         path = Chosen(dialog);
         if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".dlq";
     }
-    if (!doc_.OnSaveDocument(path)) {
+    if (!doc_.File().OnSaveDocument(path)) {
         wxMessageBox(Wx(MessageBoxText(FormatRuntime(LoadText(61734).c_str(), path.c_str()))), Wx(LoadText(57344)),
                      wxOK | wxICON_ERROR, this);
         return false;
     }
-    doc_.SetPathName(path);
+    doc_.File().SetPathName(path);
     recent_.Add(path);
     RebuildRecentMenu();
     UpdateTitle();
@@ -75,7 +75,7 @@ bool CMainFrame::SaveDocument(bool askName) {
 
 bool CMainFrame::NewDocument(bool ask) {
     if (ask && !SaveModified()) return false;
-    doc_.OnNewDocument();
+    doc_.File().OnNewDocument();
     view_->SyncRows();
     view_->Refresh();
     UpdateTitle();
@@ -85,13 +85,13 @@ bool CMainFrame::NewDocument(bool ask) {
 bool CMainFrame::OpenDocument(const std::string& chosen, bool ask) {
     std::string path = chosen;
     if (path.empty()) {
-        wxFileDialog dialog(this, wxFileSelectorPromptStr, Wx(PathFolder(doc_.GetPathName())), wxString(),
+        wxFileDialog dialog(this, wxFileSelectorPromptStr, Wx(PathFolder(doc_.File().GetPathName())), wxString(),
                             Filter(LoadText(1059)), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK) return false;
         path = Chosen(dialog);
     }
     if (ask && !SaveModified()) return false;
-    const bool opened = doc_.OnOpenDocument(path);
+    const bool opened = doc_.File().OnOpenDocument(path);
     if (opened) {
         doc_.SetModifiedFlag(0);
         recent_.Add(path);
@@ -112,7 +112,7 @@ void CMainFrame::ImportList() {
     wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), Filter(LoadText(1045)),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
-    doc_.ImportList(Chosen(dialog));
+    doc_.File().ImportList(Chosen(dialog));
     view_->SyncRows();
 }
 
@@ -121,7 +121,7 @@ void CMainFrame::Merge() {
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
     const std::string path = Chosen(dialog);
-    if (!doc_.MergeFile(path))
+    if (!doc_.File().MergeFile(path))
         wxMessageBox(Wx(MessageBoxText(FormatRuntime(LoadText(61733).c_str(), path.c_str()))), Wx(LoadText(57344)),
                      wxOK | wxICON_ERROR, this);
     view_->SyncRows();

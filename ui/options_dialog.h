@@ -5,15 +5,17 @@
 
 #include <functional>
 
-#include "queue/options_sheet.h"
 
+struct OptionsPages;
 class wxWindow;
 class wxPropertySheetDialog;
 
-class COptionsDialog : public IOptionsSheet {
+class COptionsDialog {
 public:
     explicit COptionsDialog(wxWindow* parent) : parent_(parent) {}
-    bool ShowModal(OptionsPages& pages) override;
+    // On true every page holds the values the user confirmed (each already
+    // passed its checks); on false the pages are to be thrown away.
+    bool ShowModal(OptionsPages& pages);
 
 private:
     wxWindow* parent_;

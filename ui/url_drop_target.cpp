@@ -4,8 +4,10 @@
 
 #include "queue/clipboard_text.h"
 #include "queue/halvo_doc.h"
+#include "ui/dl_options_sheet.h"
 
-CUrlDropTarget::CUrlDropTarget(CHalvoDoc& doc) : doc_(doc), composite_(new wxDataObjectComposite) {
+CUrlDropTarget::CUrlDropTarget(CHalvoDoc& doc, wxWindow* owner)
+    : doc_(doc), owner_(owner), composite_(new wxDataObjectComposite) {
     for (const char* format : kUrlFormats) composite_->Add(new wxCustomDataObject(wxDataFormat(format)));
     composite_->Add(new wxTextDataObject);
     SetDataObject(composite_);
@@ -35,5 +37,9 @@ wxDragResult CUrlDropTarget::OnData(wxCoord, wxCoord, wxDragResult) {
 }
 
 wxDragResult CUrlDropTarget::Drop(const std::string& format, std::string_view data) {
-    return doc_.DropUrl(UrlFromFormatData(format, data)) ? wxDragCopy : wxDragNone;
+    const auto offer = doc_.Intake().Drop(UrlFromFormatData(format, data));
+    if (!offer) return wxDragNone;
+    // Dropped also when the user cancels the sheet: nothing is added then.
+    TakeOffer(owner_, doc_, *offer, false);
+    return wxDragCopy;
 }

@@ -9,10 +9,12 @@
 
 class CHalvoDoc;
 class wxDataObjectComposite;
+class wxWindow;
 
 class CUrlDropTarget : public wxDropTarget {
 public:
-    explicit CUrlDropTarget(CHalvoDoc& doc);
+    // owner: the window over which a download's sheet is shown.
+    CUrlDropTarget(CHalvoDoc& doc, wxWindow* owner);
 
     wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override;
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override;
@@ -25,5 +27,6 @@ public:
 
 private:
     CHalvoDoc& doc_;
+    wxWindow* owner_;
     wxDataObjectComposite* composite_;
 };

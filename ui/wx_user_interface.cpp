@@ -1,16 +1,11 @@
 #include "ui/wx_user_interface.h"
 
 #include <wx/app.h>
-#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
-#include <wx/utils.h>
 
 #include "resources/strings.h"
-#include "ui/clipboard_reader.h"
-#include "ui/dl_options_sheet.h"
 #include "text/message_text.h"
-#include "ui/log_window.h"
 #include "ui/halvo_view.h"
 #include "ui/login_dialog.h"
 
@@ -46,23 +41,3 @@ void WxUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {
     // Asked by a worker, which waits on the question (and its stop event).
     wxTheApp->CallAfter([this, question] { ShowLoginDialog(owner_, question); });
 }
-
-int WxUserInterface::EditDownloadProperties(CDownload& download) {
-    CDlOptionsSheet sheet(owner_);
-    sheet.FillFromDownload(download);
-    if (sheet.ShowModal() != wxID_OK) return 0;
-    sheet.StoreToDownload(download);
-    return 1;
-}
-
-void WxUserInterface::ToggleLogWindow(CDownload& download) {
-    // The list view is the log window's parent, as the main window's child.
-    CLogWindow::Toggle(download, owner_);
-}
-
-void WxUserInterface::ShellOpen(const std::string& path, const std::string& verb) {
-    (void)verb;  // "open" and "explore" both go to the desktop's handler of the path
-    if (!path.empty()) wxLaunchDefaultApplication(Wx(path));
-}
-
-bool WxUserInterface::ReadClipboard(std::string& text) { return ReadClipboardUrl(text); }

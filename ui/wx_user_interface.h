@@ -1,7 +1,7 @@
 #pragma once
 // The core's way to the desktop: row updates posted to the list view as
 // events, questions and messages as message boxes on the user-interface
-// thread, the per-download property sheet, the desktop's open handler.
+// thread, the login dialog.
 
 #include "engine/user_interface.h"
 
@@ -18,10 +18,6 @@ public:
     bool AskYesNo(const std::string& text) override;
     void ShowMessage(const std::string& text, bool error) override;
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;
-    int EditDownloadProperties(CDownload& download) override;
-    void ToggleLogWindow(CDownload& download) override;
-    void ShellOpen(const std::string& path, const std::string& verb) override;
-    bool ReadClipboard(std::string& text) override;
 
 private:
     std::atomic<CHalvoView*> view_{nullptr};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/checksum.h"
+#include "settings/general_settings.h"
 #include "text/text.h"
 
 namespace {
@@ -55,7 +56,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
             continue;
         }
         const bool takesValue = arg == "-d" || arg == "-o" || arg == "-q" || arg == "--set" ||
-                                arg == "--mode" || arg == "--checksum";
+                                arg == "--mode" || arg == "--checksum" || arg == "-x" ||
+                                arg == "--connections";
         if (!takesValue) {
             error = "unknown option " + arg;
             return false;
@@ -72,6 +74,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, ConsoleOptions& opti
                 return false;
             }
             options.checksum = ChecksumText(sum);
+        } else if (arg == "-x" || arg == "--connections") {
+            const int n = value.size() <= 2 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos
+                              ? std::stoi(value) : 0;
+            if (n < 1 || n > GeneralSettings::kMaxConnections) {
+                error = arg + " takes a number of connections from 1 to 16, not " + value;
+                return false;
+            }
+            options.settings.emplace_back("Connections", value);
         } else if (arg == "-d") {
             options.storeIn = value;
         } else if (arg == "-o") {
@@ -131,6 +141,8 @@ std::string ConsoleUsage() {
            "  --checksum=ALGORITHM=HEX\n"
            "                         the sum the one URL given is to have (sha-256, sha-512,\n"
            "                         sha-1 or md5), checked as the file is written\n"
+           "  -x, --connections N    connections per file (1-16; default 1): a file the\n"
+           "                         server gives in ranges is fetched in pieces at once\n"
            "  --set NAME=VALUE       a settings value for this run only (repeatable), e.g.\n"
            "                         --set BlockSize=650000 --set MaxActive=16\n"
            "  --keep-alive           keep connections open for the next download from the\n"

@@ -164,7 +164,7 @@ public:
         } rowsOff{ui};
         doc.SetSaveSettingsOnExit(false);
         // The queue of -q is saved at every change, whatever AutoSave says.
-        doc.SaveSchedule().SetAlways(true);
+        doc.File().SaveSchedule().SetAlways(true);
         doc.SetView(&view);
         int status = Prepare(doc);
         if (status != kExitOk) {
@@ -172,7 +172,7 @@ public:
             TraceShutdown();
             return status;
         }
-        if (!doc.GetPathName().empty()) doc.OnSaveDocument(doc.GetPathName());
+        if (!doc.File().GetPathName().empty()) doc.File().OnSaveDocument(doc.File().GetPathName());
 
         const bool terminal = isatty(STDERR_FILENO) != 0;
         winsize size{};
@@ -207,11 +207,11 @@ public:
         while (!QueueIdle(doc) && !view.ExitPosted() && !signals.Received()) {
             const std::int64_t wait = lastTick + 1000 - clock.MonotonicMs();
             if (wait > 0) view.WaitFor(std::chrono::milliseconds(wait));
-            doc.StartWaiting();  // a worker that ended frees its slot at once
+            doc.Scheduler().StartWaiting();  // a worker that ended frees its slot at once
             echoLogs();
             const std::int64_t now = clock.MonotonicMs();
             if (now - lastTick >= 1000) {
-                doc.TimerProcess();  // saves what changed since the last tick
+                doc.Scheduler().TimerProcess();  // saves what changed since the last tick
                 GiveUpdateBudgets(doc);
                 show(now - lastTick);
                 lastTick = now;
@@ -229,7 +229,7 @@ public:
                              : printer.Render(Rows(doc), 0);
             std::fputs(text.c_str(), stderr);
         }
-        if (!doc.GetPathName().empty() && doc.IsModified()) doc.OnSaveDocument(doc.GetPathName());
+        if (!doc.File().GetPathName().empty() && doc.IsModified()) doc.File().OnSaveDocument(doc.File().GetPathName());
 
         status = sig ? 128 + sig : Outcome(doc);
         doc.SetView(nullptr);
@@ -246,27 +246,30 @@ private:
             Error("cannot use the folder " + (options_.storeIn.empty() ? "." : options_.storeIn));
             return kExitUsage;
         }
-        doc.m_UrlSettings.StoreIn = storeIn;
-        const SettingsGroups groups{doc.m_GeneralSettings, doc.m_UrlSettings,   doc.m_FtpSettings,
-                                    doc.m_ProxySettings,   doc.m_ProgramSettings, doc.m_LogSettings,
-                                    doc.m_LimitSettings,   doc.m_MonitorSettings, doc.m_HttpSettings,
-                                    doc.m_ColumnSettings};
-        for (const auto& [name, value] : options_.settings) {
-            if (!ApplySetting(groups, name, value)) {
-                Error("no settings value is named " + name);
-                return kExitUsage;
+        bool known = true;
+        doc.ChangeSettings([&](ProgramWideSettings& s) {
+            s.url.StoreIn = storeIn;
+            const SettingsGroups groups{s.general, s.url,    s.ftp,     s.proxy, s.program,
+                                        s.log,     s.limits, s.monitor, s.http,  s.columns};
+            for (const auto& [name, value] : options_.settings) {
+                if (!ApplySetting(groups, name, value)) {
+                    Error("no settings value is named " + name);
+                    known = false;
+                    return;
+                }
             }
-        }
-        doc.SetTrafficMode(options_.trafficMode);
+        });
+        if (!known) return kExitUsage;
+        doc.Scheduler().SetTrafficMode(options_.trafficMode);
 
         if (!options_.queueFile.empty()) {
             std::string queue = options_.queueFile;
             if (platform::FileExists(queue)) {
-                if (!doc.OnOpenDocument(queue)) {
+                if (!doc.File().OnOpenDocument(queue)) {
                     Error("cannot read the queue " + queue);
                     return kExitUsage;
                 }
-                if (doc.LastLoadLeftSomethingOut()) {
+                if (doc.File().LastLoadLeftSomethingOut()) {
                     // Never saved over: what was left out would be lost.
                     const std::string other = UnusedQueueName(queue);
                     Error("the queue " + queue + " could not be read whole and is left as it is; " +
@@ -274,9 +277,9 @@ private:
                     queue = other;
                 }
             }
-            doc.SetPathName(queue);
+            doc.File().SetPathName(queue);
             // A queue that cannot be written could not be resumed.
-            if (!doc.OnSaveDocument(queue)) {
+            if (!doc.File().OnSaveDocument(queue)) {
                 Error("cannot write the queue " + queue + ": " + platform::LastErrorText(errno));
                 return kExitUsage;
             }
@@ -292,28 +295,22 @@ private:
                     rejected_ = true;
                     break;
                 }
-                // The new download takes its file name from the program-wide
-                // block; downloads of the queue may already be reading it.
-                const std::string saveAs = doc.m_UrlSettings.SaveAs;
-                doc.ChangeSettings([&] { doc.m_UrlSettings.SaveAs = options_.saveAs; });
-                auto* download = new CDownload(in.text.c_str());
-                doc.ChangeSettings([&] { doc.m_UrlSettings.SaveAs = saveAs; });
-                if (!options_.checksum.empty()) {
-                    UrlSettings url = download->Record().GetUrlSettings();
-                    url.Checksum = options_.checksum;
-                    download->Record().SetUrlSettings(url);
-                }
-                doc.NewDownload(download);
+                // The name of -o and the sum of --checksum are this download's own.
+                DownloadSettingsBlock settings = doc.ProgramWideBlock();
+                settings.url.Url = in.text;
+                settings.url.SaveAs = options_.saveAs;
+                if (!options_.checksum.empty()) settings.url.Checksum = options_.checksum;
+                doc.AddDownload(settings);
                 break;
             }
             case ConsoleInput::kList:
-                if (!doc.ImportList(in.text)) {
+                if (!doc.File().ImportList(in.text)) {
                     Error("cannot read the list " + in.text);
                     return kExitUsage;
                 }
                 break;
             case ConsoleInput::kQueue:
-                if (!doc.MergeFile(in.text)) {
+                if (!doc.File().MergeFile(in.text)) {
                     Error("cannot read the queue " + in.text);
                     return kExitUsage;
                 }

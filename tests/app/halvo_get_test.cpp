@@ -7,17 +7,21 @@
 #include <chrono>
 #include <iostream>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/checksum.h"
+#include "engine/pieces/part_map.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_ca.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_seed.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -489,3 +493,66 @@ TEST_F(HalvoGet, FetchesFtpFilesWildcardsAndFoldersFromArgumentsAndLists) {
 }
 
 }  // namespace
+
+// kill -9 at random moments of a download over four connections, then a new
+// run: the file ends byte-exact, and until it is whole its final name holds
+// nothing. HALVO_KILL_TRIALS sets the number of trials (a few by default),
+// HALVO_TEST_SEED repeats a run.
+TEST_F(HalvoGet, PiecesEndExactAfterAKillAtAnyMoment) {
+    const char* given = std::getenv("HALVO_KILL_TRIALS");
+    const int trials = given && *given ? std::atoi(given) : 4;
+    const std::uint32_t seed = testsupport::TestSeed();
+    SCOPED_TRACE(testsupport::SeedNote(seed));
+    std::cerr << testsupport::SeedNote(seed) << "\n";
+    std::mt19937 random(seed);
+    NginxServer web;
+    web.AddServerConfig("location /slow/ { limit_rate 512k; }");
+    const std::string source = web.PutRandomFile("slow/f.bin", 3 * 1024 * 1024 + 77, 21);
+    ASSERT_TRUE(web.Start());
+    const std::vector<std::string> args = {"--verbose", "-x", "4", "--set", "MinPieceSize=131072", "--set", "BlockSize=16384",
+                                           web.Url("/slow/f.bin")};
+    const std::string final = out_ + "/f.bin";
+    int resumed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directories(out_);
+        const int killAfterMs = std::uniform_int_distribution<int>(0, 2000)(random);
+        {
+            ProcessRunner first;
+            Start(first, args);
+            std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+            kill(first.Pid(), SIGKILL);
+            ASSERT_TRUE(first.WaitExit(5s));
+        }
+        if (std::filesystem::exists(final) && std::filesystem::file_size(final) > 0) {
+            // Killed after the file was whole.
+            ASSERT_TRUE(ReadFile(final) == source) << "killed after " << killAfterMs << " ms";
+            continue;
+        }
+        // What the map left names bytes that are there, and the new run
+        // takes every one of them: it fetches only what the map did not name.
+        PartMap map;
+        std::int64_t named = 0;
+        if (ParsePartMap(ReadFile(final + ".halvo-part.map"), map)) {
+            const std::string data = ReadFile(final + ".halvo-part");
+            for (const ByteRange& r : map.done) {
+                named += r.Size();
+                ASSERT_LE(r.end, static_cast<std::int64_t>(data.size()));
+                ASSERT_TRUE(data.compare(r.begin, r.Size(), source, r.begin, r.Size()) == 0)
+                    << "bytes " << r.begin << "-" << r.end << " of the part file, killed after " << killAfterMs << " ms";
+            }
+        }
+        ASSERT_EQ(RunToEnd(args), 0) << "killed after " << killAfterMs << " ms\n" << last_log_;
+        if (named > 0) {
+            EXPECT_NE(last_log_.find("The part file holds " + std::to_string(named) + " bytes"), std::string::npos)
+                << last_log_;
+        }
+        ASSERT_TRUE(ReadFile(final) == source) << "killed after " << killAfterMs << " ms";
+        EXPECT_FALSE(std::filesystem::exists(final + ".halvo-part"));
+        EXPECT_FALSE(std::filesystem::exists(final + ".halvo-part.map"));
+        EXPECT_FALSE(std::filesystem::exists(out_ + "/f (1).bin"));
+        resumed += last_log_.find("The part file holds") != std::string::npos;
+    }
+    std::cerr << resumed << " of " << trials << " runs went on from a part file\n";
+}

@@ -118,32 +118,21 @@ void CheckPaste(std::string_view data) {
     if (!text.empty()) FUZZ_CHECK(data.substr(start, text.size()) == text);
 }
 
-// A clipboard that holds what the target puts there.
-class ClipboardUi : public HeadlessUserInterface {
-public:
-    bool ReadClipboard(std::string& text) override {
-        text = clipboard;
-        return true;
-    }
-    std::string clipboard;
-};
-
-CHalvoDoc& Document(ClipboardUi*& ui) {
-    static ClipboardUi* theUi = new ClipboardUi;  // both live as long as the process
-    static CHalvoDoc* doc = [] {
+CHalvoDoc& Document() {
+    static CHalvoDoc* doc = [] {  // lives as long as the process
         const std::string home = FuzzScratchDir();
         ::setenv("HALVO_HOME", (home + "/home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         auto* d = new CHalvoDoc;
         d->SetSaveSettingsOnExit(false);
-        d->m_ProgramSettings.DisableSounds = 1;
-        d->m_GeneralSettings.AutoStart = 0;
-        d->m_MonitorSettings.PasteConfirm = 0;
-        SetUserInterface(theUi);
+        d->ChangeSettings([](ProgramWideSettings& s) {
+            s.program.DisableSounds = 1;
+            s.general.AutoStart = 0;
+            s.monitor.PasteConfirm = 0;
+        });
         return d;
     }();
-    ui = theUi;
     return *doc;
 }
 
@@ -162,7 +151,7 @@ void CheckQueued(CHalvoDoc& doc, bool wellFormed) {
     const std::string url = doc.GetDownload(0)->Record().GetUrl();
     if (wellFormed) FUZZ_CHECK(IsUtf8(url));
     std::string text;
-    FUZZ_CHECK(doc.SaveQueue([&text](std::string_view piece) {
+    FUZZ_CHECK(doc.File().SaveQueue([&text](std::string_view piece) {
         text.append(piece);
         return true;
     }));
@@ -210,15 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(UrlFromFormatData("text/x-moz-url", MozUrl(points, title, mode % 3)) == Utf8(points));
 
     // Dropped, or pasted, into the queue.
-    ClipboardUi* ui = nullptr;
-    CHalvoDoc& doc = Document(ui);
+    CHalvoDoc& doc = Document();
     doc.DeleteContents();
     const bool wide = text.size() >= 2 && text.find('\0') != std::string_view::npos;
     if (mode == 3) {
-        ui->clipboard = moz;
-        doc.Paste(1, 0);
-    } else {
-        doc.DropUrl(moz);
+        if (const auto offer = doc.Intake().Paste(&moz, false)) doc.Intake().AddPasted(offer->settings);
+    } else if (const auto offer = doc.Intake().Drop(moz)) {
+        doc.AddDownload(offer->settings);
     }
     CheckQueued(doc, wide || IsUtf8(moz));
     return 0;

@@ -75,9 +75,9 @@ CHalvoDoc& Document() {
         ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         auto* d = new CHalvoDoc;  // lives as long as the process
         d->SetSaveSettingsOnExit(false);
-        d->m_ProgramSettings.DisableSounds = 1;
-        d->m_GeneralSettings.AutoStart = 0;
-        d->m_LimitSettings.MaxActive = 0;
+        d->ChangeSettings([&](ProgramWideSettings& s) { s.program.DisableSounds = 1; });
+        d->ChangeSettings([&](ProgramWideSettings& s) { s.general.AutoStart = 0; });
+        d->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
         return d;
     }();
     return *doc;
@@ -114,13 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (doc.FindUrl(queued) >= 0 || !written.insert(AsWritten(queued)).second) continue;
         doc.NewDownload(download.release());
         want.push_back({AsWritten(queued), ok, AsWritten(s.url.Info), AsWritten(s.url.StoreIn),
-                        s.url.Advanced != 0, s.url.Advanced ? 32 + i : doc.m_GeneralSettings.BlockSize});
+                        s.url.Advanced != 0, s.url.Advanced ? 32 + i : doc.Settings().general.BlockSize});
     }
 
     std::string text;
     int pieces = 0;
     bool afterRefusal = false;
-    const bool saved = doc.SaveQueue([&](std::string_view piece) {
+    const bool saved = doc.File().SaveQueue([&](std::string_view piece) {
         FUZZ_CHECK(!afterRefusal);
         FUZZ_CHECK(!piece.empty());
         if (pieces++ == refuseAt) {
@@ -140,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Saved as a file and opened again (a small queue: the pieces are checked above).
     if (want.size() > 16) return 0;
     const std::string path = FuzzScratchDir() + "/queue.dlq";
-    FUZZ_CHECK(doc.OnSaveDocument(path));
-    FUZZ_CHECK(doc.OnOpenDocument(path));
+    FUZZ_CHECK(doc.File().OnSaveDocument(path));
+    FUZZ_CHECK(doc.File().OnOpenDocument(path));
     FUZZ_CHECK(doc.GetCount() == static_cast<int>(want.size()));
     for (int i = 0; i < doc.GetCount(); ++i) {
         CDownload& d = *doc.GetDownload(i);

@@ -135,8 +135,8 @@ protected:
         ResetTrafficTotals();
         doc_ = std::make_unique<CHalvoDoc>();
         doc_->SetSaveSettingsOnExit(false);
-        doc_->m_UrlSettings.StoreIn = home_ / "out/";
-        doc_->m_GeneralSettings.TryDelay = 0;
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.url.StoreIn = home_ / "out/"; });
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.general.TryDelay = 0; });
         doc_->SetView(&view_);
     }
     void TearDown() override {
@@ -147,10 +147,10 @@ protected:
     // A download that stays paused (AutoStart off while it is added).
     CDownload* AddIdle(const std::string& url) {
         // Running workers read the settings meanwhile.
-        const int autoStart = doc_->m_GeneralSettings.AutoStart;
-        doc_->ChangeSettings([&] { doc_->m_GeneralSettings.AutoStart = 0; });
+        const int autoStart = doc_->Settings().general.AutoStart;
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.general.AutoStart = 0; });
         EXPECT_EQ(doc_->NewDownload(url.c_str()), 1);
-        doc_->ChangeSettings([&] { doc_->m_GeneralSettings.AutoStart = autoStart; });
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.general.AutoStart = autoStart; });
         return doc_->GetDownload(doc_->GetCount() - 1);
     }
 

@@ -61,7 +61,7 @@ class DownloadFolderTest : public DocTest {
 protected:
     void SetUp() override {
         DocTest::SetUp();
-        doc_->m_LimitSettings.MaxActive = 0;  // nothing starts
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });  // nothing starts
         for (const char* d : {"queues", "queues/sub", "elsewhere", "other"})
             ASSERT_TRUE(platform::CreateFolders(home_ / d, 0700));
     }
@@ -79,7 +79,7 @@ TEST_F(DownloadFolderTest, AnOlderQueueFilesRelativeFoldersAreResolvedOnceBelowI
                            "\r\nStoreIn=" + (home_ / "other/") + "\r\n_IsOk=0\r\nUrl=http://127.0.0.1:9/abs.bin\r\n");
     {
         CurrentFolder cwd(home_ / "elsewhere");
-        ASSERT_TRUE(doc_->OnOpenDocument(queue));
+        ASSERT_TRUE(doc_->File().OnOpenDocument(queue));
     }
     ASSERT_EQ(doc_->GetCount(), 3);
     EXPECT_EQ(Folder(0), home_ / "queues/sub/");
@@ -94,7 +94,7 @@ TEST_F(DownloadFolderTest, AnOlderQueueFilesRelativeFoldersAreResolvedOnceBelowI
     // A later start from another folder finds the same file.
     doc_->DeleteContents();
     CurrentFolder cwd(home_ / "other");
-    ASSERT_TRUE(doc_->OnOpenDocument(queue));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(queue));
     EXPECT_EQ(Folder(0), home_ / "queues/sub/");
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetLocalSize(), 200);
 }
@@ -111,7 +111,7 @@ TEST_F(DownloadFolderTest, AddedRowsGetAnAbsoluteFolder) {
     EXPECT_EQ(Folder(1), home_ / "out/music/");
 
     // Without an absolute program-wide folder, below the current one.
-    doc_->ChangeSettings([&] { doc_->m_UrlSettings.StoreIn.clear(); });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.url.StoreIn.clear(); });
     AddIdle("http://127.0.0.1:9/c.bin");
     EXPECT_EQ(Folder(2), home_ / "elsewhere/");
 }

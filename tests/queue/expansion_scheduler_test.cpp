@@ -27,10 +27,10 @@ TEST_F(DocTest, ExpansionAddsChildrenWhileTheSchedulerRuns) {
     }
     ASSERT_TRUE(ftp.Start());
 
-    doc_->ChangeSettings([&] {
-        doc_->m_LimitSettings.MaxActive = 3;
-        doc_->m_FtpSettings.IncludeSubdirs = 1;
-        doc_->m_FtpSettings.CreateDirs = 1;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) {
+        s.limits.MaxActive = 3;
+        s.ftp.IncludeSubdirs = 1;
+        s.ftp.CreateDirs = 1;
     });
     ASSERT_EQ(doc_->NewDownload(ftp.Url("/pub/tree/", true).c_str()), 1);
 
@@ -48,7 +48,7 @@ TEST_F(DocTest, ExpansionAddsChildrenWhileTheSchedulerRuns) {
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         if (allDone()) return true;
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         return false;
     }, std::chrono::seconds(30))) << "downloads: " << doc_->GetCount() << " of " << expected;
 

@@ -20,7 +20,7 @@ TEST_F(DocTest, CreationRegistersTheDocumentAndItsStartValues) {
     EXPECT_EQ(GetHalvoDoc(), doc_.get());
     EXPECT_EQ(DocumentRef().Get(), doc_.get());
     EXPECT_EQ(doc_->IsModified(), 1);
-    EXPECT_EQ(doc_->GetTrafficMode(), 2);
+    EXPECT_EQ(doc_->Scheduler().GetTrafficMode(), 2);
     EXPECT_EQ(GetTrafficAllowance(), kUnlimitedTraffic);  // high priority has no limit
     doc_.reset();
     EXPECT_EQ(GetHalvoDoc(), nullptr);
@@ -69,43 +69,43 @@ TEST_F(DocTest, IdsNameDownloadsAcrossMovesAndAreNeverReused) {
 }
 
 TEST_F(DocTest, StartQueuesBeyondMaxActiveAndControlStartsEverySelected) {
-    doc_->m_LimitSettings.MaxActive = 2;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 2; });
     doc_->NewDownload(held_.Url("/active").c_str());  // AutoStart: runs
     ASSERT_TRUE(WaitActive(1));
     for (int i = 0; i < 3; ++i) AddIdle(held_.Url("/s" + std::to_string(i)));
 
     view_.Select({1, 2, 3});
-    EXPECT_EQ(doc_->Start(0, false), 3);
+    EXPECT_EQ(doc_->Commands().Start(0), 3);
     EXPECT_EQ(doc_->GetActiveCount(), 1);  // flag 0 only counts
-    EXPECT_EQ(doc_->Start(1, false), 3);
+    EXPECT_EQ(doc_->Commands().Start(1), 3);
     EXPECT_TRUE(doc_->GetDownload(1)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
     EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
     // Without Control the waiting ones are left alone; active ones never count.
-    EXPECT_EQ(doc_->Start(0, false), 0);
+    EXPECT_EQ(doc_->Commands().Start(0), 0);
 
-    EXPECT_EQ(doc_->Start(1, true), 2);
+    EXPECT_EQ(doc_->Commands().Start(1, StartOptions{.pastLimit = true}), 2);
     EXPECT_TRUE(WaitActive(4));
 }
 
 TEST_F(DocTest, MaxActiveZeroStartsNothingButControlStillStarts) {
-    doc_->m_LimitSettings.MaxActive = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
     EXPECT_FALSE(doc_->CanStart());
     doc_->NewDownload(held_.Url("/a").c_str());  // AutoStart: only queued
     EXPECT_EQ(States(), std::vector<int>{kStateWaitingInQueue});
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->GetActiveCount(), 0);
     view_.Select({0});
-    EXPECT_EQ(doc_->Start(1, true), 1);
+    EXPECT_EQ(doc_->Commands().Start(1, StartOptions{.pastLimit = true}), 1);
     EXPECT_TRUE(WaitActive(1));
 }
 
 TEST_F(DocTest, PauseReturnsAWaitingDownloadToPause) {
-    doc_->m_LimitSettings.MaxActive = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
     doc_->NewDownload(held_.Url("/a").c_str());
     AddIdle(held_.Url("/b"));
     view_.Select({0, 1});
-    EXPECT_EQ(doc_->Pause(1), 1);  // the paused one does not count
+    EXPECT_EQ(doc_->Commands().Pause(1), 1);  // the paused one does not count
     EXPECT_EQ(States(), (std::vector<int>{kStatePause, kStatePause}));
 }
 
@@ -116,45 +116,96 @@ TEST_F(DocTest, DeleteAsksUnlessShiftAndDeleteSuccessfulTakesEveryOk) {
     view_.Select({0, 1}, 0);
 
     ui_.answer = false;
-    EXPECT_EQ(doc_->Delete(1, false), 0);
-    ASSERT_EQ(doc_->GetFocused(), doc_->GetDownload(0));
+    EXPECT_EQ(doc_->Commands().Delete(1, false), 0);
+    ASSERT_EQ(doc_->Commands().GetFocused(), doc_->GetDownload(0)->GetId());
     EXPECT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(doc_->GetCount(), 4);
 
-    EXPECT_EQ(doc_->Delete(1, true), 2);
+    EXPECT_EQ(doc_->Commands().Delete(1, true), 2);
     EXPECT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(view_.deletedRows, (std::vector<int>{1, 0}));
     EXPECT_EQ(view_.redrawCalls, (std::vector<bool>{false, true}));
-    EXPECT_EQ(doc_->GetFocused(), nullptr);  // it was deleted
+    EXPECT_EQ(doc_->Commands().GetFocused(), kNoDownload);  // it was deleted
     EXPECT_EQ(doc_->FindUrl("http://h.example/2"), 0);
 
     ui_.answer = true;
-    EXPECT_EQ(doc_->DeleteSuccessful(0, false), 1);  // "3", selected or not
-    EXPECT_EQ(doc_->DeleteSuccessful(1, false), 1);
+    EXPECT_EQ(doc_->Commands().DeleteSuccessful(0, false), 1);  // "3", selected or not
+    EXPECT_EQ(doc_->Commands().DeleteSuccessful(1, false), 1);
     EXPECT_EQ(ui_.questions.size(), 2u);
     EXPECT_EQ(doc_->GetCount(), 1);
-    EXPECT_EQ(doc_->DeleteSuccessful(1, false), 0);  // nothing to delete: no question
+    EXPECT_EQ(doc_->Commands().DeleteSuccessful(1, false), 0);  // nothing to delete: no question
     EXPECT_EQ(ui_.questions.size(), 2u);
 }
 
-TEST_F(DocTest, FocusCommandsFollowTheFocusedDownload) {
+TEST_F(DocTest, FocusAndSelectionNameTheDownloadsOfTheWindowsCommands) {
     AddIdle("http://h.example/a");
     AddIdle("http://h.example/b");
-    EXPECT_EQ(doc_->DownloadGoto(0), 0);  // no focus yet
-    view_.Select({1}, 1);
-    EXPECT_EQ(doc_->DownloadOpen(0), 0);  // not Ok
-    EXPECT_EQ(doc_->DownloadGoto(0), 1);
-    EXPECT_EQ(doc_->Setup(0), 1);
-    doc_->GetDownload(1)->SetState(kStateOk);
-    EXPECT_EQ(doc_->DownloadOpen(0), 1);
-    EXPECT_EQ(doc_->ViewLog(0), 1);
+    AddIdle("http://h.example/c");
+    EXPECT_EQ(doc_->Commands().Focused(), kNoDownload);  // no focus yet
+    view_.Select({0, 2}, 1);
+    EXPECT_EQ(doc_->Commands().Focused(), doc_->GetDownload(1)->GetId());
+    EXPECT_EQ(doc_->Commands().Selected(), (std::vector<DownloadId>{doc_->GetDownload(2)->GetId(), doc_->GetDownload(0)->GetId()}));
     // Without a new selection mark the previous reading stays valid.
     view_.selected.clear();
-    EXPECT_EQ(doc_->ViewLog(0), 1);
+    EXPECT_EQ(doc_->Commands().Selected().size(), 2u);
+    // A focused download that goes leaves no focus behind.
+    doc_->DeleteDownload(1);
+    EXPECT_EQ(doc_->FindById(doc_->Commands().GetFocused()), nullptr);
+}
+
+// The one way in of a new download (the sheet of New download, paste, drop,
+// halvo-get): added, then started once, by its own AutoStart.
+TEST_F(DocTest, AddDownloadAddsThenStartsOnceFromItsSettings) {
+    DownloadSettingsBlock settings = doc_->NewDownloadSettings("");
+    EXPECT_EQ(settings.url.Url, "http://");  // what the sheet of a new download shows
+    settings.url.Url = held_.Url("/new");
+    settings.url.SaveAs = "named.bin";
+    ASSERT_EQ(doc_->AddDownload(settings), 1);
+    ASSERT_EQ(doc_->GetCount(), 1);
+    CDownload* d = doc_->GetDownload(0);
+    ASSERT_TRUE(WaitActive(1));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return held_.Connections() == 1; }));
+    EXPECT_EQ(d->Record().GetUrlSettings().SaveAs, "named.bin");
+    // The program-wide name is not touched to name one download.
+    EXPECT_EQ(doc_->Settings().url.SaveAs, "");
+    EXPECT_EQ(doc_->FindUrl(held_.Url("/new")), 0);
+
+    settings.url.Advanced = 1;  // its own AutoStart, off
+    settings.general.AutoStart = 0;
+    settings.url.Url = "h.example/idle.bin";  // kept as the download keeps it
+    ASSERT_EQ(doc_->AddDownload(settings), 1);
+    EXPECT_EQ(doc_->GetDownload(1)->Record().GetUrl(), "http://h.example/idle.bin");
+    EXPECT_EQ(doc_->GetDownload(1)->GetState(), kStatePause);
+    held_.ReleaseAll();
+    ASSERT_TRUE(WaitActive(0));
+    EXPECT_EQ(held_.Connections(), 1);
+}
+
+TEST_F(DocTest, ChangeDownloadTakesTheSheetsSettings) {
+    CDownload* d = AddIdle("http://h.example/old.bin");
+    const DownloadId id = d->GetId();
+    DownloadSettingsBlock settings = d->Record().GetSettingsBlock();
+    settings.url.Url = "h.example/new.bin";
+    doc_->SetModifiedFlag(0);
+    ASSERT_EQ(doc_->ChangeDownload(id, settings), 1);
+    EXPECT_EQ(d->Record().GetUrl(), "http://h.example/new.bin");
+    // Found under its new address, no longer under the old one.
+    EXPECT_EQ(doc_->FindUrl("http://h.example/new.bin"), 0);
+    EXPECT_EQ(doc_->FindUrl("http://h.example/old.bin"), -1);
+    EXPECT_EQ(doc_->IsModified(), 1);
+    EXPECT_EQ(d->GetState(), kStatePause);  // AutoStart was off
+
+    settings.url.Url = held_.Url("/now");
+    settings.url.Advanced = 1;
+    settings.general.AutoStart = 1;
+    ASSERT_EQ(doc_->ChangeDownload(id, settings), 1);
+    EXPECT_TRUE(WaitActive(1));
+    doc_->DeleteDownload(0);
+    EXPECT_EQ(doc_->ChangeDownload(id, settings), 0);  // gone
 }
 
 TEST_F(DocTest, WorkersMayAddDownloadsWhileTheTickRuns) {
-    doc_->m_GeneralSettings.AutoStart = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.general.AutoStart = 0; });
     std::atomic<bool> go{false};
     std::vector<std::thread> adders;
     for (int t = 0; t < 4; ++t) {
@@ -167,7 +218,7 @@ TEST_F(DocTest, WorkersMayAddDownloadsWhileTheTickRuns) {
     }
     go = true;
     for (int i = 0; i < 50; ++i) {
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         doc_->GetActiveCount();
     }
     for (auto& a : adders) a.join();
@@ -182,7 +233,7 @@ TEST_F(DocTest, OperationsTraceTheirNamesAtTheirLevels) {
         HkeyCurrentUser().WriteDword("Software\\Korvel\\Halvo\\Debug", level, 1);
     TraceInit();
     AddIdle("http://h.example/a");
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     TraceShutdown();
     const std::string trace = testsupport::ReadFile(home_ / "trace.log");
     for (const char* line :

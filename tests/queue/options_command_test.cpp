@@ -8,29 +8,12 @@
 #include "net/traffic.h"
 #include "settings/options_pages.h"
 #include "settings/section_values.h"
-#include "queue/options_sheet.h"
 #include "tests/queue/doc_fixture.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
 using queuetest::DocTest;
-
-// Answers for the user: edits the pages, then confirms or cancels.
-class ScriptedSheet : public IOptionsSheet {
-public:
-    ScriptedSheet(bool confirm, std::function<void(OptionsPages&)> edit) : confirm_(confirm), edit_(std::move(edit)) {}
-    bool ShowModal(OptionsPages& pages) override {
-        ++shown;
-        if (edit_) edit_(pages);
-        return confirm_;
-    }
-    int shown = 0;
-
-private:
-    bool confirm_;
-    std::function<void(OptionsPages&)> edit_;
-};
 
 // Changes one field of a page as the user would, through the page's checks.
 void Enter(COptionsPage& page, unsigned control, const std::string& text) {
@@ -48,11 +31,19 @@ void Tick(COptionsPage& page, unsigned control, int number) { Enter(page, contro
 class OptionsCommand : public DocTest {
 protected:
     std::string StoreFile() const { return home_ / "config/Halvo/registry.reg"; }
+    // What the window does: the pages filled, edited by the user, then
+    // confirmed (taken) or cancelled.
+    void Options(bool confirm, const std::function<void(OptionsPages&)>& edit) {
+        OptionsPages pages;
+        doc_->OptionsToEdit(pages);
+        edit(pages);
+        if (confirm) doc_->TakeOptions(pages);
+    }
 };
 
 TEST_F(OptionsCommand, OkTakesSavesAndAppliesTheValues) {
-    doc_->SetTrafficMode(1);
-    ScriptedSheet sheet(true, [this](OptionsPages& pages) {
+    doc_->Scheduler().SetTrafficMode(1);
+    Options(true, [this](OptionsPages& pages) {
         EXPECT_EQ(view_.columnSaves, 1) << "widths saved before the sheet opens";
         EXPECT_EQ(pages.limits.Values().MaxActive, 5) << "pages are filled from the document";
         Enter(pages.limits, 1041, "1");
@@ -61,10 +52,8 @@ TEST_F(OptionsCommand, OkTakesSavesAndAppliesTheValues) {
         Enter(pages.proxy, 1091, "proxy-secret");
         Enter(pages.general, 1078, "4096");
     });
-    EXPECT_EQ(doc_->OnOptions(sheet), 1);
-    EXPECT_EQ(sheet.shown, 1);
 
-    EXPECT_EQ(doc_->m_LimitSettings.MaxActive, 1);
+    EXPECT_EQ(doc_->Settings().limits.MaxActive, 1);
     EXPECT_EQ(doc_->GetGeneralSettings().BlockSize, 4096) << "workers read the new value at its next use";
     EXPECT_EQ(ReadIntValue("Settings", "MaxActive", 0), 1);
     EXPECT_EQ(ReadSecretValue("Settings\\Proxy", "HttpPassword", ""), "proxy-secret");
@@ -78,14 +67,13 @@ TEST_F(OptionsCommand, OkTakesSavesAndAppliesTheValues) {
     CDownload* b = AddIdle(held_.Url("/b"));
     a->SetState(1);
     b->SetState(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->GetActiveCount(), 1);
 }
 
 TEST_F(OptionsCommand, ChangedColumnsAreRebuilt) {
-    ScriptedSheet sheet(true, [](OptionsPages& pages) { Enter(pages.columns, 1063, "120"); });
-    EXPECT_EQ(doc_->OnOptions(sheet), 1);
-    EXPECT_EQ(doc_->m_ColumnSettings.WURL, 120);
+    Options(true, [](OptionsPages& pages) { Enter(pages.columns, 1063, "120"); });
+    EXPECT_EQ(doc_->Settings().columns.WURL, 120);
     EXPECT_EQ(view_.columnRebuilds, 1);
 }
 
@@ -93,21 +81,20 @@ TEST_F(OptionsCommand, CancelChangesNothingInMemoryOrInTheStore) {
     doc_->SaveAllSettings();
     const std::string storeBefore = testsupport::ReadFile(StoreFile());
     ASSERT_FALSE(storeBefore.empty());
-    const LimitSettings limits = doc_->m_LimitSettings;
-    const ColumnSettings columns = doc_->m_ColumnSettings;
-    const ProxySettings proxy = doc_->m_ProxySettings;
+    const LimitSettings limits = doc_->Settings().limits;
+    const ColumnSettings columns = doc_->Settings().columns;
+    const ProxySettings proxy = doc_->Settings().proxy;
 
-    ScriptedSheet sheet(false, [](OptionsPages& pages) {
+    Options(false, [](OptionsPages& pages) {
         Enter(pages.limits, 1041, "17");
         Enter(pages.proxy, 1091, "typed but cancelled");
         Tick(pages.log, 1202, 1);
         pages.columns.Reset();  // "Reset", then Cancel
         Enter(pages.columns, 1041, "7");
     });
-    EXPECT_EQ(doc_->OnOptions(sheet), 0);
-    EXPECT_EQ(doc_->m_LimitSettings, limits);
-    EXPECT_EQ(doc_->m_ColumnSettings, columns);
-    EXPECT_EQ(doc_->m_ProxySettings, proxy);
+    EXPECT_EQ(doc_->Settings().limits, limits);
+    EXPECT_EQ(doc_->Settings().columns, columns);
+    EXPECT_EQ(doc_->Settings().proxy, proxy);
     EXPECT_EQ(view_.columnRebuilds, 0);
     EXPECT_TRUE(view_.clipboardMonitor.empty());
     EXPECT_EQ(testsupport::ReadFile(StoreFile()), storeBefore) << "the store must stay byte-identical";

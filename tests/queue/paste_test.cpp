@@ -15,64 +15,67 @@
 namespace queuetest {
 namespace {
 
-class ClipboardUi : public ScriptedUi {
-public:
-    bool ReadClipboard(std::string& text) override {
-        if (!open) return false;
-        text = clipboard;
-        return true;
-    }
-    int EditDownloadProperties(CDownload&) override {
-        ++sheets;
-        return sheetOk;
-    }
-    bool open = true;
-    std::string clipboard;
-    int sheets = 0;
-    int sheetOk = 1;
-};
-
 class PasteTest : public DocTest {
 protected:
     void SetUp() override {
         DocTest::SetUp();
-        SetUserInterface(&clip_);
         SetSoundPlayer(&sound_);
         sound_file_ = home_ / "clip.wav";
         std::ofstream(sound_file_) << "RIFF";
         ASSERT_EQ(RegWriteString(HkeyCurrentUser(),
                                  "AppEvents\\Schemes\\Apps\\Halvo\\HalvoDlClipAdd\\.current\\", sound_file_),
                   1);
-        doc_->ChangeSettings([&] {
-            doc_->m_GeneralSettings.AutoStart = 0;
-            doc_->m_MonitorSettings.PasteConfirm = 0;
+        doc_->ChangeSettings([&](ProgramWideSettings& s) {
+            s.general.AutoStart = 0;
+            s.monitor.PasteConfirm = 0;
         });
     }
     void TearDown() override {
         DocTest::TearDown();
         SetSoundPlayer(nullptr);
-        SetUserInterface(nullptr);
+    }
+    // What the window does with the clipboard and a drop: the offer, its
+    // sheet when it asks for one (answered by sheetOk), then the download.
+    int Paste(bool add, bool checkExtensions) {
+        const auto offer = doc_->Intake().Paste(open ? &clipboard : nullptr, checkExtensions);
+        if (!offer) return 0;
+        if (add && Confirmed(*offer)) doc_->Intake().AddPasted(offer->settings);
+        return 1;
+    }
+    int Drop(const std::string& text) {
+        const auto offer = doc_->Intake().Drop(text);
+        if (!offer) return 0;
+        if (Confirmed(*offer)) doc_->AddDownload(offer->settings);
+        return 1;
+    }
+    bool Confirmed(const CUrlIntake::Offer& offer) {
+        if (!offer.confirm) return true;
+        ++sheets;
+        return sheetOk;
     }
     std::vector<std::string> Urls() {
         std::vector<std::string> urls;
         for (int i = 0; i < doc_->GetCount(); ++i) urls.push_back(doc_->GetDownload(i)->Record().GetUrl());
         return urls;
     }
-    ClipboardUi clip_;
+    bool open = true;
+    std::string clipboard;
+    int sheets = 0;
+    bool sheetOk = true;
     RecordingSoundPlayer sound_;
     std::string sound_file_;
 };
 
 TEST_F(PasteTest, TakesTheFirstLineWithoutBlanksOnce) {
-    clip_.clipboard = "   http://www.example.org/file.zip   \r\nhttp://example.org/second.zip";
-    EXPECT_EQ(doc_->Paste(1, 0), 1);
+    clipboard = "   http://www.example.org/file.zip   \r\nhttp://example.org/second.zip";
+    EXPECT_EQ(Paste(1, 0), 1);
     EXPECT_EQ(Urls(), std::vector<std::string>{"http://www.example.org/file.zip"});
     EXPECT_EQ(doc_->GetDownload(0)->GetState(), 0);
     EXPECT_EQ(sound_.Played(), std::vector<std::string>{sound_file_});
     // The same link again, also written another way, adds nothing.
-    EXPECT_EQ(doc_->Paste(1, 0), 0);
-    clip_.clipboard = "www.example.org/file.zip";
-    EXPECT_EQ(doc_->Paste(1, 1), 0);
+    EXPECT_EQ(Paste(1, 0), 0);
+    clipboard = "www.example.org/file.zip";
+    EXPECT_EQ(Paste(1, 1), 0);
     EXPECT_EQ(doc_->GetCount(), 1);
     EXPECT_EQ(sound_.Played().size(), 1u);
 }
@@ -80,25 +83,25 @@ TEST_F(PasteTest, TakesTheFirstLineWithoutBlanksOnce) {
 // Blanks at the ends are no part of an address: the queue file would lose
 // them at the next load, and the download would change its address.
 TEST_F(PasteTest, BlanksAroundAPastedOrDroppedAddressAreLeftOut) {
-    clip_.clipboard = "http://example.org/a.zip\t \r\n";
-    EXPECT_EQ(doc_->Paste(1, 0), 1);
-    EXPECT_EQ(doc_->DropUrl(" http://example.org/b.zip \t"), 1);
+    clipboard = "http://example.org/a.zip\t \r\n";
+    EXPECT_EQ(Paste(1, 0), 1);
+    EXPECT_EQ(Drop(" http://example.org/b.zip \t"), 1);
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://example.org/a.zip", "http://example.org/b.zip"}));
 }
 
 TEST_F(PasteTest, RejectsWhatIsNoFileAddress) {
     for (const char* text : {"", "     ", "just words", "http://example.org/", "mailto:a@b.c",
                              "/home/user/file.zip", "http:///file.zip"}) {
-        clip_.clipboard = text;
-        EXPECT_EQ(doc_->Paste(1, 0), 0) << text;
+        clipboard = text;
+        EXPECT_EQ(Paste(1, 0), 0) << text;
     }
-    clip_.open = false;
-    EXPECT_EQ(doc_->Paste(1, 0), 0);
+    open = false;
+    EXPECT_EQ(Paste(1, 0), 0);
     EXPECT_EQ(doc_->GetCount(), 0);
     // An FTP folder counts, as the expansion fetches it.
-    clip_.open = true;
-    clip_.clipboard = "ftp://example.org/pub/";
-    EXPECT_EQ(doc_->Paste(1, 1), 1);
+    open = true;
+    clipboard = "ftp://example.org/pub/";
+    EXPECT_EQ(Paste(1, 1), 1);
 }
 
 TEST_F(PasteTest, TheMonitorSkipsIgnoredExtensionsAndPasteDoesNot) {
@@ -116,52 +119,52 @@ TEST_F(PasteTest, TheMonitorSkipsIgnoredExtensionsAndPasteDoesNot) {
     };
     for (const Case& c : cases) {
         doc_->DeleteContents();
-        doc_->ChangeSettings([&] { doc_->m_MonitorSettings.IgnoreExt = c.ignore; });
-        clip_.clipboard = c.url;
-        EXPECT_EQ(doc_->Paste(1, 1), c.skipped ? 0 : 1) << c.ignore << " " << c.url;
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.monitor.IgnoreExt = c.ignore; });
+        clipboard = c.url;
+        EXPECT_EQ(Paste(1, 1), c.skipped ? 0 : 1) << c.ignore << " " << c.url;
         EXPECT_EQ(doc_->GetCount(), c.skipped ? 0 : 1) << c.url;
         if (c.skipped) {
-            EXPECT_EQ(doc_->Paste(1, 0), 1) << c.url;
+            EXPECT_EQ(Paste(1, 0), 1) << c.url;
         }
     }
 }
 
 TEST_F(PasteTest, PasteConfirmShowsTheSheetAndCancelAddsNothing) {
-    doc_->ChangeSettings([&] { doc_->m_MonitorSettings.PasteConfirm = 1; });
-    clip_.clipboard = "http://example.org/a.zip";
-    clip_.sheetOk = 0;
-    EXPECT_EQ(doc_->Paste(1, 0), 1);
-    EXPECT_EQ(clip_.sheets, 1);
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.monitor.PasteConfirm = 1; });
+    clipboard = "http://example.org/a.zip";
+    sheetOk = false;
+    EXPECT_EQ(Paste(1, 0), 1);
+    EXPECT_EQ(sheets, 1);
     EXPECT_EQ(doc_->GetCount(), 0);
     EXPECT_TRUE(sound_.Played().empty());
-    clip_.sheetOk = 1;
-    EXPECT_EQ(doc_->Paste(1, 0), 1);
+    sheetOk = true;
+    EXPECT_EQ(Paste(1, 0), 1);
     EXPECT_EQ(doc_->GetCount(), 1);
     EXPECT_EQ(sound_.Played().size(), 1u);
     // Without add, only the tests run.
-    clip_.clipboard = "http://example.org/b.zip";
-    EXPECT_EQ(doc_->Paste(0, 0), 1);
+    clipboard = "http://example.org/b.zip";
+    EXPECT_EQ(Paste(0, 0), 1);
     EXPECT_EQ(doc_->GetCount(), 1);
-    EXPECT_EQ(clip_.sheets, 2);
+    EXPECT_EQ(sheets, 2);
 }
 
 TEST_F(PasteTest, SoundsOffPlaysNothing) {
-    doc_->ChangeSettings([&] { doc_->m_ProgramSettings.DisableSounds = 1; });
-    clip_.clipboard = "http://example.org/a.zip";
-    EXPECT_EQ(doc_->Paste(1, 0), 1);
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.DisableSounds = 1; });
+    clipboard = "http://example.org/a.zip";
+    EXPECT_EQ(Paste(1, 0), 1);
     EXPECT_EQ(doc_->GetCount(), 1);
     EXPECT_TRUE(sound_.Played().empty());
 }
 
 TEST_F(PasteTest, ADropAddsAFileAddressAndRefusesOthers) {
-    EXPECT_EQ(doc_->DropUrl("http://example.org/"), 0);  // a bare host names no file
-    EXPECT_EQ(doc_->DropUrl("not an address"), 0);
-    EXPECT_EQ(doc_->DropUrl("http://example.org/a.zip"), 1);
+    EXPECT_EQ(Drop("http://example.org/"), 0);  // a bare host names no file
+    EXPECT_EQ(Drop("not an address"), 0);
+    EXPECT_EQ(Drop("http://example.org/a.zip"), 1);
     EXPECT_EQ(Urls(), std::vector<std::string>{"http://example.org/a.zip"});
-    doc_->ChangeSettings([&] { doc_->m_MonitorSettings.PasteConfirm = 1; });
-    clip_.sheetOk = 0;
-    EXPECT_EQ(doc_->DropUrl("http://example.org/b.zip"), 1);  // dropped, the sheet cancelled
-    EXPECT_EQ(clip_.sheets, 1);
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.monitor.PasteConfirm = 1; });
+    sheetOk = false;
+    EXPECT_EQ(Drop("http://example.org/b.zip"), 1);  // dropped, the sheet cancelled
+    EXPECT_EQ(sheets, 1);
     EXPECT_EQ(doc_->GetCount(), 1);
 }
 
@@ -222,9 +225,9 @@ TEST_F(PasteTest, ADroppedLinkWithALoneSurrogateLeavesTheQueueFileWellFormed) {
     moz += Utf16({0xD83D}) + Utf16({u'.', u'z', u'i', u'p', u'\n', u'T'});
     const std::string url = UrlFromFormatData("text/x-moz-url", moz);
     EXPECT_EQ(url, "http://example.org/a\xEF\xBF\xBD.zip");
-    ASSERT_EQ(doc_->DropUrl(url), 1);
+    ASSERT_EQ(Drop(url), 1);
     const std::string path = home_ / "data/dropped.dlq";
-    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    ASSERT_TRUE(doc_->File().OnSaveDocument(path));
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         DocTest::SetUp();
         // Downloads read from queue text start at once unless MaxActive says no.
-        doc_->m_LimitSettings.MaxActive = 0;
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
     }
     std::vector<std::string> Urls() {
         std::vector<std::string> urls;
@@ -33,14 +33,14 @@ TEST_F(QueueFileTest, ListImportAddsNewAddressesInOrder) {
     const std::string list = home_ / "urls.lst";
     WriteFile(list, "http://a.example/1.zip\nFTP://b.example/2.zip\nftp://c.example/3.zip\n"
                     "http://a.example/1.zip\n");
-    ASSERT_TRUE(doc_->ImportList(list));
+    ASSERT_TRUE(doc_->File().ImportList(list));
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/1.zip", "FTP://b.example/2.zip",
                                                 "ftp://c.example/3.zip"}));
     // Not AutoStart but the queue-text rule: every unfinished one is queued.
     EXPECT_EQ(States(), std::vector<int>(3, kStateWaitingInQueue));
     EXPECT_EQ(doc_->IsModified(), 1);
 
-    EXPECT_FALSE(doc_->ImportList(home_ / "missing.lst"));
+    EXPECT_FALSE(doc_->File().ImportList(home_ / "missing.lst"));
     EXPECT_EQ(ui_.messages.size(), 1u);
 }
 
@@ -51,21 +51,21 @@ TEST_F(QueueFileTest, AListLineMayCarryASum) {
     const std::string list = home_ / "sums.lst";
     WriteFile(list, "http://a.example/1.iso  SHA-256=" + sum + "\nhttp://a.example/2.iso\n"
                     "http://a.example/3.iso md5=12\n");
-    ASSERT_TRUE(doc_->ImportList(list));
+    ASSERT_TRUE(doc_->File().ImportList(list));
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/1.iso", "http://a.example/2.iso",
                                                 "http://a.example/3.iso md5=12"}));
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetUrlSettings().Checksum, "sha-256=" + sum);
     EXPECT_EQ(doc_->GetDownload(1)->Record().GetUrlSettings().Checksum, "");
 
     const std::string path = home_ / "q.dlq";
-    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    ASSERT_TRUE(doc_->File().OnSaveDocument(path));
     EXPECT_EQ(ReadFile(path).find("Checksum="), ReadFile(path).rfind("Checksum=")) << ReadFile(path);
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(path));
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetUrlSettings().Checksum, "sha-256=" + sum);
 }
 
 TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
-    doc_->m_GeneralSettings.AutoStart = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.general.AutoStart = 0; });
     ASSERT_EQ(doc_->NewDownload("http://a.example/done.zip"), 1);
     ASSERT_EQ(doc_->NewDownload("http://a.example/own.zip"), 1);
     doc_->GetDownload(0)->SetState(kStateOk);
@@ -77,15 +77,15 @@ TEST_F(QueueFileTest, SavedQueueOpensAgainTheSameWithPrivateMode) {
     doc_->GetDownload(1)->Record().SetSettingsBlock(own);
 
     const std::string path = home_ / "q.dlq";
-    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    ASSERT_TRUE(doc_->File().OnSaveDocument(path));
     EXPECT_EQ(doc_->IsModified(), 0);
     struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(ReadFile(path).rfind("; Created by Halvo version 1.3.0 (build 157)\r\n", 0), 0u);
 
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
-    EXPECT_EQ(doc_->GetPathName(), path);
+    ASSERT_TRUE(doc_->File().OnOpenDocument(path));
+    EXPECT_EQ(doc_->File().GetPathName(), path);
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/done.zip",
                                                 "http://a.example/own.zip"}));
     EXPECT_EQ(States(), (std::vector<int>{kStateOk, kStateWaitingInQueue}));
@@ -113,7 +113,7 @@ TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
     }
     doc_->GetDownload(0)->Record().SetValidator("\"5f3a-1d\"");
     const std::string path = home_ / "q.dlq";
-    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    ASSERT_TRUE(doc_->File().OnSaveDocument(path));
     const std::string text = ReadFile(path);
     EXPECT_NE(text.find("\r\n_LocalFile=x.bin\r\n_Validator=\"5f3a-1d\"\r\n_IsOk=0\r\nUrl=http://a.example/x.bin\r\n"),
               std::string::npos)
@@ -122,7 +122,7 @@ TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
               std::string::npos)
         << text;
 
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(path));
     ASSERT_EQ(doc_->GetCount(), 2);
     EXPECT_EQ(doc_->GetDownload(0)->GetLocalFileName(), folder + "x.bin");
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetLocalSize(), 3);
@@ -135,7 +135,7 @@ TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
     for (const char* line : {"_LocalFile=x.bin\r\n", "_LocalFile=x (1).bin\r\n", "_Validator=\"5f3a-1d\"\r\n"})
         older.erase(older.find(line), std::string(line).size());
     ASSERT_TRUE(WriteFile(path, older));
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(path));
     ASSERT_EQ(doc_->GetCount(), 2);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(doc_->GetDownload(i)->Record().GetLocalSize(), 0);
     EXPECT_EQ(doc_->GetDownload(0)->Record().GetValidator(), "");
@@ -148,32 +148,32 @@ TEST_F(QueueFileTest, ALongQueueIsWrittenInPiecesAndReadsBackWhole) {
     for (int i = 0; i < 3000; ++i) list += "http://a.example/" + std::to_string(i) + ".zip\n";
     const std::string listPath = home_ / "long.lst";
     WriteFile(listPath, list);
-    ASSERT_TRUE(doc_->ImportList(listPath));
+    ASSERT_TRUE(doc_->File().ImportList(listPath));
     const std::vector<std::string> urls = Urls();
 
     std::vector<std::size_t> pieces;
     std::string text;
-    ASSERT_TRUE(doc_->SaveQueue([&](std::string_view piece) {
+    ASSERT_TRUE(doc_->File().SaveQueue([&](std::string_view piece) {
         pieces.push_back(piece.size());
         text += piece;
         return true;
     }));
     ASSERT_GE(pieces.size(), 2u);
-    for (std::size_t size : pieces) EXPECT_LT(size, CHalvoDoc::kSavePiece + 1024);
+    for (std::size_t size : pieces) EXPECT_LT(size, CQueueFile::kSavePiece + 1024);
 
     const std::string path = home_ / "long.dlq";
-    ASSERT_TRUE(doc_->OnSaveDocument(path));
+    ASSERT_TRUE(doc_->File().OnSaveDocument(path));
     EXPECT_EQ(ReadFile(path), text);
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(path));
     EXPECT_EQ(Urls(), urls);
 
     // A piece refused ends the save; a file that cannot be made is no save
     // and leaves the queue modified.
     int offered = 0;
-    EXPECT_FALSE(doc_->SaveQueue([&](std::string_view) { return ++offered < 0; }));
+    EXPECT_FALSE(doc_->File().SaveQueue([&](std::string_view) { return ++offered < 0; }));
     EXPECT_EQ(offered, 1);
     doc_->SetModifiedFlag(1);
-    EXPECT_FALSE(doc_->OnSaveDocument(home_ / "no/such/q.dlq"));
+    EXPECT_FALSE(doc_->File().OnSaveDocument(home_ / "no/such/q.dlq"));
     EXPECT_EQ(doc_->IsModified(), 1);
     EXPECT_EQ(ReadFile(path), text);
 }
@@ -182,25 +182,25 @@ TEST_F(QueueFileTest, InvalidLineAnsweredNoFailsTheOpenAndKeepsWhatWasRead) {
     const std::string path = home_ / "bad.dlq";
     WriteFile(path, "http://a.example/1\nMaxActive=99\nbogus line\nhttp://a.example/2\n");
     ui_.answer = false;
-    EXPECT_FALSE(doc_->OnOpenDocument(path));
+    EXPECT_FALSE(doc_->File().OnOpenDocument(path));
     EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/1"});
     ASSERT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(ui_.questions[0], "Invalid string [bogus line] - ignored.\nContinue load this file?");
-    EXPECT_EQ(doc_->m_LimitSettings.MaxActive, 0);  // the queue never sets program values
+    EXPECT_EQ(doc_->Settings().limits.MaxActive, 0);  // the queue never sets program values
     // A half-read queue must not be saved over its file.
-    doc_->AutoSave();
+    doc_->File().AutoSave();
     EXPECT_EQ(ReadFile(path), "http://a.example/1\nMaxActive=99\nbogus line\nhttp://a.example/2\n");
 
     ui_.answer = true;
-    EXPECT_TRUE(doc_->OnOpenDocument(path));
+    EXPECT_TRUE(doc_->File().OnOpenDocument(path));
     EXPECT_EQ(doc_->GetCount(), 2);
     // Read, but not whole: the skipped line would be lost by a save.
-    EXPECT_TRUE(doc_->LastLoadLeftSomethingOut());
-    EXPECT_EQ(doc_->GetPathName(), "");
+    EXPECT_TRUE(doc_->File().LastLoadLeftSomethingOut());
+    EXPECT_EQ(doc_->File().GetPathName(), "");
 
     // A line of any length is quoted by its first 200 characters.
     ui_.questions.clear();
-    EXPECT_TRUE(doc_->LoadQueue(std::string(100000, 'y') + "\nhttp://a.example/3\n"));
+    EXPECT_TRUE(doc_->File().LoadQueue(std::string(100000, 'y') + "\nhttp://a.example/3\n"));
     ASSERT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(ui_.questions[0],
               "Invalid string [" + std::string(200, 'y') + "\xE2\x80\xA6] - ignored.\nContinue load this file?");
@@ -210,55 +210,55 @@ TEST_F(QueueFileTest, AQueueCutOffInsideABlockKeepsNoName) {
     const std::string path = home_ / "cut.dlq";
     const std::string text = "Info=a\r\nUrl=http://a.example/1\r\nInfo=b\r\n_IsOk=1\r\n";
     WriteFile(path, text);
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(path));
     EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/1"});
-    EXPECT_TRUE(doc_->LastLoadLeftSomethingOut());
-    EXPECT_EQ(doc_->GetPathName(), "");
-    doc_->AutoSave();
+    EXPECT_TRUE(doc_->File().LastLoadLeftSomethingOut());
+    EXPECT_EQ(doc_->File().GetPathName(), "");
+    doc_->File().AutoSave();
     EXPECT_EQ(ReadFile(path), text);
 
     WriteFile(path, "Info=a\r\nUrl=http://a.example/1\r\n");
-    ASSERT_TRUE(doc_->OnOpenDocument(path));
-    EXPECT_FALSE(doc_->LastLoadLeftSomethingOut());
-    EXPECT_EQ(doc_->GetPathName(), path);
+    ASSERT_TRUE(doc_->File().OnOpenDocument(path));
+    EXPECT_FALSE(doc_->File().LastLoadLeftSomethingOut());
+    EXPECT_EQ(doc_->File().GetPathName(), path);
 }
 
 TEST_F(QueueFileTest, OldFormatIsRefusedAndNeverOverwritten) {
     const std::string path = home_ / "old.dlq";
     const std::string bytes("\x64\0\0\0old binary queue", 20);
     WriteFile(path, bytes);
-    doc_->SetPathName(path);
-    EXPECT_FALSE(doc_->OnOpenDocument(path));
+    doc_->File().SetPathName(path);
+    EXPECT_FALSE(doc_->File().OnOpenDocument(path));
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_EQ(ui_.messages[0], "This version not support old file format");
     EXPECT_EQ(doc_->GetCount(), 0);
     AddIdle("http://a.example/new");
-    doc_->AutoSave();
+    doc_->File().AutoSave();
     EXPECT_EQ(ReadFile(path), bytes);
 
-    EXPECT_FALSE(doc_->MergeFile(path));
+    EXPECT_FALSE(doc_->File().MergeFile(path));
     EXPECT_EQ(ui_.messages.back(), "You cannot merge files in old format");
 }
 
 TEST_F(QueueFileTest, ShortAndEmptyFilesAreQueueText) {
     const std::string empty = home_ / "empty.dlq";
     WriteFile(empty, "");
-    EXPECT_TRUE(doc_->OnOpenDocument(empty));
+    EXPECT_TRUE(doc_->File().OnOpenDocument(empty));
     EXPECT_EQ(doc_->GetCount(), 0);
     const std::string tiny = home_ / "tiny.dlq";
     WriteFile(tiny, std::string("\x01\0\0", 3));  // under 4 bytes: not the old format
     ui_.answer = true;
-    EXPECT_TRUE(doc_->OnOpenDocument(tiny));
+    EXPECT_TRUE(doc_->File().OnOpenDocument(tiny));
     EXPECT_TRUE(ui_.messages.empty());
-    EXPECT_FALSE(doc_->OnOpenDocument(home_ / "absent.dlq"));
-    EXPECT_TRUE(doc_->GetPathName().empty());
+    EXPECT_FALSE(doc_->File().OnOpenDocument(home_ / "absent.dlq"));
+    EXPECT_TRUE(doc_->File().GetPathName().empty());
 }
 
 TEST_F(QueueFileTest, MergeAddsAfterTheQueueAndSkipsKnownAddresses) {
     AddIdle("http://a.example/1");
     const std::string other = home_ / "other.dlq";
     WriteFile(other, "StoreIn=/merged/\nUrl=http://a.example/1\nUrl=http://a.example/2\n");
-    ASSERT_TRUE(doc_->MergeFile(other));
+    ASSERT_TRUE(doc_->File().MergeFile(other));
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/1", "http://a.example/2"}));
     // The block of the known address was dropped with it.
     EXPECT_NE(doc_->GetDownload(1)->Record().GetUrlSettings().StoreIn, "/merged/");

@@ -51,7 +51,7 @@ class RestartTest : public DocTest {
 protected:
     void SetUp() override {
         DocTest::SetUp();
-        doc_->m_LimitSettings.MaxActive = 0;  // nothing starts
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });  // nothing starts
     }
     std::vector<std::string> Texts(int row) {
         std::vector<std::string> texts;
@@ -88,10 +88,10 @@ TEST_F(RestartTest, RowsShowTheSameAfterAQueueFileIsReadAgain) {
     EXPECT_EQ(before1, (std::vector<std::string>{"half.bin", "1200", "300", "25", "1:02:05", "7/100"}));
 
     const std::string queue = home_ / "q.dlq";
-    ASSERT_TRUE(doc_->OnSaveDocument(queue));
+    ASSERT_TRUE(doc_->File().OnSaveDocument(queue));
     doc_->DeleteContents();
     clock_.AdvanceSeconds(600);  // the time between the two runs shows nowhere
-    ASSERT_TRUE(doc_->OnOpenDocument(queue));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(queue));
     ASSERT_EQ(doc_->GetCount(), 2);
     EXPECT_EQ(Texts(0), before0);
     EXPECT_EQ(Texts(1), before1);
@@ -101,7 +101,7 @@ TEST_F(RestartTest, RowsShowTheSameAfterAQueueFileIsReadAgain) {
     // The local file counts, not the stored size: it grew meanwhile.
     testsupport::WriteFile(home_ / "out/half.bin", std::string(600, 'y'));
     doc_->DeleteContents();
-    ASSERT_TRUE(doc_->OnOpenDocument(queue));
+    ASSERT_TRUE(doc_->File().OnOpenDocument(queue));
     EXPECT_EQ(Texts(1)[2], "600");
     EXPECT_EQ(Texts(1)[3], "50");
 }

@@ -96,11 +96,11 @@ TEST_F(DocTest, RowsExistOnlyForDownloadsAViewTouchedAndGoWithThem) {
     CRowModel& rows = doc_->Rows();
     view_.selectionChanged = true;
     view_.selected = {3};
-    doc_->GetStates();
+    doc_->Commands().GetStates();
     EXPECT_EQ(rows.Size(), 1u);  // unselected rows make no entry
     const DownloadId third = doc_->GetDownload(3)->GetId();
     EXPECT_TRUE(rows.IsSelected(third));
-    EXPECT_EQ(doc_->Start(0, false), 1);  // the command counts the one selected
+    EXPECT_EQ(doc_->Commands().Start(0), 1);  // the command counts the one selected
     doc_->DeleteDownload(3);
     EXPECT_EQ(rows.Size(), 0u);
     EXPECT_FALSE(rows.IsSelected(third));

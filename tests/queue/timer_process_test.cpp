@@ -14,16 +14,16 @@ namespace queuetest {
 namespace {
 
 TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
-    doc_->m_LimitSettings.MaxActive = 0;  // everything waits while it is added
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });  // everything waits while it is added
     for (int i = 0; i < 5; ++i) doc_->NewDownload(held_.Url("/f" + std::to_string(i)).c_str());
     ASSERT_EQ(States(), std::vector<int>(5, kStateWaitingInQueue));
 
-    doc_->m_LimitSettings.MaxActive = 2;
-    doc_->TimerProcess();
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 2; });
+    doc_->Scheduler().TimerProcess();
     EXPECT_TRUE(doc_->GetDownload(0)->Record().IsActive());
     EXPECT_TRUE(doc_->GetDownload(1)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->GetDownload(2)->GetState(), kStateWaitingInQueue);
 
     held_.ReleaseOne();
@@ -32,7 +32,7 @@ TEST_F(DocTest, TickStartsWaitingDownloadsInListOrderUpToMaxActive) {
     // must neither start that download again nor count it a second time.
     CDownload* running = doc_->GetDownload(0)->Record().IsActive() ? doc_->GetDownload(0) : doc_->GetDownload(1);
     running->SetState(kStateWaitingInQueue);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_TRUE(running->Record().IsActive());
     EXPECT_TRUE(doc_->GetDownload(2)->Record().IsActive());
     EXPECT_EQ(doc_->GetDownload(3)->GetState(), kStateWaitingInQueue);
@@ -44,8 +44,8 @@ TEST_F(DocTest, TrafficAllowanceByMode) {
         int mode;
         std::int64_t before, after;
     };
-    doc_->m_LimitSettings.LimitSuspend = 200;
-    doc_->m_LimitSettings.LimitCooperative = 1000;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.LimitSuspend = 200; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.LimitCooperative = 1000; });
     const Case cases[] = {
         {0, 5000, 1200},                    // capped to 5 x 200, then 200 added
         {0, 300, 500},                      // below the cap: only added
@@ -55,43 +55,43 @@ TEST_F(DocTest, TrafficAllowanceByMode) {
         {7, 0, 100000},                     // an unknown mode meters at 100000
     };
     for (const Case& c : cases) {
-        doc_->SetTrafficMode(c.mode);
+        doc_->Scheduler().SetTrafficMode(c.mode);
         SetTrafficAllowance(c.before);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         EXPECT_EQ(GetTrafficAllowance(), c.after) << "mode " << c.mode << " from " << c.before;
     }
 }
 
 TEST_F(DocTest, ExitWhenIdleCountsFromTheLastActiveTick) {
-    doc_->m_ProgramSettings.ExitNoActive = 1;
-    doc_->m_ProgramSettings.ExitNoActiveTime = 10;
-    doc_->m_ProgramSettings.AutoSave = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.ExitNoActive = 1; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.ExitNoActiveTime = 10; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSave = 0; });
     clock_.AdvanceSeconds(10);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 0);  // not more than 10 seconds yet
     clock_.AdvanceSeconds(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 1);
     EXPECT_EQ(doc_->IsModified(), 0);
 }
 
 TEST_F(DocTest, ExitWhenNoDataFiresEvenWithActiveDownloads) {
-    doc_->m_ProgramSettings.ExitNoData = 1;
-    doc_->m_ProgramSettings.ExitNoDataTime = 10;
-    doc_->m_ProgramSettings.AutoSave = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.ExitNoData = 1; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.ExitNoDataTime = 10; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSave = 0; });
     doc_->NewDownload(held_.Url("/held").c_str());
     ASSERT_TRUE(WaitActive(1));
     clock_.AdvanceSeconds(10);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 0);
     clock_.AdvanceSeconds(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.exitPosts, 1);
     EXPECT_EQ(doc_->GetActiveCount(), 1);
 }
 
 TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.icon, 154);  // empty queue
 
     CDownload* keep = AddIdle("http://h.example/keep");
@@ -103,19 +103,19 @@ TEST_F(DocTest, FinishedDownloadsLeaveOnlyWhenTheyAskAndTheTrayTells) {
     leave->Record().SetSettingsBlock(own);
     leave->SetState(kStateOk);
 
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     ASSERT_EQ(doc_->GetCount(), 1);
     EXPECT_EQ(doc_->GetDownload(0), keep);
     EXPECT_EQ(view_.icon, 155);  // idle, not empty
 
     AddIdle("http://h.example/bad")->SetState(kStateError);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.icon, 156);
 
     // Nothing ran meanwhile: the tick still sees a change of the settings.
-    doc_->TimerProcess();
-    doc_->ChangeSettings([&] { doc_->m_GeneralSettings.DeleteAfterDownload = 1; });
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.general.DeleteAfterDownload = 1; });
+    doc_->Scheduler().TimerProcess();
     ASSERT_EQ(doc_->GetCount(), 1);
     EXPECT_EQ(doc_->GetDownload(0)->GetState(), kStateError);
     EXPECT_EQ(view_.icon, 156);
@@ -125,7 +125,7 @@ TEST_F(DocTest, ErrorIconWinsWhileOthersAreActive) {
     AddIdle("http://h.example/bad")->SetState(kStateError);
     doc_->NewDownload(held_.Url("/held").c_str());
     ASSERT_TRUE(WaitActive(1));
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.icon, 156);
 }
 
@@ -139,25 +139,25 @@ TEST_F(DocTest, CompletionSoundPlaysOnceWhenTheLastActiveEnds) {
         for (const std::string& p : player.Played()) n += p.ends_with("done.wav");
         return n;
     };
-    doc_->TimerProcess();  // nothing was ever active: no sound
+    doc_->Scheduler().TimerProcess();  // nothing was ever active: no sound
     EXPECT_EQ(completions(), 0);
 
     doc_->NewDownload(held_.Url("/one").c_str());
     ASSERT_TRUE(WaitActive(1));
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     held_.ReleaseOne();
     ASSERT_TRUE(WaitActive(0));
-    doc_->TimerProcess();
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(completions(), 1);
 
-    doc_->m_ProgramSettings.DisableSounds = 1;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.DisableSounds = 1; });
     doc_->NewDownload(held_.Url("/two").c_str());
     ASSERT_TRUE(WaitActive(1));
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     held_.ReleaseOne();
     ASSERT_TRUE(WaitActive(0));
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(completions(), 1);
     SetSoundPlayer(nullptr);
 }
@@ -167,18 +167,18 @@ TEST_F(DocTest, CompletionSoundPlaysOnceWhenTheLastActiveEnds) {
 // partial files are on disk, nor their final states.
 TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
     const std::string path = home_ / "auto.dlq";
-    doc_->m_ProgramSettings.AutoSave = 1;
-    doc_->m_ProgramSettings.AutoSaveInterval = 5;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSave = 1; });
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSaveInterval = 5; });
     AddIdle("http://h.example/a");
-    doc_->TimerProcess();  // no path name: nothing written
+    doc_->Scheduler().TimerProcess();  // no path name: nothing written
     EXPECT_FALSE(platform::FileExists(path));
 
-    doc_->SetPathName(path);
+    doc_->File().SetPathName(path);
     const auto savedAfter = [&](const std::function<void()>& change) {
         change();
         EXPECT_EQ(doc_->IsModified(), 1);
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         EXPECT_EQ(doc_->IsModified(), 0);
         return testsupport::ReadFile(path);
     };
@@ -203,42 +203,42 @@ TEST_F(DocTest, EveryChangeIsSavedAtTheNextTick) {
 
     // With AutoSave off the desktop program leaves the saving to the user;
     // halvo-get saves its queue whatever the option says.
-    doc_->m_ProgramSettings.AutoSave = 0;
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.program.AutoSave = 0; });
     AddIdle("http://h.example/c");
     clock_.AdvanceSeconds(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(doc_->IsModified(), 1);
     EXPECT_EQ(testsupport::ReadFile(path).find("h.example/c"), std::string::npos);
-    doc_->SaveSchedule().SetAlways(true);
+    doc_->File().SaveSchedule().SetAlways(true);
     clock_.AdvanceSeconds(1);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_NE(testsupport::ReadFile(path).find("h.example/c"), std::string::npos);
 }
 
 TEST_F(DocTest, ABurstOfAddsIsSavedOncePerTickAtMost) {
-    doc_->m_LimitSettings.MaxActive = 0;
-    doc_->SetPathName(home_ / "burst.dlq");
-    const int before = doc_->SaveSchedule().Count();
+    doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
+    doc_->File().SetPathName(home_ / "burst.dlq");
+    const int before = doc_->File().SaveSchedule().Count();
     // 10000 links pasted at once: one save.
     std::string links;
     for (int i = 0; i < 10000; ++i) links += "http://h.example/" + std::to_string(i) + "\n";
-    ASSERT_TRUE(doc_->LoadQueue(links));
+    ASSERT_TRUE(doc_->File().LoadQueue(links));
     for (int tick = 0; tick < 5; ++tick) {
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
     }
-    EXPECT_EQ(doc_->SaveSchedule().Count() - before, 1);
+    EXPECT_EQ(doc_->File().SaveSchedule().Count() - before, 1);
     // A stream of adds over ten ticks: one save a tick, none once it stops.
     for (int tick = 0; tick < 10; ++tick) {
         for (int i = 0; i < 100; ++i) AddIdle("http://s.example/" + std::to_string(tick * 100 + i));
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
     }
     for (int tick = 0; tick < 5; ++tick) {
         clock_.AdvanceSeconds(1);
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
     }
-    EXPECT_EQ(doc_->SaveSchedule().Count() - before, 11);
+    EXPECT_EQ(doc_->File().SaveSchedule().Count() - before, 11);
     EXPECT_EQ(doc_->IsModified(), 0);
 }
 
@@ -262,12 +262,12 @@ TEST(SaveSchedule, WaitsTenTimesTheLastSaveAndAtMostAMinute) {
 }
 
 TEST_F(DocTest, TooltipShowsTheFocusedDownloadOrTheTitle) {
-    doc_->SetTitle("Q.dlq");
-    doc_->TimerProcess();
+    doc_->File().SetTitle("Q.dlq");
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.tooltip, "Open Halvo - Q.dlq");
     AddIdle("http://h.example/a.zip");
     view_.Select({0}, 0);
-    doc_->TimerProcess();
+    doc_->Scheduler().TimerProcess();
     EXPECT_EQ(view_.tooltip, doc_->GetDownload(0)->GetStatusText());
 }
 

@@ -105,6 +105,8 @@ protected:
             {107, &pages_.general, 1034, "Settings\\General", "HideFiles", "0"},
             {107, &pages_.general, 1012, "Settings\\General", "DeleteAfterDownload", "1"},
             {107, &pages_.general, 1078, "Settings\\General", "BlockSize", "4096"},
+            {107, &pages_.general, 1080, "Settings\\General", "Connections", "8"},
+            {107, &pages_.general, 1081, "Settings\\General", "MinPieceSize", "65536"},
             {144, &pages_.proxy, 1033, "Settings\\Proxy", "UseHttpProxy", "1"},
             {144, &pages_.proxy, 1032, "Settings\\Proxy", "HttpProxyAddress", "web:3128"},
             {144, &pages_.proxy, 1090, "Settings\\Proxy", "HttpUserName", "hu"},

@@ -132,7 +132,7 @@ TEST_F(SettingsStoreTest, GroupsUseTheirSectionsAndValueNames) {
     const std::map<std::string, std::set<std::string>> expected = {
         {"Settings\\General",
          {"DeleteAfterDownload", "HideFiles", "AutoRestart", "AutoStart", "TryCount", "NoOverWrite",
-          "SetTime", "BlockSize", "TryDelay"}},
+          "SetTime", "BlockSize", "TryDelay", "Connections", "MinPieceSize"}},
         {"Settings\\Proxy",
          {"ProxyError", "FtpPassword", "FtpUserName", "HttpPassword", "HttpUserName",
           "FtpProxyType", "ForceReload", "SmartRollback", "Rollback", "FtpProxyAddress",

@@ -119,7 +119,8 @@ TEST(WriteValuesTest, NamesInTheOrderOfTheTextForm) {
     GeneralSettings().WriteValues(text);
     EXPECT_EQ(Names(text), (std::vector<std::string>{"DeleteAfterDownload", "HideFiles", "TryCount",
                                                      "TryDelay", "AutoRestart", "AutoStart",
-                                                     "NoOverWrite", "BlockSize", "SetTime"}));
+                                                     "NoOverWrite", "BlockSize", "SetTime", "Connections",
+                                                     "MinPieceSize"}));
     text.clear();
     ProxySettings().WriteValues(text);
     EXPECT_EQ(Names(text),

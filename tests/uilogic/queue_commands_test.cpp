@@ -15,14 +15,14 @@ protected:
     // Downloads in the states given; none may start (no free slot), so a
     // queued one waits.
     void Queue(const std::vector<int>& states) {
-        doc_->ChangeSettings([&] { doc_->m_LimitSettings.MaxActive = 0; });
+        doc_->ChangeSettings([&](ProgramWideSettings& s) { s.limits.MaxActive = 0; });
         for (std::size_t i = 0; i < states.size(); ++i) {
             CDownload* d = AddIdle("http://127.0.0.1:9/f" + std::to_string(i) + ".bin");
             d->SetState(states[i]);
         }
     }
     int TrayIcon() {
-        doc_->TimerProcess();
+        doc_->Scheduler().TimerProcess();
         return view_.icon;
     }
 };
@@ -66,13 +66,13 @@ TEST_F(QueueCommandsTest, TheErrorIconEndsWhenTheFailedAreRestartedOrRemoved) {
     EXPECT_EQ(TrayIcon(), 156);
     // Removing only the failed ones that a view shows, without asking.
     const DownloadId shown = doc_->GetDownload(0)->GetId();
-    EXPECT_EQ(doc_->DeleteWhere(1, true, [&](const CDownload& d) { return d.GetId() == shown && IsFailed(d); }), 1);
+    EXPECT_EQ(doc_->Commands().DeleteWhere(1, true, [&](const CDownload& d) { return d.GetId() == shown && IsFailed(d); }), 1);
     EXPECT_EQ(doc_->GetCount(), 2);
     EXPECT_EQ(TrayIcon(), 155);
     EXPECT_TRUE(ui_.questions.empty());
     // Remove finished asks first, unless Shift is held; No keeps the rows.
     ui_.answer = false;
-    EXPECT_EQ(doc_->DeleteWhere(1, false, IsFinished), 0);
+    EXPECT_EQ(doc_->Commands().DeleteWhere(1, false, IsFinished), 0);
     EXPECT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(doc_->GetCount(), 2);
 }

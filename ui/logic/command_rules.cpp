@@ -1,5 +1,6 @@
 #include "ui/logic/command_rules.h"
 
+#include "engine/download.h"
 #include "queue/halvo_doc.h"
 #include "resources/command_ids.h"
 #include "ui/logic/row_moves.h"
@@ -35,14 +36,17 @@ bool IsDownloadCommandEnabled(unsigned command, const CommandContext& c) {
     switch (command) {
     case cmd::kNewDownload:
     case cmd::kEditPaste: return true;
-    case cmd::kStart: return doc->Start(0, c.controlHeld) > 0;
-    case cmd::kPause: return doc->Pause(0) > 0;
-    case cmd::kDelete: return doc->Delete(0, false) > 0;
-    case cmd::kDeleteSuccessful: return doc->DeleteSuccessful(0, false) > 0;
-    case cmd::kProperties: return doc->Setup(0) > 0;
-    case cmd::kViewLog: return doc->ViewLog(0) > 0;
-    case cmd::kOpenFolder: return doc->DownloadGoto(0) > 0;
-    case cmd::kOpenFile: return doc->DownloadOpen(0) > 0;
+    case cmd::kStart: return doc->Commands().Start(0, StartOptions{c.controlHeld}) > 0;
+    case cmd::kPause: return doc->Commands().Pause(0) > 0;
+    case cmd::kDelete: return doc->Commands().Delete(0, false) > 0;
+    case cmd::kDeleteSuccessful: return doc->Commands().DeleteSuccessful(0, false) > 0;
+    case cmd::kProperties:
+    case cmd::kOpenFolder: return doc->Commands().Focused() != kNoDownload;
+    case cmd::kViewLog: return !doc->Commands().Selected().empty();
+    case cmd::kOpenFile: {
+        const CDownload* d = doc->FindById(doc->Commands().Focused());
+        return d && d->GetState() == kStateOk;
+    }
     case cmd::kMoveUp: return c.rows && CanMoveUp(*c.rows);
     case cmd::kMoveDown: return c.rows && CanMoveDown(*c.rows);
     case cmd::kEditSelectAll: return c.rows && !EverySelected(*c.rows);

@@ -1,7 +1,9 @@
-// The scheduler tick of the queue document, once a second.
+#include "queue/scheduler.h"
+
 #include <cstdint>
 
 #include "engine/download.h"
+#include "engine/download_document.h"
 #include "engine/sound_event.h"
 #include "engine/state_changes.h"
 #include "text/format.h"
@@ -20,27 +22,30 @@ std::int32_t Seconds(std::time_t from, std::time_t to) { return static_cast<std:
 
 }  // namespace
 
-std::int64_t CHalvoDoc::TrafficLimit() const {
+CScheduler::CScheduler(CHalvoDoc& doc)
+    : doc_(doc), lastActiveTime_(platform::GetClock().Now()), totalAtPreviousTick_(GetTotalBytesReceived()) {}
+
+std::int64_t CScheduler::TrafficLimit() const {
     switch (trafficMode_) {
-    case 0: return m_LimitSettings.LimitSuspend;
-    case 1: return m_LimitSettings.LimitCooperative;
+    case 0: return doc_.Settings().limits.LimitSuspend;
+    case 1: return doc_.Settings().limits.LimitCooperative;
     default: return 100000;
     }
 }
 
-void CHalvoDoc::SetTrafficMode(int mode) {
+void CScheduler::SetTrafficMode(int mode) {
     trafficMode_ = mode;
     SetTrafficAllowance(mode == 2 ? -1 : TrafficLimit());
 }
 
-void CHalvoDoc::ExitRule(const char* traceText) {
+void CScheduler::ExitRule(const char* traceText) {
     Trace(1, kDocTraceTag, traceText, kindInfo);
-    AutoSave();
-    SetModifiedFlag(0);
-    if (view_) view_->PostExitCommand();
+    doc_.File().AutoSave();
+    doc_.SetModifiedFlag(0);
+    if (IQueueView* view = doc_.GetView()) view->PostExitCommand();
 }
 
-int CHalvoDoc::TimerProcess() {
+int CScheduler::TimerProcess() {
     DocTraceScope trace(9, "CHalvoDoc::TimerProcess");
 
     const std::int64_t received = GetTotalBytesReceived();
@@ -57,30 +62,33 @@ int CHalvoDoc::TimerProcess() {
         AddTrafficAllowance(limit);
     }
 
-    GetStates();
-    if (view_) {
-        view_->SetTrayTooltip(focused_ ? focused_->GetStatusText()
-                                       : FormatRuntime(LoadText(154).c_str(), title_.c_str()));
+    doc_.Commands().GetStates();
+    IQueueView* view = doc_.GetView();
+    if (view) {
+        CDownload* focused = doc_.FindById(doc_.Commands().GetFocused());
+        view->SetTrayTooltip(focused ? focused->GetStatusText()
+                                     : FormatRuntime(LoadText(154).c_str(), doc_.File().GetTitle().c_str()));
     }
 
     // Every download when something changed since the last look, else only
     // those that run, and those that wait while a slot is free.
     const std::uint64_t changes = DownloadStateChanges();
-    const bool everyDownload = tickWatch_.Stale(changes, GetCount());
-    int active = GetActiveCount();
+    const std::uint64_t settings = SettingsGeneration();
+    const bool everyDownload = tickWatch_.Stale(changes, settings, doc_.GetCount());
+    int active = doc_.GetActiveCount();
     waitingFrom_ = 0;
     const auto visit = [&](CDownload& d) {
         d.Kill();
         // A worker just started shows "Waiting in queue" until it runs: Start
         // refuses it, and only a worker that Start did start is counted.
-        if (active < m_LimitSettings.MaxActive && d.GetState() == kStateWaitingInQueue && d.Start())
+        if (active < doc_.Settings().limits.MaxActive && d.GetState() == kStateWaitingInQueue && d.Start())
             ++active;
     };
     if (everyDownload) {
         tickWatch_.running.clear();
         tickWatch_.waiting.clear();
-        for (int i = 0, count = GetCount(); i < count; ++i) {
-            CDownload* d = GetDownload(i);
+        for (int i = 0, count = doc_.GetCount(); i < count; ++i) {
+            CDownload* d = doc_.GetDownload(i);
             if (!d) break;
             visit(*d);
             if (d->Record().IsActive())
@@ -90,13 +98,13 @@ int CHalvoDoc::TimerProcess() {
         }
     } else {
         for (const DownloadId id : tickWatch_.running)
-            if (CDownload* d = FindById(id)) visit(*d);
-        for (std::size_t i = 0; i < tickWatch_.waiting.size() && active < m_LimitSettings.MaxActive; ++i)
-            if (CDownload* d = FindById(tickWatch_.waiting[i])) visit(*d);
+            if (CDownload* d = doc_.FindById(id)) visit(*d);
+        for (std::size_t i = 0; i < tickWatch_.waiting.size() && active < doc_.Settings().limits.MaxActive; ++i)
+            if (CDownload* d = doc_.FindById(tickWatch_.waiting[i])) visit(*d);
     }
 
     const std::time_t now = platform::GetClock().Now();
-    const ProgramSettings& program = m_ProgramSettings;
+    const ProgramSettings& program = doc_.Settings().program;
     if (active != 0)
         lastActiveTime_ = now;
     else if (program.ExitNoActive && Seconds(lastActiveTime_, now) > program.ExitNoActiveTime)
@@ -104,40 +112,42 @@ int CHalvoDoc::TimerProcess() {
     if (program.ExitNoData && Seconds(GetLastReceiveTime(), now) > program.ExitNoDataTime)
         ExitRule("Exit on LastWriteTime");
 
-    const std::int32_t sinceSave = Seconds(lastSaveTime_, now);
+    const std::int32_t sinceSave = Seconds(doc_.File().GetLastSaveTime(), now);
     if (everyDownload) {
         // A download that ends, or one whose settings change, counts as a
         // change, so it is seen here.
         bool error = false;
-        for (int i = GetCount() - 1; i >= 0; --i) {
-            CDownload* d = GetDownload(i);
+        for (int i = doc_.GetCount() - 1; i >= 0; --i) {
+            CDownload* d = doc_.GetDownload(i);
             if (!d) continue;
             const int state = d->GetState();
             if (state == kStateOk && d->GetGeneral().DeleteAfterDownload && !d->Record().IsActive())
-                DeleteDownload(i);
+                doc_.DeleteDownload(i);
             else if (state == kStateError)
                 error = true;
         }
         tickWatch_.error = error;
         tickWatch_.seenChanges = changes;
-        tickWatch_.seenCount = GetCount();
+        tickWatch_.seenSettings = settings;
+        tickWatch_.seenCount = doc_.GetCount();
         tickWatch_.lookAgain = false;
     }
     const bool error = tickWatch_.error;
 
-    if (program.AutoSave && sinceSave / 60 >= program.AutoSaveInterval) AutoSave();
+    if (program.AutoSave && sinceSave / 60 >= program.AutoSaveInterval) doc_.File().AutoSave();
     // A change is saved at once, not only at the interval: after a crash the
     // queue file still names every download whose partial file is on disk.
     const std::int64_t tickMs = platform::GetClock().MonotonicMs();
-    if (!pathName_.empty() && saveSchedule_.Due(IsModified() != 0, program.AutoSave != 0, tickMs)) {
-        OnSaveDocument(pathName_);
-        saveSchedule_.Saved(tickMs, platform::GetClock().MonotonicMs());
+    CSaveSchedule& saves = doc_.File().SaveSchedule();
+    if (!doc_.File().GetPathName().empty() && saves.Due(doc_.IsModified() != 0, program.AutoSave != 0, tickMs)) {
+        doc_.File().OnSaveDocument(doc_.File().GetPathName());
+        saves.Saved(tickMs, platform::GetClock().MonotonicMs());
     }
 
     if (active == 0 && previousActiveCount_ != 0)
         PlaySoundEventIfEnabled(program, "HalvoCompleted");
     previousActiveCount_ = active;
 
-    if (view_) view_->SetTrayIcon(error ? 156 : (active != 0 || GetCount() == 0) ? 154 : 155);
+    if (view) view->SetTrayIcon(error ? 156 : (active != 0 || doc_.GetCount() == 0) ? 154 : 155);
     return trace.Result(1);
 }
