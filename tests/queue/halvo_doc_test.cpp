@@ -261,7 +261,7 @@ TEST_F(DocTest, OperationsTraceTheirNamesAtTheirLevels) {
 // break off.
 TEST_F(DocTest, NoWorkerThreadOutlivesTheDocumentWhileANameServerIsSilent) {
     testsupport::TestNameServer dns;
-    ASSERT_EQ(CWorker::ThreadsAlive(), 0);
+    ASSERT_EQ(CWorkerThread::Alive(), 0);
     CDownload* killed = AddIdle("http://never.answers.test/a.bin");
     CDownload* running = AddIdle("http://never.answers.test/b.bin");
     killed->Start();
@@ -271,7 +271,7 @@ TEST_F(DocTest, NoWorkerThreadOutlivesTheDocumentWhileANameServerIsSilent) {
     running->Start();
 
     doc_.reset();
-    EXPECT_EQ(CWorker::ThreadsAlive(), 0);
+    EXPECT_EQ(CWorkerThread::Alive(), 0);
 }
 
 }  // namespace queuetest
