@@ -95,7 +95,7 @@ void CDownloadFile::ReleaseClaims() {
         if (!path->empty()) ReleaseLocalPath(r_.id_, *path);
 }
 
-std::string CDownloadFile::LocalFileName() {
+std::string CDownloadFile::LocalFileName() const {
     std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
     const std::string rule = Names().RulePathLocked();
     if (ownFile_.empty() && openPath_.empty()) return rule;
@@ -309,6 +309,7 @@ int CDownloadFile::Open(CWorker* by) {
     std::string own;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+        Names().SettleLocked();
         rule = Names().RulePathLocked();
         own = ownFile_;
     }

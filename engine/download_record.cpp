@@ -112,9 +112,12 @@ int CDownloadRecord::SetUrl() {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         UrlSettings normalized = url_;
         NormalizeAddress(normalized);
-        if (normalized.Url != url_.Url) KeepParsedLocked();
+        const bool changed = normalized.Url != url_.Url;
+        if (changed) KeepParsedLocked();
         url_ = std::move(normalized);
+        if (changed) ParseUrlTextLocked();
         localFile_.Names().ForgetServerNameLocked();
+        localFile_.Names().SettleLocked();
         ok = ParseUrlLocked() ? 1 : 0;
     }
     if (ok) {

@@ -317,7 +317,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
 void CHttpProcedure::TakeMetalink() {
     // A document too large for a Metalink is kept as the file it is.
     constexpr std::int64_t kMaxMetalink = 64 * 1024 * 1024;
-    const std::string path = writes_.LocalFileName();
+    const std::string path = record_.LocalFile().LocalFileName();
     std::string text;
     const bool read = record_.GetLocalSize() <= kMaxMetalink && platform::ReadWholeFile(path, text);
     run_.End(CWorker::Ending::Ok, 1025);

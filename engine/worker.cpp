@@ -80,7 +80,12 @@ void CWorker::ThreadProc(const std::shared_ptr<CDownloadRecord>& record, const s
 
 void CWorker::Run() {
     if (!writes_.BeginRun()) return;
-    std::string url = record_.GetUrl();
+    std::string url;
+    CUrl parsed;
+    // The address the settings keep, parsed when it was set; a redirect's or
+    // a mirror's is parsed as it comes.
+    bool parses = record_.GetUrlAndParse(url, parsed);
+    std::string parsedText = url;
     int redirects = 0;
     bool nextMirror = false;
     for (;;) {
@@ -89,8 +94,11 @@ void CWorker::Run() {
         nextMirror = false;
         writes_.SetResumeMode(kResumeUnknown);
         if (StopRequested()) break;
-        CUrl parsed;
-        if (!ParseDownloadUrl(url, parsed)) {
+        if (url != parsedText) {
+            parses = ParseDownloadUrl(url, parsed);
+            parsedText = url;
+        }
+        if (!parses) {
             if (IsUnsupportedAddress(url))
                 log_.AddFormatId(1090, kindError, url.c_str());
             else
@@ -103,7 +111,7 @@ void CWorker::Run() {
         writes_.SetParsedUrl(parsed);
         const ProxySettings proxy = record_.GetProxy();
         if (CUrl::IsHttpScheme(parsed.scheme) || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
-            if (parsed.scheme == CUrl::kFtp ? HasWildcards(url) : HasHttpWildcards(url)) {
+            if (parsed.scheme == CUrl::kFtp ? HasWildcards(parsed) : HasHttpWildcards(parsed)) {
                 log_.AddTextId(1056, kindError);
                 End(Ending::Fatal);
                 break;
@@ -124,7 +132,7 @@ void CWorker::Run() {
             }
             continue;
         }
-        if (HasWildcards(url)) {
+        if (HasWildcards(parsed)) {
             CFtpExpansion(*this).ExpandFtp();
         } else if (CFtpProcedure(*this).DownloadFtp(url)) {
             nextMirror = true;
