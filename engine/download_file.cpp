@@ -197,7 +197,7 @@ void CDownloadFile::TakeOpenFileAsOwn(CWorker* by) {
         ownFile_ = openPath_;
     }
     // The queue records whose file it is.
-    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+    if (DocumentRef doc(*r_.engine_); doc) doc->SetModifiedFlag(1);
 }
 
 void CDownloadFile::LetGoOpenPath() {
@@ -491,7 +491,7 @@ int CDownloadFile::Close(bool complete, CWorker* by) {
             std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
             if (ownFile_ == openPath_) ownFile_.clear();
         }
-    } else if (ProgramWideProgram().UpdateDescription) {
+    } else if (ProgramWideProgram(*r_.engine_).UpdateDescription) {
         // Hidden and archive attributes do not exist here; only the
         // description is left to do after the close.
         const UrlSettings url = r_.GetUrlSettings();

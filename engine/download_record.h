@@ -151,7 +151,6 @@ private:
     void LogStateLocked(int state);
 
     const DownloadId id_ = NewDownloadId();
-    CEngineContext* engine_;
     std::atomic<bool> owned_{false};
     // The notice round in which the row refused a notice (UpdateView).
     std::atomic<std::uint64_t> heldBackIn_{0};

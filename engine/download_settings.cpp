@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/download_document.h"
+#include "engine/engine_context.h"
 #include "engine/file_url.h"
 
 std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) {
@@ -92,10 +93,10 @@ namespace {
 // exists), else the document's. The document is asked without the record lock
 // held: it may hold its own lock while it looks at records.
 template <class G, class FromDocument>
-G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
+G EffectiveGroup(CEngineContext& engine, std::recursive_mutex& mutex, const UrlSettings& url,
                  const std::shared_ptr<const DownloadGroups>& groups, G DownloadGroups::*own,
                  FromDocument fromDocument) {
-    DocumentRef doc;
+    DocumentRef doc(engine);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         if (url.Advanced || !doc) return (*groups).*own;
@@ -106,21 +107,21 @@ G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
 }  // namespace
 
 GeneralSettings CDownloadSettings::GetGeneral() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::general,
+    return EffectiveGroup(*engine_, mutex_, url_, groups_, &DownloadGroups::general,
                           [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
 }
 
 FtpSettings CDownloadSettings::GetFtp() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
+    return EffectiveGroup(*engine_, mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
 }
 
 ProxySettings CDownloadSettings::GetProxy() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::proxy,
+    return EffectiveGroup(*engine_, mutex_, url_, groups_, &DownloadGroups::proxy,
                           [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
 }
 
 HttpSettings CDownloadSettings::GetHttp() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
+    return EffectiveGroup(*engine_, mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
 }
 
 CUrl CDownloadSettings::GetParsedUrl() const {
@@ -147,7 +148,7 @@ void CDownloadSettings::FitReadBuffer(std::vector<char>& buffer, const GeneralSe
     if (buffer.size() != size) buffer.assign(size, 0);
 }
 
-CDownloadSettings::CDownloadSettings() : groups_(ShareGroups({})) {}
+CDownloadSettings::CDownloadSettings() : engine_(&ProgramEngine()), groups_(ShareGroups({})) {}
 
 bool CDownloadSettings::ParseUrlLocked() {
     if (!urlParse_) return false;

@@ -18,6 +18,8 @@
 #include "settings/proxy_settings.h"
 #include "settings/url_settings.h"
 
+class CEngineContext;
+
 // The settings that travel with a download.
 struct DownloadSettingsBlock {
     UrlSettings url;
@@ -94,13 +96,18 @@ protected:
     // The address becomes the parse of url_.Url; false when that does not parse.
     bool ParseUrlLocked();
     void SetParsedLocked(const CUrl& url);
-    // url_.Url changed: parsed again.
-    void ParseUrlTextLocked();
+
+    // The engine the download runs in, whose document gives the settings of
+    // a download that is not Advanced (the program's unless another is given).
+    CEngineContext* engine_;
 
     // The record lock: made first, as the settings are the record's first part.
     mutable std::recursive_mutex mutex_;
     UrlSettings url_;
     std::shared_ptr<const DownloadGroups> groups_;
+
+    // url_.Url changed: parsed again.
+    void ParseUrlTextLocked();
 
 private:
     // The parse of url_.Url (null when it is not a fetchable address).

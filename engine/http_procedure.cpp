@@ -63,7 +63,7 @@ int CHttpProcedure::AskLogin(const std::string& resource) {
     auto question = std::make_shared<LoginQuestion>(url.Url, resource, url.UserName, url.Password);
     {
         // Let go before the wait: the interface may be replaced meanwhile.
-        UserInterfaceRef ui;
+        UserInterfaceRef ui(run_.Engine());
         ui->AskLogin(question);
     }
     std::string user;
@@ -324,7 +324,7 @@ void CHttpProcedure::TakeMetalink() {
     if (!read || run_.Killed()) return;
     log_.AddTextId(1804, kindInfo);
     int added = 0;
-    if (DocumentRef doc; doc) {
+    if (DocumentRef doc(run_.Engine()); doc) {
         for (auto& download : doc->MetalinkDownloads(text, record_, log_)) {
             if (doc->FindUrl(download->Record().GetUrl()) != -1) continue;
             added += run_.AddToQueue(*doc.Get(), std::move(download)) ? 1 : 0;

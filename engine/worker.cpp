@@ -59,7 +59,8 @@ const GeneralSettings& CWorker::General() {
 }
 
 bool CWorker::Launch(std::shared_ptr<CDownloadRecord> record) {
-    return thread_.Start([record = std::move(record), self = shared_from_this()] { ThreadProc(record, self); });
+    return thread_.Start([record = std::move(record), self = shared_from_this()] { ThreadProc(record, self); },
+                         engine_.ThreadCount());
 }
 
 void CWorker::MarkKilled() {
@@ -214,7 +215,7 @@ void CWorker::End(Ending ending, unsigned message) {
 
 void CWorker::NotifyEnded(int state) {
     if (Killed()) return;
-    UserInterfaceRef ui;
+    UserInterfaceRef ui(engine_);
     ui->DownloadEnded(record_.GetId(), state);
 }
 
@@ -225,7 +226,7 @@ void CWorker::SetState(int state) {
 
 void CWorker::PlaySound(const char* event) {
     if (Killed()) return;
-    PlaySoundEventIfEnabled(ProgramWideProgram(), event);
+    PlaySoundEventIfEnabled(engine_, ProgramWideProgram(engine_), event);
 }
 
 bool CWorker::NextMirror(std::string& url) {
