@@ -15,7 +15,7 @@ std::int64_t CDownloadRecord::Elapsed() const {
     return (now > start ? now : start) - start;
 }
 
-std::string CDownloadRecord::UrlFileNameLocked() const { return ParsedLocked().GetFileName(); }
+std::string CDownloadRecord::UrlFileNameLocked() const { return KeptParsedLocked().GetFileName(); }
 
 std::string CDownloadRecord::ShownFileName() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
