@@ -21,9 +21,9 @@ TEST(RestartState, LinesRoundTrip) {
     };
     const Case cases[] = {
         {ShownCounters{}, ""},  // a new row writes nothing
-        {{5000, 0, 42, 1, kResumeYes, ""}, "_Size=5000\r\n_StartSize=0\r\n_Elapsed=42\r\n_Attempt=1\r\n_Resume=1\r\n"},
-        {{-1, -1, 0, 3, kResumeUnknown, "page.html"}, "_Size=-1\r\n_Attempt=3\r\n_ServerName=page.html\r\n"},
-        {{8000000000LL, 4000000000LL, 86400 * 400LL, 100, kResumeNo, "a b.zip"},
+        {{5000, 0, 42, 1, kResumeYes, "", "", kIntegrityNone}, "_Size=5000\r\n_StartSize=0\r\n_Elapsed=42\r\n_Attempt=1\r\n_Resume=1\r\n"},
+        {{-1, -1, 0, 3, kResumeUnknown, "page.html", "", kIntegrityNone}, "_Size=-1\r\n_Attempt=3\r\n_ServerName=page.html\r\n"},
+        {{8000000000LL, 4000000000LL, 86400 * 400LL, 100, kResumeNo, "a b.zip", "", kIntegrityNone},
          "_Size=8000000000\r\n_StartSize=4000000000\r\n_Elapsed=34560000\r\n_Attempt=100\r\n_Resume=2\r\n"
          "_ServerName=a b.zip\r\n"},
     };
