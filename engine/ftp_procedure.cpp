@@ -5,32 +5,32 @@
 
 CFtpProcedure::CFtpProcedure(CWorker& run)
     : CFtpSteps(run), fileName_(url_.GetFileName()), directory_(url_.GetDirectory(0)) {
-    ftp_.beforeBlockingWait = [this] { record_.FlushLocalFile(&run_); };
+    ftp_.SetBeforeBlockingWait([this] { writes_.FlushLocalFile(); });
 }
 
 bool CFtpProcedure::DownloadFtp(std::string& url) {
     const bool mirror = RunAttempts([this] { return Attempt(); }, &url);
-    record_.LocalFileClose(false, &run_);
+    writes_.LocalFileClose(false);
     return mirror;
 }
 
 CFtpProcedure::Outcome CFtpProcedure::Attempt() {
     run_.BeginRequest();
-    if (!record_.LocalFileOpen(&run_)) return Outcome::Fatal;  // reported by LocalFileOpen
+    if (!writes_.LocalFileOpen()) return Outcome::Fatal;  // reported by LocalFileOpen
     const FtpSettings ftpSettings = record_.GetFtp();
     if (!Connect()) return Outcome::Retry;
 
     // A new download learns early whether the server resumes.
     if (record_.GetResumeMode() == kResumeUnknown && record_.GetLocalSize() == 0)
-        record_.SetResumeMode(ftp_.ProbeRest() ? kResumeYes : kResumeNo, &run_);
+        writes_.SetResumeMode(ftp_.ProbeRest() ? kResumeYes : kResumeNo);
     if (!directory_.empty() && !ftp_.Cwd(directory_)) return Outcome::Retry;
 
     if (record_.GetTotalSize() == 0) {
         FtpListEntry entry;
         if (ftp_.FindFile(fileName_, entry)) {
             // A link is listed with its own size, not its target's: no size.
-            if (!(entry.flags & kFtpEntryLink)) record_.SetTotalSize(entry.size, &run_);
-            record_.SetFileTime(entry.time, &run_);
+            if (!(entry.flags & kFtpEntryLink)) writes_.SetTotalSize(entry.size);
+            writes_.SetFileTime(entry.time);
         }
     }
     if (record_.GetTotalSize() == record_.GetLocalSize() && record_.GetTotalSize() != 0) {
@@ -45,10 +45,10 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
         return Outcome::Retry;
     if (restartIgnored_ && local > 0) restartAccepted = 0;
     if (record_.GetTotalSize() == 0 && announced != -1)
-        record_.SetTotalSize(announced, &run_);
+        writes_.SetTotalSize(announced);
 
     if (record_.GetResumeMode() == kResumeUnknown && local > 0)
-        record_.SetResumeMode(restartAccepted ? kResumeYes : kResumeNo, &run_);
+        writes_.SetResumeMode(restartAccepted ? kResumeYes : kResumeNo);
     if (local == 0) {
         run_.SetState(kStateDownload);
     } else if (restartAccepted) {
@@ -58,14 +58,14 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
             log_.AddTextId(1019, kindError);
             return Outcome::Fatal;
         }
-        record_.LocalFileTruncate(&run_);
+        writes_.LocalFileTruncate();
         run_.SetState(kStateDownload);
     }
     return Receive(ftpSettings.AsciiMode);
 }
 
 CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
-    record_.MarkTransferStart(&run_);
+    writes_.MarkTransferStart();
     record_.FitReadBuffer(buffer_);
     // To the end of the data, also past the size known: only then does a
     // server that sends more than it announced show.
@@ -73,12 +73,12 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
         int count = static_cast<int>(buffer_.size());
         if (!ftp_.ReadData(buffer_.data(), count)) {
             // After a time-out the session's own line is the reason.
-            if (ftp_.stopReason != 1) log_.AddTextId(1028, kindError);
+            if (ftp_.StopReason() != 1) log_.AddTextId(1028, kindError);
             return Outcome::Retry;
         }
         if (count <= 0) break;
-        record_.NoteReceive();
-        if (!record_.WriteBlock(buffer_, count, &run_)) {
+        writes_.NoteReceive();
+        if (!writes_.WriteBlock(buffer_, count)) {
             run_.ReportError(0, "LocalFileWrite");
             return Outcome::Fatal;
         }
@@ -97,7 +97,7 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
     }
     const int transfer = ftp_.ReadReply();
     // Gathered bytes that cannot reach the disk must not end as Ok.
-    if (!record_.FlushLocalFile(&run_)) {
+    if (!writes_.FlushLocalFile()) {
         run_.ReportError(0, "LocalFileWrite");
         if (sendQuit) ftp_.SendCommand("QUIT\r\n");
         return Outcome::Fatal;
@@ -114,9 +114,9 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
                          static_cast<long long>(expected));
         if (received > expected) {
             // None of this transfer's bytes can be trusted to be in place.
-            record_.LocalFileCut(record_.GetTransferStartSize(), &run_);
+            writes_.LocalFileCut(record_.GetTransferStartSize());
             restartIgnored_ = true;
-            record_.SetTotalSize(0, &run_);  // listed again by the next attempt
+            writes_.SetTotalSize(0);  // listed again by the next attempt
         }
         return Outcome::Retry;
     }

@@ -106,9 +106,9 @@ bool IsPositive(int code) { return code >= 100 && code < 200; }
 }  // namespace
 
 CFtp::CFtp(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
-    : CSession(logTo, stop, timeoutSeconds) {
-    Reset();
-}
+    : CFtp(SessionSettingsOf(logTo, stop, timeoutSeconds)) {}
+
+CFtp::CFtp(SessionSettings settings) : CSession(std::move(settings)) { Reset(); }
 
 CFtp::~CFtp() { CloseDataSockets(); }
 
@@ -164,9 +164,9 @@ int CFtp::Connect(const std::string& host, int port, std::string user, std::stri
 
     if (proxyType == kProxyNone) {
         if (!CSession::Connect(host, port)) return 0;
-        if (!WaitForData(socket)) return 0;
+        if (!WaitForData(socket_)) return 0;
         const int code = ReadReply();
-        greeting = replyText;
+        greeting = replyText_;
         if (code != 220) return 0;
     } else if (proxyType == kProxyUserAtSite) {
         CUrl proxy;
@@ -177,9 +177,9 @@ int CFtp::Connect(const std::string& host, int port, std::string user, std::stri
         }
         const int proxyPort = proxy.port != 0 ? proxy.port : 21;
         if (!CSession::Connect(proxy.host, proxyPort)) return 0;
-        if (!WaitForData(socket)) return 0;
+        if (!WaitForData(socket_)) return 0;
         const int code = ReadReply();
-        proxyGreeting = replyText;
+        proxyGreeting = replyText_;
         greeting = "OverProxy";
         if (code != 220) return 0;
         user += "@" + host;
@@ -194,7 +194,7 @@ int CFtp::Connect(const std::string& host, int port, std::string user, std::stri
     if (code != 230) return 0;
 
     SendCommand("SYST\r\n");
-    systemType = replyText;
+    systemType = replyText_;
     serverKind = ServerKindOf(greeting);
     return 1;
 }
@@ -232,7 +232,7 @@ int CFtp::Port() {
     // names; listening on it alone keeps the socket off other interfaces.
     sockaddr_storage local{};
     socklen_t length = sizeof local;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Port-getsockname 2");
     }
@@ -281,7 +281,7 @@ int CFtp::Pasv() {
     // of the control connection, so a server cannot point it at another host.
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+    if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Pasv->connect");
     }
@@ -289,12 +289,12 @@ int CFtp::Pasv() {
     if (peer.ss_family == AF_INET6) {
         // PASV answers with an IPv4 address: EPSV (RFC 2428) gives the port alone.
         if (SendCommand("EPSV\r\n") != 229) return 0;
-        port = EpsvPort(replyText);
+        port = EpsvPort(replyText_);
         if (port <= 0) return 0;
         reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port = htons(static_cast<std::uint16_t>(port));
     } else {
         if (SendCommand("PASV\r\n") != 227) return 0;
-        port = PasvPort(replyText);
+        port = PasvPort(replyText_);
         if (port <= 0) {
             SetLastSocketError(EPROTO);  // the reply names no port
             return CheckOk(0, "CFtp::Pasv");
@@ -381,7 +381,7 @@ int CFtp::Retr(const std::string& name, std::int64_t offset, int ascii,
     if (offset != 0)
         restartAccepted = SendCommandFormat("REST %lld\r\n", static_cast<long long>(offset)) == 350;
     if (!IsPositive(SendCommandFormat("RETR %s\r\n", name.c_str()))) return 0;
-    const std::string reply = replyText;
+    const std::string reply = replyText_;
     StartReadData();  // a failed accept shows in the first read
 
     announcedSize = RetrReplySize(reply, name);
@@ -396,12 +396,12 @@ int CFtp::ReadData(char* buffer, int& count) {
 // Used when the user stopped a transfer, so it does not ask CanContinue: the
 // server is told even then, and the replies are not waited for.
 int CFtp::Abort() {
-    if (socket <= 0) return 0;
+    if (socket_ <= 0) return 0;
     // Telnet "interrupt process", then "data mark" as urgent data (the Synch).
     static const char kInterrupt[] = {'\xff', '\xf4'};
     static const char kDataMark[] = {'\xff', '\xf2'};
-    Send(socket, kInterrupt, 2, 0);
-    Send(socket, kDataMark, 2, MSG_OOB);
+    Send(socket_, kInterrupt, 2, 0);
+    Send(socket_, kDataMark, 2, MSG_OOB);
     int result = 0;
     const int code = SendCommand("ABOR\r\n");
     if (code == 225) {
@@ -427,7 +427,7 @@ int CFtp::ListDirectory(const std::string& path, std::string& listing) {
     }
     if (!IsPositive(code)) return 0;
     if (!ReadDataToBuffer(listing)) return 0;
-    if (log) log->AddText(listing, kindInfo);
+    if (settings_.log) settings_.log->AddText(listing, kindInfo);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/download_record.h"
+#include "engine/engine_context.h"
 #include "engine/pieces/part_file.h"
 #include "engine/pieces/piece_plan.h"
 #include "engine/rollback.h"
@@ -44,7 +45,7 @@ struct Slot {
 // Everything the connections share; the lock guards the plan and the slots.
 struct PieceShared {
     CWorker& run;
-    CDownloadRecord& record;
+    const CDownloadRecord& record;
     const std::string& url;
     const CPieceDownload::Prepare& prepare;
     CPartFile part;
@@ -84,7 +85,7 @@ namespace {
 // The reason a request or a read failed, for the connection's log line.
 std::string FailureText(const CHttp& http, int status, const CHttpHeaders& headers) {
     if (status != 0) return std::to_string(status) + " " + headers.statusText;
-    if (http.stopReason == 1) return "time-out";
+    if (http.StopReason() == 1) return "time-out";
     const int error = GetLastSocketError();
     return error != 0 ? std::string(std::strerror(error)) : std::string("connection closed");
 }
@@ -125,7 +126,9 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
         int status = 206;
         if (!first) {
             if (!own) {
-                own = std::make_unique<CHttp>(nullptr, &s.stop, static_cast<unsigned>(s.timeoutSeconds));
+                SessionSettings settings = SessionSettingsOf(nullptr, &s.stop, static_cast<unsigned>(s.timeoutSeconds));
+                settings.traffic = &s.run.Engine().Traffic();
+                own = std::make_unique<CHttp>(std::move(settings));
                 s.prepare(*own);
             }
             http = own.get();
@@ -163,7 +166,7 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
                 s.plan.Release(piece);
                 break;
             }
-            http->dataLeft = range.last - from + 1;
+            http->SetDataLeft(range.last - from + 1);
         }
         first = nullptr;
         log.AddFormatId(1741, kindInfo, conn + 1, static_cast<long long>(from), static_cast<long long>(to - 1));
@@ -184,7 +187,7 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
                 failed = true;
                 break;
             }
-            s.record.NoteReceive();
+            s.run.Writes().NoteReceive();
             if (s.run.Killed() || s.stop.IsSet()) break;
             {
                 // The end may have moved down while the block came; what is
@@ -252,9 +255,9 @@ CPieceDownload::CPieceDownload(CWorker& run, std::string url, Prepare prepare)
 
 CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, const std::string& validator,
                                            int connections, std::int64_t minPiece) {
-    CDownloadRecord& record = run_.Record();
+    const CDownloadRecord& record = run_.Record();
     CLog& log = run_.Log();
-    const std::string finalPath = record.BeginPieces(&run_);
+    const std::string finalPath = run_.Writes().BeginPieces();
     if (finalPath.empty()) return Result::Fatal;
     PieceShared s(run_, url_, prepare_, finalPath, total, validator, minPiece);
     std::vector<ByteRange> done;
@@ -277,12 +280,12 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
         s.proxyError = proxy.ProxyError;
     }
     s.timeoutSeconds = std::max(0, record.GetHttp().HttpTimeout);
-    record.SetPieceProgress(s.plan.DoneBytes(), &run_);
+    run_.Writes().SetPieceProgress(s.plan.DoneBytes());
     s.slots.resize(static_cast<std::size_t>(connections));
     // The first answer's waits end with the others'; given back at the end.
-    platform::Event* const firstStop = first.stopEvent;
-    first.stopEvent = &s.stop;
-    first.dataLeft = total;
+    platform::Event* const firstStop = first.Settings().stopEvent;
+    first.SetStopEvent(&s.stop);
+    first.SetDataLeft(total);
     if (!done.empty()) first.Reset();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -340,7 +343,7 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
                         const bool again = run_.NextAttemptAllowed() != 0;
                         if (again) {
                             const int attempt = record.GetAttempt() + 1;
-                            record.SetAttempt(attempt, &run_);
+                            run_.Writes().SetAttempt(attempt);
                             const int delay = record.GetGeneral().TryDelay;
                             if (delay > 0) log.AddFormatId(1046, kindInfo, delay);
                             log.AddFormatId(1016, kindInfo, url_.c_str(), attempt);
@@ -361,10 +364,10 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
             }
         }
         if (std::chrono::steady_clock::now() - lastSave >= kMapInterval) saveMap();
-        record.SetPieceProgress([&] {
+        run_.Writes().SetPieceProgress([&] {
             std::lock_guard<std::mutex> lock(s.mutex);
             return s.plan.DoneBytes();
-        }(), &run_);
+        }());
         const bool ending = result == Result::Fatal || s.writeFailed || s.otherVersion || run_.StopRequested();
         if (ending) s.stop.Set();
         if (!anyAlive && (!anyWaiting || ending)) break;
@@ -372,7 +375,7 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
     for (Slot& slot : s.slots)
         if (slot.thread.joinable()) slot.thread.join();
     first.Reset();
-    first.stopEvent = firstStop;
+    first.SetStopEvent(firstStop);
     if (run_.Killed()) return Result::Stopped;
     if (s.writeFailed) {
         errno = s.writeError;
@@ -395,6 +398,6 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
         run_.ReportError(0, "MoveFile");
         return Result::Fatal;
     }
-    if (!record.EndPieces(total, &run_)) return Result::Fatal;
+    if (!run_.Writes().EndPieces(total)) return Result::Fatal;
     return Result::Ok;
 }

@@ -6,6 +6,8 @@
 #include "settings/size_text.h"
 
 #include "engine/download_state.h"
+#include "engine/engine_context.h"
+#include "engine/worker.h"
 #include "queue/queue_text.h"
 #include "queue/restart_state.h"
 #include "tests/queue/doc_fixture.h"
@@ -67,10 +69,12 @@ TEST_F(RestartTest, RowsShowTheSameAfterAQueueFileIsReadAgain) {
     // each written by its download.
     const auto write = [](CDownload* d, std::size_t size) {
         CDownloadRecord& r = d->Record();
+        CWorker worker(r, ProgramEngine());  // the writes of a run
+        CWorkerWrites& w = worker.Writes();
         const std::string data(size, 'x');
-        ASSERT_EQ(r.LocalFileOpen(), 1);
-        ASSERT_EQ(r.LocalFileWrite(data.data(), static_cast<int>(data.size())), 1);
-        r.LocalFileClose(false);
+        ASSERT_EQ(w.LocalFileOpen(), 1);
+        ASSERT_EQ(w.LocalFileWrite(data.data(), static_cast<int>(data.size())), 1);
+        w.LocalFileClose(false);
     };
     // (The counters given again after the write, which starts a transfer count.)
     CDownload* done = AddIdle("http://127.0.0.1:9/get?id=1");
