@@ -35,11 +35,10 @@ int CHalvoDoc::AttachChecksums(std::string_view text, const std::string& source)
     std::unordered_map<std::string, const Checksum*> byName;
     for (const ChecksumFileEntry& e : contents.entries) byName.emplace(e.name, &e.sum);
     int given = 0;
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    for (const auto& download : downloads_) {
-        CDownloadRecord& record = download->Record();
+    list_.ForEach([&](CDownload& download) {
+        CDownloadRecord& record = download.Record();
         const auto it = byName.find(BaseName(record.LocalFile().LocalFileName()));
-        if (it == byName.end()) continue;
+        if (it == byName.end()) return;
         UrlSettings url = record.GetUrlSettings();
         const std::string sum = ChecksumText(*it->second);
         if (url.Checksum != sum) {
@@ -51,7 +50,7 @@ int CHalvoDoc::AttachChecksums(std::string_view text, const std::string& source)
             SetModifiedFlag();
         }
         ++given;
-    }
+    });
     TraceFormat(1, kDocTraceTag, "%s: %d downloads got their sums", kindInfo, title.c_str(), given);
     return given;
 }

@@ -24,6 +24,16 @@ namespace {
 
 std::atomic<CHalvoDoc*> g_doc{nullptr};
 
+void StopWorkers(CHalvoDoc& doc) {
+    // A worker that is left to run out after its download is destroyed still
+    // reads the document; stopped here, most end at once (every wait watches
+    // the stop event) and are gone before the document is.
+    for (int i = 0, n = doc.GetCount(); i < n; ++i)
+        if (CDownload* d = doc.GetDownload(i); d && d->Record().IsActive()) d->Pause();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (doc.GetActiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 }  // namespace
 
@@ -45,7 +55,7 @@ CHalvoDoc::~CHalvoDoc() {
     DocTraceScope trace(8, "CHalvoDoc::~CHalvoDoc");
     ClearSlotFreedListener(this);
     PlaySoundEventIfEnabled(Settings().program, "HalvoExit");
-    StopWorkers();
+    StopWorkers(*this);
     for (int i = GetCount() - 1; i >= 0; --i) DeleteDownload(i);
     file_.SetPathName({});
     // Every wait of a worker watches its stop, so the killed ones end at once;
@@ -56,77 +66,17 @@ CHalvoDoc::~CHalvoDoc() {
     g_doc.store(nullptr);
 }
 
-void CHalvoDoc::StopWorkers() {
-    // A worker that is left to run out after its download is destroyed still
-    // reads the document; stopped here, most end at once (every wait watches
-    // the stop event) and are gone before the document is.
-    for (int i = 0, n = GetCount(); i < n; ++i)
-        if (CDownload* d = GetDownload(i); d && d->Record().IsActive()) d->Pause();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (GetActiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
+int CHalvoDoc::GetCount() const { return list_.GetCount(); }
 
-int CHalvoDoc::GetCount() const {
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    return static_cast<int>(downloads_.size());
-}
+CDownload* CHalvoDoc::GetDownload(int index) const { return list_.At(index); }
 
-CDownload* CHalvoDoc::GetDownload(int index) const {
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    if (index < 0 || index >= static_cast<int>(downloads_.size())) return nullptr;
-    return downloads_[static_cast<std::size_t>(index)].get();
-}
+CDownload* CHalvoDoc::FindById(DownloadId id) const { return list_.FindById(id); }
 
-CDownload* CHalvoDoc::FindById(DownloadId id) const {
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    const auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second.download;
-}
-
-int CHalvoDoc::IndexOf(DownloadId id, int hint) const {
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    const int n = static_cast<int>(downloads_.size());
-    if (hint >= 0 && hint < n && downloads_[static_cast<std::size_t>(hint)]->GetId() == id) return hint;
-    if (!byId_.count(id)) return -1;
-    for (int i = 0; i < n; ++i)
-        if (downloads_[static_cast<std::size_t>(i)]->GetId() == id) return i;
-    return -1;
-}
-
-void CHalvoDoc::IndexUrl(CDownload* download) {
-    const std::size_t hash = std::hash<std::string>{}(download->Record().GetUrl());
-    byId_[download->GetId()] = {download, hash};
-    byUrl_.emplace(hash, download->GetId());
-}
-
-void CHalvoDoc::UnindexUrl(DownloadId id) {
-    const auto it = byId_.find(id);
-    if (it == byId_.end()) return;
-    auto [first, last] = byUrl_.equal_range(it->second.urlHash);
-    for (; first != last; ++first) {
-        if (first->second == id) {
-            byUrl_.erase(first);
-            break;
-        }
-    }
-    byId_.erase(it);
-}
+int CHalvoDoc::IndexOf(DownloadId id, int hint) const { return list_.IndexOf(id, hint); }
 
 int CHalvoDoc::FindUrl(std::string_view url) const {
     DocTraceScope trace(8, "CHalvoDoc::FindUrl");
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    // Only a download indexed under the same hash can have this address; its
-    // position is then looked for (rare: most look-ups find nothing).
-    auto [first, last] = byUrl_.equal_range(std::hash<std::string_view>{}(url));
-    int found = -1;
-    for (; first != last; ++first) {
-        const Indexed& entry = byId_.at(first->second);
-        if (entry.download->Record().GetUrl() != url) continue;
-        const int index = IndexOf(first->second);
-        if (index >= 0 && (found < 0 || index < found)) found = index;
-    }
-    return trace.Result(found);
+    return trace.Result(list_.FindUrl(url));
 }
 
 int CHalvoDoc::NewDownload(const char* url) {
@@ -143,11 +93,7 @@ int CHalvoDoc::NewDownload(CDownload* download) {
     DocTraceScope trace(8, "CHalvoDoc::NewDownload(CDownload*)");
     if (!download) return trace.Result(0);
     MakeFolderAbsolute(*download);
-    {
-        std::lock_guard<std::recursive_mutex> lock(listMutex_);
-        downloads_.emplace_back(download);
-        IndexUrl(download);
-    }
+    list_.Append(download);
     // Outside the list lock: Queue asks CanStart, which counts the list.
     if (download->GetState() != kStateOk && download->GetGeneral().AutoStart) download->Queue();
     download->UpdateView();
@@ -156,19 +102,9 @@ int CHalvoDoc::NewDownload(CDownload* download) {
     return trace.Result(1);
 }
 
-std::unique_ptr<CDownload> CHalvoDoc::TakeDownload(int index) {
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    if (index < 0 || index >= static_cast<int>(downloads_.size())) return nullptr;
-    auto it = downloads_.begin() + index;
-    std::unique_ptr<CDownload> d = std::move(*it);
-    downloads_.erase(it);
-    UnindexUrl(d->GetId());
-    return d;
-}
-
 void CHalvoDoc::DeleteDownload(int index) {
     DocTraceScope trace(8, "CHalvoDoc::DeleteDownload");
-    std::unique_ptr<CDownload> d = TakeDownload(index);
+    std::unique_ptr<CDownload> d = list_.Take(index);
     if (!d) return;
     commands_.Forget(d->GetId());
     rows_.Forget(d->GetId());
@@ -185,13 +121,7 @@ void CHalvoDoc::DeleteContents() {
 }
 
 bool CHalvoDoc::SwapDownloads(int index, int other) {
-    {
-        std::lock_guard<std::recursive_mutex> lock(listMutex_);
-        const int n = static_cast<int>(downloads_.size());
-        if (index < 0 || other < 0 || index >= n || other >= n || (index - other != 1 && other - index != 1))
-            return false;
-        std::swap(downloads_[static_cast<std::size_t>(index)], downloads_[static_cast<std::size_t>(other)]);
-    }
+    if (!list_.Swap(index, other)) return false;
     // The order is part of the saved queue.
     SetModifiedFlag();
     return true;
@@ -220,8 +150,6 @@ int CHalvoDoc::ChangeDownload(DownloadId id, const DownloadSettingsBlock& settin
     SetModifiedFlag(1);
     d->UpdateView();
     rows_.ResetTexts(id);
-    std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    UnindexUrl(id);  // the sheet may have changed the address
-    IndexUrl(d);
+    list_.Reindex(d);  // the sheet may have changed the address
     return trace.Result(1);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The queue document: the ordered list of downloads, with the program-wide
-// settings (CDocumentSettings), the commands on the selection
-// (CSelectionCommands), the clipboard and drops (CUrlIntake), the one-second
-// scheduler tick (CScheduler) and the queue's file (CQueueFile) beside it.
+// The queue document: the ordered list of downloads (CDownloadList), with
+// the program-wide settings (CDocumentSettings), the commands on the
+// selection (CSelectionCommands), the clipboard and drops (CUrlIntake), the
+// one-second scheduler tick (CScheduler) and the queue's file (CQueueFile)
+// beside it.
 // Exactly one exists while the program runs (GetHalvoDoc).
 //
 // Threads: everything runs on the thread that owns the document (the UI
@@ -15,14 +16,13 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "queue/document_settings.h"
+#include "queue/download_list.h"
 #include "queue/queue_text.h"
 #include "queue/row_model.h"
 #include "queue/queue_file.h"
@@ -117,21 +117,8 @@ public:
     IQueueView* GetView() const { return view_; }
 
 private:
-    std::unique_ptr<CDownload> TakeDownload(int index);
-    void StopWorkers();
-
-    mutable std::recursive_mutex listMutex_;
-    std::vector<std::unique_ptr<CDownload>> downloads_;
-    // listMutex_: the downloads by id, and by the hash of their address as
-    // it was when indexed (NewDownload, Setup), so FindUrl does not walk the list.
-    struct Indexed {
-        CDownload* download;
-        std::size_t urlHash;
-    };
-    std::unordered_map<DownloadId, Indexed> byId_;
-    std::unordered_multimap<std::size_t, DownloadId> byUrl_;
-    void IndexUrl(CDownload* download);
-    void UnindexUrl(DownloadId id);
+    // Indexed by address when added and when the sheet changes a download.
+    CDownloadList list_;
     CRowModel rows_;
 
     IQueueView* view_ = nullptr;
