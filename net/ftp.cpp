@@ -413,6 +413,29 @@ int CFtp::Abort() {
     return result;
 }
 
+int CFtp::FinishTransfer(bool dataEnded) {
+    if (!dataEnded) return Abort();
+    CloseDataSockets();
+    const int code = ReadReply();
+    return code == 226 || code == 250 ? 1 : 0;
+}
+
+std::int64_t CFtp::Size(const std::string& name) {
+    if (!CanContinue() || !CheckArgument(name, "CFtp::Size")) return -1;
+    // The size of the bytes as sent, so in binary mode.
+    SendCommand("TYPE I\r\n");
+    if (SendCommandFormat("SIZE %s\r\n", name.c_str()) != 213) return -1;
+    std::size_t i = 3;
+    while (i < replyText.size() && replyText[i] == ' ') ++i;
+    std::int64_t size = 0;
+    const std::size_t digits = i;
+    for (; i < replyText.size() && replyText[i] >= '0' && replyText[i] <= '9'; ++i) {
+        if (size > (INT64_MAX - 9) / 10) return -1;
+        size = size * 10 + (replyText[i] - '0');
+    }
+    return i > digits ? size : -1;
+}
+
 int CFtp::ListDirectory(const std::string& path, std::string& listing) {
     listing.clear();
     if (!CanContinue() || !CheckArgument(path, "CFtp::ListDirectory")) return 0;
