@@ -22,6 +22,8 @@ struct ServerKindRow {
 constexpr ServerKindRow kServerKinds[] = {{"Baikonur", 1}, {"WAR-FTPD", 6}};
 
 constexpr int kListReceiveSize = 999;
+// How long an ABOR's second reply is waited for when the first may have been its only one.
+constexpr unsigned kAbortReplyWaitMs = 2000;
 
 // The port of an EPSV reply, "229 Entering Extended Passive Mode (|||6446|)":
 // the field between the third and fourth delimiter; 0 when there is none.
@@ -414,10 +416,36 @@ int CFtp::Abort() {
 }
 
 int CFtp::FinishTransfer(bool dataEnded) {
-    if (!dataEnded) return Abort();
+    if (dataEnded) {
+        CloseDataSockets();
+        const int code = ReadReply();
+        return code == 226 || code == 250 ? 1 : 0;
+    }
+    if (!CanContinue()) return 0;
+    static const char kInterrupt[] = {'\xff', '\xf4'};
+    static const char kDataMark[] = {'\xff', '\xf2'};
+    Send(socket, kInterrupt, 2, 0);
+    Send(socket, kDataMark, 2, MSG_OOB);
+    // The transfer's own reply (226 when it ended meanwhile, 426 when cut)
+    // may be here already; the ABOR then gets one reply (225 or 226).
+    bool transferReplied = false;
+    while (IsReadyToRead(socket)) {
+        const int code = ReadReply();
+        if (code < 200) return 0;
+        transferReplied = true;
+    }
+    if (!WriteStr("ABOR\r\n")) return 0;
+    int code = ReadReply();
+    if (!transferReplied && code != 225) {
+        // The transfer's reply came first: the ABOR's follows. A server that
+        // gives only one is not waited for long.
+        const unsigned saved = timeout;
+        if (code == 226 && (timeout == 0 || timeout > kAbortReplyWaitMs)) timeout = kAbortReplyWaitMs;
+        code = ReadReply();
+        timeout = saved;
+    }
     CloseDataSockets();
-    const int code = ReadReply();
-    return code == 226 || code == 250 ? 1 : 0;
+    return code == 225 || code == 226 ? 1 : 0;
 }
 
 std::int64_t CFtp::Size(const std::string& name) {

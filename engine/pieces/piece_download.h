@@ -7,6 +7,7 @@
 // connection drains the same traffic allowance. The final name gets the file
 // only when every byte is on disk.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "engine/pieces/ftp_piece_source.h"
 #include "engine/pieces/http_piece_source.h"
+#include "settings/general_settings.h"
 
 class CFtp;
 class CHttp;
@@ -31,6 +33,12 @@ public:
     // Connection conn's source; stop ends its waits. For conn 0 only, a
     // source may hold a transfer from byte 0 open already.
     using MakeSource = std::function<std::unique_ptr<CPieceSource>(int conn, platform::Event& stop)>;
+
+    // The smallest piece a file is cut into (a stored value below the
+    // settings range would cut a file into countless pieces).
+    static std::int64_t SmallestPiece(const GeneralSettings& general) {
+        return std::max<std::int64_t>(general.MinPieceSize, GeneralSettings::kMinMinPieceSize);
+    }
 
     // url is the address fetched, as the log names it; prepare sets up the
     // connections of an HTTP download.
