@@ -60,7 +60,7 @@ protected:
 
 TEST_F(FtpPiecesTest, FourLoginsFetchTheirPiecesFromTheirOffsets) {
     FtpServerOptions options;
-    options.rate = 256 * kKiB;  // every login has its piece to fetch
+    options.rate = 64 * kKiB;  // every login has its piece to fetch
     FtpServer server(options);
     const std::string source = server.PutRandomFile("pub/f.bin", 1024 * kKiB + 123, 21);
     ASSERT_TRUE(server.Start());
@@ -112,15 +112,42 @@ TEST_F(FtpPiecesTest, ACutTransferGoesOnFromWhereItStopped) {
     EXPECT_EQ(d.Record().GetAttempt(), 1 + failures) << log;
 }
 
-// With one connection the wire is as before: one login, no REST past the probe.
-TEST_F(FtpPiecesTest, OneConnectionFetchesWithOneLogin) {
-    FtpServer server;
-    const std::string source = server.PutRandomFile("pub/f.bin", 300 * kKiB, 24);
+// With one connection, and from a server that cannot resume, the file
+// comes as before: one login, no REST past the probe.
+TEST_F(FtpPiecesTest, OneConnectionOrNoRestFetchesWithOneLogin) {
+    for (const bool noRest : {false, true}) {
+        SCOPED_TRACE(noRest ? "REST refused, 4 connections" : "1 connection");
+        std::filesystem::remove(PathOf("f.bin"));
+        FtpServerOptions options;
+        options.noRest = noRest;
+        FtpServer server(options);
+        const std::string source = server.PutRandomFile("pub/f.bin", 300 * kKiB, 24);
+        ASSERT_TRUE(server.Start());
+        doc.general.Connections = noRest ? 4 : 1;
+        CDownload d(server.Url("/pub/f.bin").c_str());
+        ExpectExact(server, source, d);
+        EXPECT_EQ(Count(server, "USER "), 1);
+        EXPECT_TRUE(RestOffsets(server).empty());
+        EXPECT_EQ(LogOf(d).find("Connection "), std::string::npos) << LogOf(d);
+    }
+}
+
+// A pause keeps the part file and its map; the next start fetches only the
+// rest, over new logins, and the file ends exact.
+TEST_F(FtpPiecesTest, APausedDownloadGoesOnFromItsMap) {
+    FtpServerOptions options;
+    options.rate = 32 * kKiB;
+    FtpServer server(options);
+    const std::string source = server.PutRandomFile("pub/f.bin", 512 * kKiB + 5, 25);
     ASSERT_TRUE(server.Start());
-    doc.general.Connections = 1;
     CDownload d(server.Url("/pub/f.bin").c_str());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(WaitFor([&] { return d.Record().GetLocalSize() > 150 * kKiB; })) << LogOf(d);
+    d.Pause();
+    ASSERT_TRUE(WaitEnded(d));
+    EXPECT_EQ(d.GetState(), kStatePause) << LogOf(d);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("f.bin")));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("f.bin.halvo-part.map")));
     ExpectExact(server, source, d);
-    EXPECT_EQ(Count(server, "USER "), 1);
-    EXPECT_TRUE(RestOffsets(server).empty());
-    EXPECT_EQ(LogOf(d).find("Connection "), std::string::npos) << LogOf(d);
+    EXPECT_NE(LogOf(d).find("The part file holds "), std::string::npos) << LogOf(d);
 }

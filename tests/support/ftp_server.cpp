@@ -48,6 +48,7 @@ testing::AssertionResult FtpServer::Start()
         if (options_.cutTransfers > 0)
             cmd.args.insert(cmd.args.end(), {"--cut-transfers", std::to_string(options_.cutTransfers), "--cut-after",
                                              std::to_string(options_.cutAfter)});
+        if (options_.noRest) cmd.args.push_back("--no-rest");
         if (options_.rate > 0) cmd.args.insert(cmd.args.end(), {"--rate", std::to_string(options_.rate)});
         return cmd;
     };

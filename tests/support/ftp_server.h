@@ -29,7 +29,10 @@ struct FtpServerOptions {
     // The first cutTransfers RETRs end their data connection after cutAfter bytes.
     int cutTransfers = 0;
     long long cutAfter = 0;
-    // Bytes a second each data connection sends, 0 no limit.
+    // REST is refused (502).
+    bool noRest = false;
+    // Bytes a second each data connection sends, 0 no limit (pyftpdlib lets
+    // the first two seconds' worth through at once).
     long long rate = 0;
 };
 

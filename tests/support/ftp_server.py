@@ -70,6 +70,8 @@ def main():
                     help="the first N RETRs end their data connection early")
     ap.add_argument("--cut-after", type=int, default=0,
                     help="the bytes a cut RETR sends")
+    ap.add_argument("--no-rest", action="store_true",
+                    help="REST is refused (502)")
     ap.add_argument("--rate", type=int, default=0,
                     help="bytes a second each data connection sends (0: no limit)")
     args = ap.parse_args()
@@ -92,6 +94,12 @@ def main():
     class LoggingHandler(FTPHandler):
         _in_transfer = False
         cut_after = 0
+
+        def ftp_REST(self, line):
+            if args.no_rest:
+                self.respond("502 REST not implemented.")
+                return
+            return super().ftp_REST(line)
 
         def ftp_RETR(self, file):
             with lock:
