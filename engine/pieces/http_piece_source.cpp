@@ -116,3 +116,8 @@ void CHttpPieceSource::End() {
     if (http_ == first_) DropStart();
     http_ = nullptr;
 }
+
+void CHttpPieceSource::Distrust() {
+    if (mirror_ >= 0) context_.mirrors.Failed(mirror_);
+    mirror_ = -1;
+}

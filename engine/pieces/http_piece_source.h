@@ -45,6 +45,7 @@ public:
     Start Begin(std::int64_t from, std::int64_t to, std::string& why) override;
     bool Read(char* buffer, int want, int& got, std::string& why) override;
     void End() override;
+    void Distrust() override;
 
 private:
     const Context& context_;

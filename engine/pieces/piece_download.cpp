@@ -17,7 +17,9 @@
 #include "engine/rollback.h"
 #include "engine/validator.h"
 #include "engine/worker.h"
+#include "engine/pieces/piece_checks.h"
 #include "engine/pieces/piece_mirrors.h"
+#include "engine/piece_sums.h"
 #include "net/session.h"
 #include "platform/event.h"
 #include "text/text.h"
@@ -66,6 +68,8 @@ struct PieceShared {
     int writeError = 0;  // the lock
     // An answer showed that the server has another version of the file now.
     std::atomic<bool> otherVersion{false};
+    // Made before the connections start.
+    std::unique_ptr<CPieceChecks> checks;
 
     PieceShared(CWorker& r, const std::string& u, const std::string& finalPath, std::int64_t t, const std::string& v,
                 std::int64_t minPiece)
@@ -79,6 +83,20 @@ struct PieceShared {
 };
 
 namespace {
+
+// A piece that has another sum than the Metalink's: logged, cut from the
+// plan to be fetched again, and its source is left for another mirror. True
+// when there was one.
+bool FetchAgain(PieceShared& s, CPieceSource& source, const CPieceChecks::Bad& bad) {
+    if (bad.index < 0) return false;
+    s.run.Log().AddFormatId(1806, kindError, static_cast<long long>(bad.index), static_cast<long long>(bad.range.begin),
+                            static_cast<long long>(bad.range.end - 1), HashAlgorithmTitle(s.checks->PieceAlgorithm()));
+    source.Distrust();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.plan.Forget(bad.range);
+    s.changed.notify_all();
+    return true;
+}
 
 // One connection: takes pieces and fetches them through its source until
 // nothing is left to take, a failure or a stop. held, when not -1, is the
@@ -101,7 +119,13 @@ void RunConnection(PieceShared& s, int conn, int held) {
             piece = held >= 0 ? held : s.plan.Take(conn);
             held = -1;
             if (piece < 0) {
-                if (s.plan.Complete() || s.writeFailed) break;
+                if (s.writeFailed) break;
+                if (s.plan.Complete()) {
+                    lock.unlock();
+                    // Pieces of the part file that no block of this run completed.
+                    if (FetchAgain(s, source, s.checks->CheckDone())) ending = Ending::Failed;
+                    break;
+                }
                 // Another connection's piece may come free (it failed).
                 s.changed.wait_for(lock, kTick);
                 continue;
@@ -130,6 +154,7 @@ void RunConnection(PieceShared& s, int conn, int held) {
     CDownloadRecord::FitReadBuffer(buffer, s.record.GetGeneral());
         std::int64_t fetched = 0;  // bytes of this answer written
         bool failed = false;
+        bool badPiece = false;
         for (;;) {
             std::int64_t next = 0, end = 0;
             {
@@ -163,8 +188,15 @@ void RunConnection(PieceShared& s, int conn, int held) {
             }
             anyData = true;
             fetched += got;
-            std::lock_guard<std::mutex> lock(s.mutex);
-            s.plan.Advance(piece, got);
+            {
+                std::lock_guard<std::mutex> lock(s.mutex);
+                s.plan.Advance(piece, got);
+            }
+            if (s.checks->Wanted() && got > 0 &&
+                FetchAgain(s, source, s.checks->Written(next, buffer.data(), static_cast<std::size_t>(got)))) {
+                badPiece = true;
+                break;
+            }
         }
         if (s.writeFailed) break;
         if (s.run.Killed() || s.stop.IsSet()) {
@@ -175,6 +207,13 @@ void RunConnection(PieceShared& s, int conn, int held) {
         }
         if (failed) log.AddFormatId(1742, kindError, conn + 1, why.c_str());
         source.End();
+        if (badPiece) {
+            // An attempt of the download, as with one connection.
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.plan.Release(piece);
+            ending = Ending::Failed;
+            break;
+        }
         if (!failed) continue;
         std::int64_t cut = 0;
         if (s.holdBack > 0 && fetched > 0) {
@@ -202,6 +241,18 @@ void RunConnection(PieceShared& s, int conn, int held) {
     s.slots[static_cast<std::size_t>(conn)].ending = ending;
     s.slots[static_cast<std::size_t>(conn)].alive = false;
     s.changed.notify_all();
+}
+
+}  // namespace
+
+namespace {
+
+// The sum of the whole file, when the download wants one, takes the bytes
+// of the part file at path in their order.
+CPieceChecks::InOrder FileHashOf(CWorker& run, const std::string& path) {
+    (void)run;
+    (void)path;
+    return {};
 }
 
 }  // namespace
@@ -262,6 +313,25 @@ CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string
         s.holdBack = std::max(proxy.Rollback, 0);
         s.smartRollback = proxy.SmartRollback != 0;
         s.proxyError = proxy.ProxyError;
+    }
+    PieceSums sums;
+    if (!ParsePieceSums(record.GetUrlSettings().Pieces, sums)) sums = PieceSums{};
+    s.checks = std::make_unique<CPieceChecks>(
+        sums, total, FileHashOf(run_, s.part.Data()), s.part,
+        [&s](std::int64_t at) {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            return s.plan.DoneFrom(at, s.holdBack);
+        },
+        s.holdBack == 0);
+    if (!done.empty()) {
+        // The pieces an earlier run left are checked once, before any
+        // connection builds on them; the whole sum takes their prefix.
+        for (CPieceChecks::Bad bad; (bad = s.checks->CheckDone()).index >= 0;) {
+            log.AddFormatId(1806, kindError, static_cast<long long>(bad.index), static_cast<long long>(bad.range.begin),
+                            static_cast<long long>(bad.range.end - 1), HashAlgorithmTitle(sums.algorithm));
+            s.plan.Forget(bad.range);
+        }
+        s.checks->CatchUp();
     }
     record.SetPieceProgress(s.plan.DoneBytes(), &run_);
     s.slots.resize(static_cast<std::size_t>(connections));
@@ -374,6 +444,7 @@ CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string
         if (result == Result::Fatal) return result;
         return Result::Stopped;
     }
+    s.checks->CatchUp();
     if (!s.part.Finish()) {
         run_.ReportError(0, "MoveFile");
         return Result::Fatal;

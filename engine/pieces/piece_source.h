@@ -30,4 +30,7 @@ public:
     // The transfer is not read on (its piece is done or taken over, or it
     // failed): whatever is left of it belongs to other pieces.
     virtual void End() = 0;
+    // Bytes of its last transfer were bad: the next one goes elsewhere when
+    // there is elsewhere to go (another mirror).
+    virtual void Distrust() {}
 };

@@ -100,3 +100,22 @@ TEST_F(PieceMirrorsTest, PiecesComeFromSeveralMirrorsAtOnce) {
     // Nothing of the longer file was taken.
     EXPECT_NE(LogOf(d).find("Connection 2 failed: 206"), std::string::npos) << LogOf(d);
 }
+
+// The second mirror's file has a spoilt byte in every quarter: whichever
+// connection fetches from it completes a bad piece, which is cut from the
+// part file and fetched again from the good mirror.
+TEST_F(PieceMirrorsTest, ABadPieceIsFetchedAgainFromAnotherMirror) {
+    NginxServer web;
+    web.AddServerConfig("location /a/ { limit_rate 512k; } location /b/ { limit_rate 512k; }");
+    const std::string source = web.PutRandomFile("a/f.bin", 1024 * kKiB, 32);
+    std::string spoilt = source;
+    for (std::size_t at = 100; at < spoilt.size(); at += 256 * kKiB) spoilt[at] = static_cast<char>(spoilt[at] ^ 0x5a);
+    web.PutFile("b/f.bin", spoilt);
+    ASSERT_TRUE(web.Start());
+    CDownload d(web.Url("/a/f.bin").c_str());
+    AsMetalink(d, source, {web.Url("/b/f.bin")}, 64 * kKiB);
+    ExpectExact(d, source);
+    const std::string log = LogOf(d);
+    EXPECT_GE(CountMatches(log, "is not the one its SHA-256 names"), 1) << log;
+    EXPECT_GE(CountMatches(web.AccessLogWith("/b/f.bin"), "\" 206 "), 1) << web.AccessLog();
+}
