@@ -19,11 +19,6 @@ using testsupport::FtpServerOptions;
 
 constexpr std::int64_t kKiB = 1024;
 
-int CountMatches(const std::string& text, const std::string& pattern) {
-    const std::regex re(pattern);
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
-
 class FtpPiecesTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {

@@ -24,11 +24,6 @@ using testsupport::ScriptedServer;
 
 constexpr std::int64_t kKiB = 1024;
 
-int CountMatches(const std::string& text, const std::string& pattern) {
-    const std::regex re(pattern);
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
-
 class PieceDownloadTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {

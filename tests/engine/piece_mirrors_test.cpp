@@ -20,11 +20,6 @@ using testsupport::NginxServer;
 
 constexpr std::int64_t kKiB = 1024;
 
-int CountMatches(const std::string& text, const std::string& pattern) {
-    const std::regex re(pattern);
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
-
 std::string Sha256(const std::string& data, std::size_t at = 0, std::size_t n = std::string::npos) {
     CHasher hasher(HashAlgorithm::Sha256);
     const std::size_t count = std::min(n, data.size() - at);
