@@ -22,7 +22,7 @@ CDownload::CDownload(const char* url, const IsOkPair* loaded, const DownloadSett
     record_->Init();
     // After Init, which settles the folder; before a start resumes the file.
     if (restored) {
-        if (!restored->localFile.empty()) record_->SetOwnLocalFile(restored->localFile);
+        if (!restored->localFile.empty()) record_->LocalFile().SetOwnLocalFile(restored->localFile);
         record_->SetValidator(restored->validator);
         if (!(restored->shown == CDownloadRecord::ShownCounters())) record_->RestoreShownCounters(restored->shown);
     }

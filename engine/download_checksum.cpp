@@ -1,6 +1,8 @@
 // The record's checksum of its local file (engine/file_hash.h): the sum the
 // download is to have, the hash of its bytes as they are written, the check
 // at the end.
+#include "engine/download_checksum.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -14,87 +16,93 @@ constexpr unsigned kMismatchText = 1879;  // "mismatch", as the integrity column
 
 }  // namespace
 
-CDownloadRecord::HashState& CDownloadRecord::Hash() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!hash_) hash_ = std::make_unique<HashState>();
-    return *hash_;
+CDownloadChecksum::State& CDownloadChecksum::StateOf(CDownloadRecord& r) {
+    std::lock_guard<std::recursive_mutex> lock(r.mutex_);
+    if (!state_) state_ = std::make_unique<State>();
+    return *state_;
 }
 
-void CDownloadRecord::PrepareChecksum(CWorker* by) {
-    const std::string text = GetUrlSettings().Checksum;
+void CDownloadChecksum::Prepare(CDownloadRecord& r, CWorker* by) {
+    const std::string text = r.GetUrlSettings().Checksum;
     Checksum expected;
     if (!text.empty() && !ParseChecksum(text, expected)) {
-        RecordWrite write(*this, by);
-        if (write.Allowed()) Log().AddFormatId(1713, kindError, text.c_str());
+        RecordWrite write(r, by);
+        if (write.Allowed()) r.Log().AddFormatId(1713, kindError, text.c_str());
     }
     integrity_ = kIntegrityNone;  // this run checks again
     // Nothing to make when there is no sum and never was one.
-    if (expected.algorithm == HashAlgorithm::None && !hashWanted_.load() && !hash_) return;
-    HashState& state = Hash();
+    if (expected.algorithm == HashAlgorithm::None && !wanted_.load()) {
+        std::lock_guard<std::recursive_mutex> lock(r.mutex_);
+        if (!state_) return;
+    }
+    State& state = StateOf(r);
     std::lock_guard<std::mutex> lock(state.mutex);
     state.hash.Expect(expected);
-    hashWanted_ = state.hash.Wanted();
+    wanted_ = state.hash.Wanted();
 }
 
-void CDownloadRecord::HashBlock(const char* data, int count, std::int64_t before, CWorker* by) {
-    HashState& state = Hash();
+void CDownloadChecksum::HashBlock(CDownloadRecord& r, const char* data, int count, std::int64_t before,
+                                  CWorker* by) {
+    State& state = StateOf(r);
     std::lock_guard<std::mutex> lock(state.mutex);
-    CFileHash& hash = state.hash;
     // The bytes before this block are read once when the hash has not seen
     // them; gathered ones must be on the disk first.
-    if (hash.NeedsRead(before)) FlushLocalFile(by);
+    if (state.hash.NeedsRead(before)) r.localFile_.Flush(by);
     // A failure is read again, and reported, by the check at the end.
-    hash.Add(File().Path(), before, data, static_cast<std::size_t>(count));
+    state.hash.Add(r.localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
 }
 
-int CDownloadRecord::VerifyChecksum(CWorker* by) {
-    if (!hashWanted_.load() || (by && by->Killed())) return 1;
-    HashState& state = Hash();
+int CDownloadChecksum::Verify(CDownloadRecord& r, CWorker* by) {
+    if (!wanted_.load() || (by && by->Killed())) return 1;
+    State& state = StateOf(r);
     std::lock_guard<std::mutex> lock(state.mutex);
-    CFileHash& hash = state.hash;
-    const Checksum expected = hash.Expected();
+    const Checksum expected = state.hash.Expected();
     const char* title = HashAlgorithmTitle(expected.algorithm);
     std::string path;
-    if (IsFileOpen()) {
-        if (!FlushLocalFile(by)) return 0;
-        path = File().Path();
+    if (r.localFile_.IsOpen()) {
+        if (!r.localFile_.Flush(by)) return 0;
+        path = r.localFile_.OpenPath();
     } else {
-        std::lock_guard<std::recursive_mutex> record(mutex_);
-        path = ownFile_;
+        std::lock_guard<std::recursive_mutex> record(r.mutex_);
+        path = r.localFile_.OwnPathLocked();
     }
     errno = ENOENT;
-    const std::string digest = path.empty() ? std::string() : hash.Digest(path, GetLocalSize());
+    const std::string digest = path.empty() ? std::string() : state.hash.Digest(path, r.GetLocalSize());
     const int error = errno;
-    RecordWrite write(*this, by);
+    RecordWrite write(r, by);
     if (!write.Allowed()) return 0;
     if (digest.empty()) {
-        Log().AddFormatId(1712, kindError, title, std::strerror(error));
+        r.Log().AddFormatId(1712, kindError, title, std::strerror(error));
         return 0;
     }
     if (digest == expected.digest) {
-        Log().AddFormatId(1710, kindInfo, title);
+        r.Log().AddFormatId(1710, kindInfo, title);
         integrity_ = kIntegrityVerified;
         return 1;
     }
-    Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
+    r.Log().AddFormatId(1711, kindError, title, HexText(expected.digest).c_str(), HexText(digest).c_str());
     // The row says "SHA-256 mismatch"; the log keeps both sums.
-    Log().SetErrorReason(std::string(title) + " " + LoadText(kMismatchText));
+    r.Log().SetErrorReason(std::string(title) + " " + LoadText(kMismatchText));
     // The file stays as it came; the next start fetches it again.
-    refetch_ = true;
+    r.localFile_.RefetchOnNextOpen();
     integrity_ = kIntegrityMismatch;
     return 0;
 }
 
-void CDownloadRecord::AnnounceChecksum(const Checksum& sum, CWorker* by) {
+void CDownloadChecksum::Announce(CDownloadRecord& r, const Checksum& sum, CWorker* by) {
     Checksum own;
-    if (ParseChecksum(GetUrlSettings().Checksum, own)) return;  // the user's sum is the one checked
+    if (ParseChecksum(r.GetUrlSettings().Checksum, own)) return;  // the user's sum is the one checked
     {
-        RecordWrite write(*this, by);
+        RecordWrite write(r, by);
         if (!write.Allowed()) return;
-        Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
+        r.Log().AddFormatId(1714, kindInfo, HashAlgorithmTitle(sum.algorithm), HexText(sum.digest).c_str());
     }
-    HashState& state = Hash();
+    State& state = StateOf(r);
     std::lock_guard<std::mutex> lock(state.mutex);
     state.hash.Expect(sum);
-    hashWanted_ = state.hash.Wanted();
+    wanted_ = state.hash.Wanted();
+}
+
+void CDownloadChecksum::RestoreIntegrity(int integrity) {
+    if (integrity >= kIntegrityNone && integrity <= kIntegrityMismatch) integrity_ = integrity;
 }

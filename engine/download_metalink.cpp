@@ -2,11 +2,13 @@
 // the check of its pieces as they are written.
 #include <algorithm>
 
+#include "engine/download_checksum.h"
 #include "engine/download_record.h"
+#include "engine/download_settings.h"
 #include "engine/worker.h"
 #include "text/text.h"
 
-std::vector<std::string> CDownloadRecord::MirrorUrls() const {
+std::vector<std::string> CDownloadSettings::MirrorUrls() const {
     const UrlSettings url = GetUrlSettings();
     std::vector<std::string> out{url.Url};
     std::string_view rest = url.Mirrors;
@@ -19,7 +21,7 @@ std::vector<std::string> CDownloadRecord::MirrorUrls() const {
     return out;
 }
 
-std::int64_t CDownloadRecord::ExpectedSize() const {
+std::int64_t CDownloadSettings::ExpectedSize() const {
     const std::string text = GetUrlSettings().Size;
     if (text.empty() || text.size() > 18) return -1;
     std::int64_t size = 0;
@@ -30,38 +32,42 @@ std::int64_t CDownloadRecord::ExpectedSize() const {
     return size;
 }
 
-void CDownloadRecord::PreparePieces(CWorker*) {
+void CDownloadChecksum::PreparePieces(CDownloadRecord& r) {
     PieceSums sums;
-    const std::string text = GetUrlSettings().Pieces;
+    const std::string text = r.GetUrlSettings().Pieces;
     if (!text.empty() && !ParsePieceSums(text, sums)) sums = PieceSums{};
     // Nothing to make when there are no sums and never were.
-    if (sums.algorithm == HashAlgorithm::None && !piecesWanted_.load() && !hash_) return;
-    HashState& state = Hash();
+    if (sums.algorithm == HashAlgorithm::None && !piecesWanted_.load()) {
+        std::lock_guard<std::recursive_mutex> lock(r.mutex_);
+        if (!state_) return;
+    }
+    State& state = StateOf(r);
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.pieces.Expect(sums, ExpectedSize());
+    state.pieces.Expect(sums, r.ExpectedSize());
     state.badPiece = -1;
     piecesWanted_ = state.pieces.Wanted();
 }
 
-void CDownloadRecord::CheckPieces(const char* data, int count, std::int64_t before, CWorker* by) {
-    HashState& state = Hash();
+void CDownloadChecksum::CheckPieces(CDownloadRecord& r, const char* data, int count, std::int64_t before,
+                                    CWorker* by) {
+    State& state = StateOf(r);
     std::lock_guard<std::mutex> lock(state.mutex);
     // The piece's first bytes are read when this check has not seen them;
     // gathered ones must be on the disk first.
-    if (state.pieces.NeedsRead(before)) FlushLocalFile(by);
-    const std::int64_t bad = state.pieces.Add(File().Path(), before, data, static_cast<std::size_t>(count));
+    if (state.pieces.NeedsRead(before)) r.localFile_.Flush(by);
+    const std::int64_t bad = state.pieces.Add(r.localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
     if (bad >= 0 && state.badPiece < 0) state.badPiece = bad;
 }
 
-bool CDownloadRecord::TakeBadPiece(std::int64_t& index, std::int64_t& start, std::int64_t& end, const char*& sum) {
+bool CDownloadChecksum::TakeBadPiece(CDownloadRecord& r, BadPiece& piece) {
     if (!piecesWanted_.load()) return false;
-    HashState& state = Hash();
+    State& state = StateOf(r);
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.badPiece < 0) return false;
-    index = state.badPiece;
-    start = state.pieces.PieceStart(index);
-    end = state.pieces.PieceEnd(index);
-    sum = HashAlgorithmTitle(state.pieces.Algorithm());
+    piece.index = state.badPiece;
+    piece.start = state.pieces.PieceStart(piece.index);
+    piece.end = state.pieces.PieceEnd(piece.index);
+    piece.sum = HashAlgorithmTitle(state.pieces.Algorithm());
     state.badPiece = -1;
     return true;
 }

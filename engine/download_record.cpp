@@ -9,6 +9,7 @@
 
 #include "text/text.h"
 #include "engine/download_document.h"
+#include "engine/engine_context.h"
 #include "engine/file_url.h"
 #include "engine/local_path_claims.h"
 #include "engine/sound_event.h"
@@ -23,24 +24,11 @@
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "settings/log_settings.h"
+#include "settings/size_text.h"
 
 DownloadId NewDownloadId() {
     static std::atomic<DownloadId> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
-}
-
-std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) {
-    // The last copy made is kept for the next download: a queue of downloads
-    // with the same settings then holds them once.
-    static std::mutex mutex;
-    static std::weak_ptr<const DownloadGroups> last;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::shared_ptr<const DownloadGroups> shared = last.lock();
-    if (!shared || !(*shared == groups)) {
-        shared = std::make_shared<const DownloadGroups>(groups);
-        last = shared;
-    }
-    return shared;
 }
 
 namespace {
@@ -52,7 +40,7 @@ std::string StateLine(int state) {
 
 }  // namespace
 
-CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
+CDownloadRecord::CDownloadRecord() : engine_(&ProgramEngine()) {
     const std::time_t now = Now();
     killDeadline_ = now + kKillDeadlineNone;
     early_.started = now;
@@ -62,13 +50,7 @@ CDownloadRecord::CDownloadRecord() : groups_(ShareGroups({})) {
 
 // The last owner may be the worker itself (a killed worker running out); the
 // worker's own end then leaves its thread detached.
-CDownloadRecord::~CDownloadRecord() { ReleaseLocalFiles(); }
-
-void CDownloadRecord::ReleaseLocalFiles() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    for (const std::string* path : {&ownFile_, &openPath_})
-        if (!path->empty()) ReleaseLocalPath(id_, *path);
-}
+CDownloadRecord::~CDownloadRecord() { localFile_.ReleaseClaims(); }
 
 bool RecordWrite::Allowed() const { return !by_ || !by_->Killed(); }
 
@@ -98,119 +80,8 @@ void CDownloadRecord::LogStateLocked(int state) {
     }
 }
 
-CLocalFile& CDownloadRecord::File() {
-    return file_.Make(mutex_, [] { return new CLocalFile; });
-}
-
 std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
 
-// ---- settings block -------------------------------------------------------
-
-CUrl CDownloadRecord::ParsedLocked() const {
-    if (parsed_) return *parsed_;
-    CUrl url;
-    if (parsedIsUrl_) ParseDownloadUrl(url_.Url, url);
-    return url;
-}
-
-void CDownloadRecord::KeepParsedLocked() {
-    if (!parsedIsUrl_) return;
-    parsed_ = std::make_unique<CUrl>(ParsedLocked());
-    parsedIsUrl_ = false;
-}
-
-void CDownloadRecord::SetSettingsBlock(const DownloadSettingsBlock& block) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (block.url.Url != url_.Url) KeepParsedLocked();
-    url_ = block.url;
-    groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
-    NoteSettingsChanged();
-}
-
-DownloadSettingsBlock CDownloadRecord::GetSettingsBlock() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return {url_, groups_->general, groups_->ftp, groups_->proxy, groups_->http};
-}
-
-UrlSettings CDownloadRecord::GetUrlSettings() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return url_;
-}
-
-void CDownloadRecord::SetUrlSettings(const UrlSettings& url) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (url.Url != url_.Url) KeepParsedLocked();
-    url_ = url;
-    NoteSettingsChanged();  // Advanced may have changed
-}
-
-std::string CDownloadRecord::GetUrl() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return url_.Url;
-}
-
-void CDownloadRecord::SetUrlText(const std::string& url) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (url != url_.Url) KeepParsedLocked();
-    url_.Url = url;
-}
-
-void CDownloadRecord::SetStoreIn(const std::string& folder) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    url_.StoreIn = folder;
-}
-
-namespace {
-
-// The record's own group while its Advanced flag is on (or no document
-// exists), else the document's. The document is asked without the record lock
-// held: it may hold its own lock while it looks at records.
-template <class G, class FromDocument>
-G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
-                 const std::shared_ptr<const DownloadGroups>& groups, G DownloadGroups::*own,
-                 FromDocument fromDocument) {
-    DocumentRef doc;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex);
-        if (url.Advanced || !doc) return (*groups).*own;
-    }
-    return fromDocument(*doc.Get());
-}
-
-}  // namespace
-
-GeneralSettings CDownloadRecord::GetGeneral() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::general,
-                          [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
-}
-
-FtpSettings CDownloadRecord::GetFtp() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
-}
-
-ProxySettings CDownloadRecord::GetProxy() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::proxy,
-                          [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
-}
-
-HttpSettings CDownloadRecord::GetHttp() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
-}
-
-CUrl CDownloadRecord::GetParsedUrl() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return ParsedLocked();
-}
-
-SystemTime CDownloadRecord::GetFileTime() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return fileTime_;
-}
-
-bool CDownloadRecord::IsFileOpen() const {
-    const CLocalFile* file = file_.Get();
-    return file && file->IsOpen();
-}
 
 // ---- operations -----------------------------------------------------------
 
@@ -236,7 +107,6 @@ int CDownloadRecord::Init() {
 }
 
 int CDownloadRecord::SetUrl() {
-    CUrl parsed;
     int ok = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -244,13 +114,8 @@ int CDownloadRecord::SetUrl() {
         NormalizeAddress(normalized);
         if (normalized.Url != url_.Url) KeepParsedLocked();
         url_ = std::move(normalized);
-        serverName_.clear();  // a new address: its server names it anew
-        ok = ParseDownloadUrl(url_.Url, parsed);
-        if (ok) {
-            // Kept as its text: a queued download holds no parsed copy.
-            parsed_.reset();
-            parsedIsUrl_ = true;
-        }
+        localFile_.Names().ForgetServerNameLocked();
+        ok = ParseUrlLocked() ? 1 : 0;
     }
     if (ok) {
         const std::time_t now = Now();
@@ -263,7 +128,7 @@ int CDownloadRecord::SetUrl() {
             lastActivity_ = now;
         }
         // Only a file of this download's own is measured, and never made here.
-        MeasureLocalFile();
+        localFile_.Measure();
     }
     UpdateView();
     return ok;
@@ -276,24 +141,24 @@ int CDownloadRecord::Start() {
     }
     // A worker that ended by itself may still be returning from its entry.
     if (lastWorker_) {
-        lastWorker_->Join();
+        lastWorker_->Thread().Join();
         lastWorker_.reset();
     }
     // Made before the worker exists: the kill's lock of the log then always
     // waits for the worker's line in progress.
     Log();
-    File();
-    auto worker = std::make_shared<CWorker>(*this);
+    localFile_.Prepare();
+    auto worker = std::make_shared<CWorker>(*this, *engine_);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         worker_ = worker;
-        CWorker::CountRunning(1);
+        engine_->CountRunning(1);
     }
     if (!worker->Launch(shared_from_this())) {
         {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
             worker_.reset();
-            CWorker::CountRunning(-1);
+            engine_->CountRunning(-1);
         }
         Log().AddTextId(2310, kindError);
         return 0;
@@ -360,7 +225,7 @@ bool CDownloadRecord::DetachWorker() {
         worker->Stop();
         if (worker_ != worker) return false;  // it ended by itself meanwhile
         worker_.reset();
-        CWorker::CountRunning(-1);
+        engine_->CountRunning(-1);
     }
     if (lastWorker_ == worker) lastWorker_.reset();
     worker_reaper::Adopt(std::move(worker));
@@ -371,7 +236,7 @@ int CDownloadRecord::Kill() {
     if (killDeadline_.load() >= Now()) return 0;
     if (DetachWorker()) {
         Log().AddTextId(2311, kindError);
-        LocalFileClose(false);
+        localFile_.Close(false, nullptr);
         connection_ = nullptr;
         SetState(kStatePause);
         PlaySoundEventIfEnabled(ProgramWideProgram(), "HalvoDlPause");
@@ -383,14 +248,14 @@ int CDownloadRecord::Kill() {
 
 void CDownloadRecord::Abandon() {
     if (DetachWorker()) {
-        LocalFileClose(false);
+        localFile_.Close(false, nullptr);
         connection_ = nullptr;
     } else if (lastWorker_) {
-        lastWorker_->Join();
+        lastWorker_->Thread().Join();
         lastWorker_.reset();
     }
     // The row is gone: its files are nobody's now.
-    ReleaseLocalFiles();
+    localFile_.ReleaseClaims();
 }
 
 bool CDownloadRecord::IsActive() const {
@@ -416,7 +281,7 @@ void CDownloadRecord::SetState(int state, CWorker* by) {
 
 void CDownloadRecord::UpdateView(bool pastBudget, CWorker* by) {
     if ((by && by->Killed()) || !owned_.load()) return;
-    const std::uint64_t round = NoticeRound();
+    const std::uint64_t round = engine_->NoticeRound();
     // Refused in this round already: the row takes none before the next.
     if (!pastBudget && heldBackIn_.load(std::memory_order_relaxed) == round) return;
     UserInterfaceRef ui;
@@ -428,29 +293,9 @@ IsOkPair CDownloadRecord::GetIsOk() const { return {0, GetState() == kStateOk ? 
 
 // ---- counters written by the procedures ------------------------------------
 
-void CDownloadRecord::SetAttempt(int n, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) attempt_ = n;
-}
-
-void CDownloadRecord::SetResumeMode(int mode, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) resumeMode_ = mode;
-}
-
-void CDownloadRecord::SetTotalSize(std::int64_t size, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) totalSize_ = size;
-}
-
-void CDownloadRecord::TouchActivity(CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) lastActivity_ = Now();
-}
-
-void CDownloadRecord::SetFileTime(const SystemTime& t, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) fileTime_ = t;
+void CDownloadRecord::SetTotalSize(std::int64_t size) {
+    RecordWrite write(*this);
+    totalSize_ = size;
 }
 
 std::string CDownloadRecord::GetValidator() const {
@@ -458,57 +303,9 @@ std::string CDownloadRecord::GetValidator() const {
     return validator_;
 }
 
-void CDownloadRecord::SetValidator(const std::string& validator, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (write.Allowed()) validator_ = validator;
-}
-
-void CDownloadRecord::SetParsedUrl(const CUrl& url, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (!write.Allowed()) return;
-    parsed_ = std::make_unique<CUrl>(url);
-    parsedIsUrl_ = false;
-}
-
-void CDownloadRecord::SetConnection(CSession* session, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (!write.Allowed()) return;
-    connection_ = session;
-    if (session) {
-        lastReceive_ = Now();
-        // Each request's reset and every receive of the connection set it.
-        session->receiveClock = &lastReceive_;
-    }
-}
-
-void CDownloadRecord::NoteReceive() {
-    // Every block asks; the time moves once a second.
-    const std::time_t now = Now();
-    if (lastReceive_.load(std::memory_order_relaxed) != now) lastReceive_.store(now, std::memory_order_relaxed);
-}
-
-int CDownloadRecord::SetLogin(const std::string& user, const std::string& password, CWorker* by) {
-    RecordWrite write(*this, by);
-    if (!write.Allowed()) return 0;
-    url_.UserName = user;
-    url_.Password = password;
-    url_.Login = (!user.empty() || !password.empty()) ? 1 : 0;
-    return 1;
-}
-
-bool CDownloadRecord::BeginRun(CWorker* by) {
-    {
-        RecordWrite write(*this, by);
-        if (!write.Allowed()) return false;
-        transferStartTime_ = Now();
-        transferStartSize_ = -1;
-        // The row's reason is this run's from now on.
-        if (CDownloadLog* log = log_.Get()) log->ClearLastError();
-        if (shown_) shown_->restoredError.clear();
-    }
-    PrepareChecksum(by);
-    PreparePieces(by);
-    return true;
+void CDownloadRecord::SetValidator(const std::string& validator) {
+    RecordWrite write(*this);
+    validator_ = validator;
 }
 
 void CDownloadRecord::WorkerEnded(const CWorker& worker) {
@@ -520,7 +317,7 @@ void CDownloadRecord::WorkerEnded(const CWorker& worker) {
         killDeadline_ = Now() + kKillDeadlineNone;
         connection_ = nullptr;
         worker_.reset();
-        CWorker::CountRunning(-1);
+        engine_->CountRunning(-1);
         // A pause that came after the worker's last check leaves Stop behind
         // with no worker to end it: keep the worker's own ending instead.
         if (state_.load() == kStateStop) {
@@ -537,33 +334,33 @@ void CDownloadRecord::WorkerEnded(const CWorker& worker) {
     NotifySlotFreed();
 }
 
-void CDownloadRecord::LoginFor(const CUrl& url, std::string& user, std::string& password) const {
-    const UrlSettings login = GetUrlSettings();
-    user = login.Login ? login.UserName : std::string();
-    password = login.Login ? login.Password : std::string();
-    if (user.empty()) {
-        user = url.user;
-        password = url.password;
+
+void CDownloadRecord::MarkTransferStart(CWorker* by) {
+    {
+        RecordWrite write(*this, by);
+        if (!write.Allowed()) return;
+        transferStartSize_ = localSize_.load();
+        const std::time_t now = Now();
+        transferStartTime_ = now;
+        lastActivity_ = now;
     }
+    UpdateView(false, by);
 }
 
-int CDownloadRecord::ReadBlockSize(const GeneralSettings& general) {
-    return std::clamp(general.BlockSize, GeneralSettings::kMinBlockSize, GeneralSettings::kMaxBlockSize);
-}
-
-void CDownloadRecord::FitReadBuffer(std::vector<char>& buffer, const GeneralSettings& general) {
-    const auto size = static_cast<std::size_t>(ReadBlockSize(general));
-    if (buffer.size() != size) buffer.assign(size, 0);
-}
-
-int CDownloadRecord::WriteBlock(std::vector<char>& buffer, int count, CWorker* by) {
-    GeneralSettings read;
-    const GeneralSettings& general = by ? by->General() : (read = GetGeneral());
-    const std::int64_t before = localSize_.load();
-    if (!LocalFileWrite(buffer.data(), count, general, by)) return 0;
-    // Hashed from the buffer just written: the block is read once.
-    if (hashWanted_.load()) HashBlock(buffer.data(), count, before, by);
-    if (piecesWanted_.load()) CheckPieces(buffer.data(), count, before, by);
-    FitReadBuffer(buffer, general);
-    return 1;
+void CDownloadRecord::LogSummary(CLog& log) const {
+    const std::time_t start = transferStartTime_.load();
+    const std::time_t end = std::max(lastActivity_.load(), start);
+    const std::int64_t duration = end - start;
+    const std::int64_t bytes = localSize_.load() - transferStartSize_.load();
+    const std::int64_t day = duration % 86400;
+    const std::string hms = FormatText("%02lld:%02lld:%02lld", static_cast<long long>(day / 3600),
+                                       static_cast<long long>(day / 60 % 60),
+                                       static_cast<long long>(day % 60));
+    const std::int64_t speed = bytes / (duration + 1);
+    // In the window's units, so the log reads as the row does.
+    const int sizes = ProgramWideColumns().NumberFormat;
+    if (IsReadableSizeFormat(sizes))
+        log.AddFormatId(1882, kindInfo, hms.c_str(), FormatSize(bytes, sizes).c_str(), FormatSpeed(speed, sizes).c_str());
+    else
+        log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes), static_cast<long long>(speed));
 }

@@ -11,9 +11,9 @@ CDownloadRecord::ShownCounters CDownloadRecord::GetShownCounters() const {
     c.elapsed = Elapsed();
     c.attempt = attempt_.load();
     c.resumeMode = resumeMode_.load();
-    c.integrity = integrity_.load();
+    c.integrity = checksum_.Integrity();
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    c.serverName = serverName_;
+    c.serverName = localFile_.Names().ServerNameLocked();
     const CDownloadLog* log = log_.Get();
     c.lastError = log ? log->LastError() : std::string();
     if (c.lastError.empty() && shown_) c.lastError = shown_->restoredError;
@@ -21,16 +21,14 @@ CDownloadRecord::ShownCounters CDownloadRecord::GetShownCounters() const {
 }
 
 void CDownloadRecord::RestoreShownCounters(const ShownCounters& c) {
+    localFile_.Names().RestoreServerName(c.serverName);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        // Only a plain name: the file stays in the download's folder.
-        if (c.serverName.find_first_of("/\\") == std::string::npos && c.serverName != "." && c.serverName != "..")
-            serverName_ = c.serverName;
         if (!c.lastError.empty() || shown_) ShownLocked().restoredError = c.lastError;
     }
-    if (c.integrity >= kIntegrityNone && c.integrity <= kIntegrityMismatch) integrity_ = c.integrity;
+    checksum_.RestoreIntegrity(c.integrity);
     // The local file counts (when it is the download's own), not what was stored of it.
-    MeasureLocalFile();
+    localFile_.Measure();
     const std::int64_t local = localSize_.load();
     const std::time_t now = Now();
     {

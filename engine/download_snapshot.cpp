@@ -21,8 +21,8 @@ CDownloadRecord::ShownRow& CDownloadRecord::ShownLocked() const {
 }
 
 std::string CDownloadRecord::UrlFileNameLocked() const {
-    if (parsed_) return parsed_->GetFileName();
-    if (!parsedIsUrl_) return {};
+    if (const CUrl* kept = KeptParsedLocked()) return kept->GetFileName();
+    if (!ParsedIsUrlLocked()) return {};
     ShownRow& shown = ShownLocked();
     if (shown.urlNameFor != url_.Url || shown.urlName.empty()) {
         shown.urlName = ParsedLocked().GetFileName();
@@ -34,7 +34,8 @@ std::string CDownloadRecord::UrlFileNameLocked() const {
 std::string CDownloadRecord::ShownFileName() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     // The name the server gave is the one the file has.
-    return ChosenNameLocked(serverName_.empty() ? UrlFileNameLocked() : serverName_);
+    const std::string& server = localFile_.Names().ServerNameLocked();
+    return localFile_.ShownNameLocked(server.empty() ? UrlFileNameLocked() : server);
 }
 
 DownloadSnapshot CDownloadRecord::Snapshot() const {
@@ -52,10 +53,11 @@ DownloadSnapshot CDownloadRecord::Snapshot() const {
         const std::int64_t quiet = Now() - lastReceive_.load();
         if (quiet > kQuietAfter) s.quiet = quiet;
     }
-    s.integrity = integrity_.load();
+    s.integrity = checksum_.Integrity();
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        s.fileName = ChosenNameLocked(serverName_.empty() ? UrlFileNameLocked() : serverName_);
+        const std::string& server = localFile_.Names().ServerNameLocked();
+        s.fileName = localFile_.ShownNameLocked(server.empty() ? UrlFileNameLocked() : server);
         s.url = url_.Url;
         s.info = url_.Info;
         if (const CDownloadLog* log = log_.Get()) s.lastError = log->LastError();

@@ -8,32 +8,32 @@
 
 CFtpProcedure::CFtpProcedure(CWorker& run)
     : CFtpSteps(run), fileName_(url_.GetFileName()), directory_(url_.GetDirectory(0)) {
-    ftp_.beforeBlockingWait = [this] { record_.FlushLocalFile(&run_); };
+    ftp_.SetBeforeBlockingWait([this] { writes_.FlushLocalFile(); });
 }
 
 bool CFtpProcedure::DownloadFtp(std::string& url) {
     const bool mirror = RunAttempts([this] { return Attempt(); }, &url);
-    record_.LocalFileClose(false, &run_);
+    writes_.LocalFileClose(false);
     return mirror;
 }
 
 CFtpProcedure::Outcome CFtpProcedure::Attempt() {
     run_.BeginRequest();
-    if (!record_.LocalFileOpen(&run_)) return Outcome::Fatal;  // reported by LocalFileOpen
+    if (!writes_.LocalFileOpen()) return Outcome::Fatal;  // reported by LocalFileOpen
     const FtpSettings ftpSettings = record_.GetFtp();
     if (!Connect()) return Outcome::Retry;
 
     // A new download learns early whether the server resumes.
     if (record_.GetResumeMode() == kResumeUnknown && record_.GetLocalSize() == 0)
-        record_.SetResumeMode(ftp_.ProbeRest() ? kResumeYes : kResumeNo, &run_);
+        writes_.SetResumeMode(ftp_.ProbeRest() ? kResumeYes : kResumeNo);
     if (!directory_.empty() && !ftp_.Cwd(directory_)) return Outcome::Retry;
 
     if (record_.GetTotalSize() == 0) {
         FtpListEntry entry;
         if (ftp_.FindFile(fileName_, entry)) {
             // A link is listed with its own size, not its target's: no size.
-            if (!(entry.flags & kFtpEntryLink)) record_.SetTotalSize(entry.size, &run_);
-            record_.SetFileTime(entry.time, &run_);
+            if (!(entry.flags & kFtpEntryLink)) writes_.SetTotalSize(entry.size);
+            writes_.SetFileTime(entry.time);
         }
     }
     if (record_.GetTotalSize() == record_.GetLocalSize() && record_.GetTotalSize() != 0) {
@@ -49,10 +49,10 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
         return Outcome::Retry;
     if (restartIgnored_ && local > 0) restartAccepted = 0;
     if (record_.GetTotalSize() == 0 && announced != -1)
-        record_.SetTotalSize(announced, &run_);
+        writes_.SetTotalSize(announced);
 
     if (record_.GetResumeMode() == kResumeUnknown && local > 0)
-        record_.SetResumeMode(restartAccepted ? kResumeYes : kResumeNo, &run_);
+        writes_.SetResumeMode(restartAccepted ? kResumeYes : kResumeNo);
     if (local == 0) {
         run_.SetState(kStateDownload);
     } else if (restartAccepted) {
@@ -62,7 +62,7 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
             log_.AddTextId(1019, kindError);
             return Outcome::Fatal;
         }
-        record_.LocalFileTruncate(&run_);
+        writes_.LocalFileTruncate();
         run_.SetState(kStateDownload);
     }
     return Receive(ftpSettings.AsciiMode);
@@ -76,7 +76,7 @@ bool CFtpProcedure::PiecesWanted(const FtpSettings& ftp) {
     // A size the listing did not give (a link) may come from SIZE.
     if (record_.GetTotalSize() <= 0) {
         const std::int64_t size = ftp_.Size(fileName_);
-        if (size > 0) record_.SetTotalSize(size, &run_);
+        if (size > 0) writes_.SetTotalSize(size);
     }
     return record_.GetTotalSize() >= 2 * CPieceDownload::SmallestPiece(general);
 }
@@ -84,14 +84,14 @@ bool CFtpProcedure::PiecesWanted(const FtpSettings& ftp) {
 CFtpProcedure::Outcome CFtpProcedure::Pieces(std::int64_t total) {
     const GeneralSettings& general = run_.General();
     const int connections = std::clamp(general.Connections, 1, GeneralSettings::kMaxConnections);
-    record_.MarkTransferStart(&run_);
+    writes_.MarkTransferStart();
     CPieceDownload download(run_, record_.GetUrl());
     const CPieceDownload::Result result = download.RunFtp(
         ftp_, total, connections, CPieceDownload::SmallestPiece(general),
         [this](CFtp& ftp) { return Connect(ftp) && (directory_.empty() || ftp.Cwd(directory_)) ? 1 : 0; },
         fileName_);
     record_.LogSummary(log_);
-    if (!record_.GetFtp().NotSendQuit && ftp_.socket > 0) ftp_.SendCommand("QUIT\r\n");
+    if (!record_.GetFtp().NotSendQuit && ftp_.Socket() > 0) ftp_.SendCommand("QUIT\r\n");
     switch (result) {
     case CPieceDownload::Result::Ok:
         run_.End(CWorker::Ending::Ok, 1025);
@@ -108,7 +108,7 @@ CFtpProcedure::Outcome CFtpProcedure::Pieces(std::int64_t total) {
 }
 
 CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
-    record_.MarkTransferStart(&run_);
+    writes_.MarkTransferStart();
     record_.FitReadBuffer(buffer_);
     // To the end of the data, also past the size known: only then does a
     // server that sends more than it announced show.
@@ -116,12 +116,12 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
         int count = static_cast<int>(buffer_.size());
         if (!ftp_.ReadData(buffer_.data(), count)) {
             // After a time-out the session's own line is the reason.
-            if (ftp_.stopReason != 1) log_.AddTextId(1028, kindError);
+            if (ftp_.StopReason() != 1) log_.AddTextId(1028, kindError);
             return Outcome::Retry;
         }
         if (count <= 0) break;
-        record_.NoteReceive();
-        if (!record_.WriteBlock(buffer_, count, &run_)) {
+        writes_.NoteReceive();
+        if (!writes_.WriteBlock(buffer_, count)) {
             run_.ReportError(0, "LocalFileWrite");
             return Outcome::Fatal;
         }
@@ -140,7 +140,7 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
     }
     const int transfer = ftp_.ReadReply();
     // Gathered bytes that cannot reach the disk must not end as Ok.
-    if (!record_.FlushLocalFile(&run_)) {
+    if (!writes_.FlushLocalFile()) {
         run_.ReportError(0, "LocalFileWrite");
         if (sendQuit) ftp_.SendCommand("QUIT\r\n");
         return Outcome::Fatal;
@@ -157,9 +157,9 @@ CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {
                          static_cast<long long>(expected));
         if (received > expected) {
             // None of this transfer's bytes can be trusted to be in place.
-            record_.LocalFileCut(record_.GetTransferStartSize(), &run_);
+            writes_.LocalFileCut(record_.GetTransferStartSize());
             restartIgnored_ = true;
-            record_.SetTotalSize(0, &run_);  // listed again by the next attempt
+            writes_.SetTotalSize(0);  // listed again by the next attempt
         }
         return Outcome::Retry;
     }

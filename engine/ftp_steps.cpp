@@ -8,16 +8,17 @@
 CFtpSteps::CFtpSteps(CWorker& run)
     : run_(run),
       record_(run.Record()),
+      writes_(run.Writes()),
       log_(run.Log()),
-      ftp_(&run.Log(), &run.StopEvent(), static_cast<unsigned>(std::max(0, run.Record().GetFtp().FtpTimeOut))),
+      ftp_(run.SessionFor(run.Record().GetFtp().FtpTimeOut)),
       url_(run.Record().GetParsedUrl()) {
-    record_.SetConnection(&ftp_, &run_);
+    writes_.SetConnection(&ftp_);
     record_.LoginFor(url_, user_, password_);
 }
 
 CFtpSteps::~CFtpSteps() {
-    record_.UpdateView(false, &run_);
-    record_.SetConnection(nullptr, &run_);
+    writes_.UpdateView();
+    writes_.SetConnection(nullptr);
 }
 
 int CFtpSteps::Connect(CFtp& ftp) {

@@ -12,6 +12,7 @@
 class CDownloadRecord;
 class CLog;
 class CWorker;
+class CWorkerWrites;
 
 class CFtpSteps {
 public:
@@ -37,7 +38,8 @@ protected:
     bool RunAttempts(const std::function<Outcome()>& attempt, std::string* url = nullptr);
 
     CWorker& run_;
-    CDownloadRecord& record_;
+    const CDownloadRecord& record_;
+    CWorkerWrites& writes_;
     CLog& log_;
     CFtp ftp_;
     const CUrl url_;  // the address parsed at the start

@@ -49,13 +49,14 @@ std::int64_t SmallestPiece(const GeneralSettings& general) {
 CHttpProcedure::CHttpProcedure(CWorker& run)
     : run_(run),
       record_(run.Record()),
+      writes_(run.Writes()),
       log_(run.Log()),
-      http_(&run.Log(), &run.StopEvent(), static_cast<unsigned>(std::max(0, run.Record().GetHttp().HttpTimeout))) {
-    record_.SetConnection(&http_, &run_);
-    http_.beforeBlockingWait = [this] { record_.FlushLocalFile(&run_); };
+      http_(run.SessionFor(run.Record().GetHttp().HttpTimeout)) {
+    writes_.SetConnection(&http_);
+    http_.SetBeforeBlockingWait([this] { writes_.FlushLocalFile(); });
 }
 
-CHttpProcedure::~CHttpProcedure() { record_.SetConnection(nullptr, &run_); }
+CHttpProcedure::~CHttpProcedure() { writes_.SetConnection(nullptr); }
 
 int CHttpProcedure::AskLogin(const std::string& resource) {
     const UrlSettings url = record_.GetUrlSettings();
@@ -68,7 +69,7 @@ int CHttpProcedure::AskLogin(const std::string& resource) {
     std::string user;
     std::string password;
     if (!question->Wait(&run_.StopEvent(), user, password)) return 0;
-    return record_.SetLogin(user, password, &run_);
+    return writes_.SetLogin(user, password);
 }
 
 void CHttpProcedure::ChooseProxy(const std::string& url) {
@@ -98,7 +99,7 @@ void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
     run_.SetState(kStateRequest);
     restart = 0;
     ChooseProxy(url);
-    record_.LogDefaultName(log_);
+    record_.LocalFile().Names().LogDefaultName(log_);
     for (;;) {
         if (run_.StopRequested() || !run_.BeginAttempt()) {
             run_.End(CWorker::Ending::Stopped);
@@ -110,7 +111,7 @@ void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
             if (run_.StopRequested()) {
                 outcome = Outcome::Stopped;
             } else {
-                record_.LocalFileClose(false, &run_);
+                writes_.LocalFileClose(false);
                 if (run_.NextAttemptAllowed()) {
                     if (!run_.NextMirror(url)) continue;
                     // Another server: the worker takes its address as a new one.
@@ -124,7 +125,7 @@ void CHttpProcedure::DownloadHttp(int& restart, std::string& url) {
         if (outcome == Outcome::Fatal) run_.End(CWorker::Ending::Fatal);
         break;
     }
-    record_.UpdateView(false, &run_);
+    writes_.UpdateView();
 }
 
 void CHttpProcedure::LogServerAnswer(int status) {
@@ -142,7 +143,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         log_.AddFormatId(1094, kindError, coding.c_str());
         return Outcome::Retry;
     }
-    if (chunked) record_.SetTotalSize(total = -1, &run_);  // the framing tells the length
+    if (chunked) writes_.SetTotalSize(total = -1);  // the framing tells the length
     // A 206 of no bytes from the local size on says that nothing is missing.
     // (A length that no file has cannot overflow here: it is kept as it is.)
     const std::int64_t full =
@@ -188,7 +189,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
             log_.AddFormatId(1093, kindError, static_cast<long long>(local),
                              received.empty() ? "none" : received.c_str());
             withoutRange_ = true;
-            record_.SetResumeMode(kResumeNo, &run_);
+            writes_.SetResumeMode(kResumeNo);
             return Outcome::Retry;
         }
         if (local != 0 && range.first == local)
@@ -197,7 +198,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         if (multipart && range.first == 0) whole = true;
         bodyEnd = range.last + 1;
         wholeFile = range.first == 0 && range.complete == bodyEnd;
-        record_.SetTotalSize(total = range.complete != -1 ? range.complete : bodyEnd, &run_);
+        writes_.SetTotalSize(total = range.complete != -1 ? range.complete : bodyEnd);
         // The whole file in one answer that gives its length: the rest may
         // come over several connections.
         const GeneralSettings& general = run_.General();
@@ -220,19 +221,19 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     }
     // The version of the bytes the file now starts with; a part of the
     // version already known leaves it as it is.
-    if (local == 0 || record_.GetValidator().empty()) record_.SetValidator(ReplyValidator(headers_), &run_);
+    if (local == 0 || record_.GetValidator().empty()) writes_.SetValidator(ReplyValidator(headers_));
     Checksum announced;
     if (record_.GetHttp().VerifyDigest && AnnouncedChecksum(headers_, wholeFile, announced))
-        record_.AnnounceChecksum(announced, &run_);
+        writes_.AnnounceChecksum(announced);
     record_.FitReadBuffer(buffer_);
     SystemTime modified;
-    if (headers_.GetSystemTime("Last-Modified", modified)) record_.SetFileTime(modified, &run_);
-    record_.MarkTransferStart(&run_);
+    if (headers_.GetSystemTime("Last-Modified", modified)) writes_.SetFileTime(modified);
+    writes_.MarkTransferStart();
     if (run_.StopRequested()) return Outcome::Stopped;
     if (pieces) return Pieces(total);
 
     const std::int64_t expectedTotal = record_.GetTotalSize();
-    http_.dataLeft = expectedTotal == -1 ? -1 : std::max<std::int64_t>(expectedTotal - record_.GetLocalSize(), 0);
+    http_.SetDataLeft(expectedTotal == -1 ? -1 : std::max<std::int64_t>(expectedTotal - record_.GetLocalSize(), 0));
     bool failed = false;
     bool badFraming = false;
     bool lastChunk = false;
@@ -259,23 +260,21 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
             break;
         }
         if (got <= 0) break;
-        record_.NoteReceive();
+        writes_.NoteReceive();
         if (run_.StopRequested()) {
             record_.LogSummary(log_);
             return Outcome::Stopped;
         }
-        if (!record_.WriteBlock(buffer_, got, &run_)) {
+        if (!writes_.WriteBlock(buffer_, got)) {
             run_.ReportError(0, "LocalFileWrite");
             return Outcome::Fatal;
         }
-        std::int64_t piece = 0, pieceStart = 0, pieceEnd = 0;
-        const char* sum = nullptr;
-        if (record_.TakeBadPiece(piece, pieceStart, pieceEnd, sum)) {
+        if (CDownloadChecksum::BadPiece bad; writes_.TakeBadPiece(bad)) {
             // The piece goes, and whatever came after it; another mirror sends it again.
-            log_.AddFormatId(1806, kindError, static_cast<long long>(piece), static_cast<long long>(pieceStart),
-                             static_cast<long long>(pieceEnd - 1), sum);
+            log_.AddFormatId(1806, kindError, static_cast<long long>(bad.index), static_cast<long long>(bad.start),
+                             static_cast<long long>(bad.end - 1), bad.sum);
             record_.LogSummary(log_);
-            record_.LocalFileCut(pieceStart, &run_);
+            writes_.LocalFileCut(bad.start);
             return Outcome::Retry;
         }
         if (chunked && (chunkLeft -= got) == 0 && !ReadChunkEnd(http_, badFraming)) {
@@ -285,14 +284,14 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
     }
     record_.LogSummary(log_);
     // Gathered bytes that cannot reach the disk must not end as Ok.
-    if (!record_.FlushLocalFile(&run_)) {
+    if (!writes_.FlushLocalFile()) {
         run_.ReportError(0, "LocalFileWrite");
         return Outcome::Fatal;
     }
     if (failed) {
         // After a time-out the session's own line says why; an error line
         // without a reason would only hide it.
-        if (http_.stopReason != 1) run_.ReportError(0, "Session.Read", GetLastSocketError());
+        if (http_.StopReason() != 1) run_.ReportError(0, "Session.Read", GetLastSocketError());
         return Outcome::Retry;
     }
     if (badFraming) {
@@ -318,7 +317,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
 void CHttpProcedure::TakeMetalink() {
     // A document too large for a Metalink is kept as the file it is.
     constexpr std::int64_t kMaxMetalink = 64 * 1024 * 1024;
-    const std::string path = record_.GetLocalFileName();
+    const std::string path = writes_.LocalFileName();
     std::string text;
     const bool read = record_.GetLocalSize() <= kMaxMetalink && platform::ReadWholeFile(path, text);
     run_.End(CWorker::Ending::Ok, 1025);
@@ -350,7 +349,7 @@ CHttpProcedure::Outcome CHttpProcedure::Pieces(std::int64_t total) {
     case CPieceDownload::Result::Stopped:
         return Outcome::Stopped;
     case CPieceDownload::Result::OtherVersion:
-        record_.SetValidator({}, &run_);
+        writes_.SetValidator({});
         return Outcome::Retry;
     case CPieceDownload::Result::Fatal:
         break;
@@ -378,7 +377,7 @@ bool CHttpProcedure::StartFromTheBeginning() {
         return false;
     }
     log_.AddTextId(1020, kindInfo);
-    record_.LocalFileTruncate(&run_);
+    writes_.LocalFileTruncate();
     return true;
 }
 
@@ -387,7 +386,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
     for (;;) {
         url_ = url;
         run_.BeginRequest();
-        if (!record_.LocalFileOpen(&run_)) {
+        if (!writes_.LocalFileOpen()) {
             run_.ReportError(0, "LocalFileOpen");
             return Outcome::Fatal;
         }
@@ -411,7 +410,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         if (withoutRange_) {
         } else if (local > 0) {
             log_.AddFormatId(1017, kindInfo, static_cast<long long>(local));
-            http_.SetRange(record_.RangeStart(), -1);
+            http_.SetRange(record_.LocalFile().RangeStart(), -1);
             http_.ifRange = validator;
         } else if (record_.GetResumeMode() == kResumeUnknown || run_.General().Connections > 1) {
             // A range answer shows that the server cuts the file into pieces.
@@ -424,19 +423,19 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             if (run_.StopRequested()) return Outcome::Stopped;
             // A refused certificate or a refused tunnel is final; its
             // reason is in the log already.
-            if (http_.tlsRefused) return Outcome::Fatal;
+            if (http_.TlsRefused()) return Outcome::Fatal;
             if (http_.tunnelStatus == 407) {
-                log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
+                log_.AddTextId(ProxyRefusal(http_.ReplyText()), kindError);
                 return Outcome::Fatal;
             }
             if (http_.tunnelStatus >= 400 && http_.tunnelStatus < 500) return Outcome::Fatal;
-            if (http_.stopReason != 1) run_.ReportError(0, "SendRequest(GET)", GetLastSocketError());
+            if (http_.StopReason() != 1) run_.ReportError(0, "SendRequest(GET)", GetLastSocketError());
             return Outcome::Retry;
         }
         if (run_.StopRequested()) return Outcome::Stopped;
         // An existing file not known to be this download's is left as it is
         // unless the answer shows it to be this address's partial file.
-        if (record_.SettleLocalFile(status, headers_, &run_)) continue;
+        if (writes_.SettleLocalFile(status, headers_)) continue;
         if (status == 401) {
             log_.AddTextId(1011, kindError);
             if (AskLogin("")) return Outcome::NextAttempt;
@@ -447,7 +446,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         const int lengthValid = headers_.GetContentLength(length);
         // Only an answer with the file's data tells its size: the length of
         // an error page or a redirect is not the file's.
-        if (status == 200 || status == 206) record_.SetTotalSize(length, &run_);
+        if (status == 200 || status == 206) writes_.SetTotalSize(length);
         if (!lengthValid && (status == 200 || status == 206)) {
             log_.AddFormatId(1092, kindError, headers_.Get("Content-Length").c_str());
             return Outcome::Retry;
@@ -455,7 +454,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
         switch (status) {
         case 200:
         case 206:
-            if (const int adopted = record_.AdoptServerFileName(headers_.Get("Content-Disposition"), &run_)) {
+            if (const int adopted = writes_.AdoptServerFileName(headers_.Get("Content-Disposition"))) {
                 if (adopted > 0) continue;  // ask the new file's rest instead
                 run_.ReportError(0, "LocalFileOpen");
                 return Outcome::Fatal;
@@ -467,16 +466,16 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
                     const std::string part = PartValidator(validator, headers_);
                     log_.AddFormatId(1701, kindError, part.c_str(), validator.c_str());
                     if (!StartFromTheBeginning()) return Outcome::Fatal;
-                    record_.SetValidator({}, &run_);
+                    writes_.SetValidator({});
                     return Outcome::Retry;
                 }
-                record_.SetResumeMode(kResumeYes, &run_);
+                writes_.SetResumeMode(kResumeYes);
                 return Body(206, knownTotal);
             }
             otherVersion_ = local != 0 && !http_.ifRange.empty();
             if (otherVersion_) log_.AddFormatId(1700, kindInfo, validator.c_str());
             // A whole answer to a known version's If-Range says nothing of ranges.
-            if (local != 0 && !otherVersion_) record_.SetResumeMode(kResumeNo, &run_);
+            if (local != 0 && !otherVersion_) writes_.SetResumeMode(kResumeNo);
             return Body(200, knownTotal);
         case 300:
         case 301:
@@ -490,15 +489,15 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             url = ResolveRedirectLocation(url, headers_.Get("Location"));
             log_.AddFormatId(1012, kindInfo, url.c_str());
             restart = 1;
-            record_.SetResumeMode(kResumeUnknown, &run_);
-            record_.SetTotalSize(0, &run_);
-            record_.LocalFileClose(false, &run_);
+            writes_.SetResumeMode(kResumeUnknown);
+            writes_.SetTotalSize(0);
+            writes_.LocalFileClose(false);
             return Outcome::End;
         case 404:
             LogServerAnswer(status);
             return Outcome::Fatal;
         case 407:
-            log_.AddTextId(ProxyRefusal(http_.replyText), kindError);
+            log_.AddTextId(ProxyRefusal(http_.ReplyText()), kindError);
             return Outcome::Fatal;
         case 416: {
             // Range not satisfiable. An empty file is asked again at once
@@ -506,7 +505,7 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
             // answer's "bytes */N" names its length; otherwise the attempt
             // failed, so the retry rules bound what would else be an
             // endless repeat of the same request.
-            record_.SetResumeMode(kResumeYes, &run_);
+            writes_.SetResumeMode(kResumeYes);
             if (local == 0) {
                 if (repeated416) return Outcome::Retry;
                 repeated416 = true;

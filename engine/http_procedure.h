@@ -13,6 +13,7 @@
 class CDownloadRecord;
 class CLog;
 class CWorker;
+class CWorkerWrites;
 
 class CHttpProcedure {
 public:
@@ -58,7 +59,8 @@ private:
     void ChooseProxy(const std::string& url);
 
     CWorker& run_;
-    CDownloadRecord& record_;
+    const CDownloadRecord& record_;
+    CWorkerWrites& writes_;
     CLog& log_;
     bool metalink_ = false;  // the answer being read is a Metalink
     CHttp http_;

@@ -29,14 +29,7 @@ std::chrono::steady_clock::time_point CoarseNow() {
 
 // Stamps t (UTC fields) as the file's access and modification time.
 void StampFileTime(int fd, const SystemTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    const std::time_t when = timegm(&tm);
+    const std::time_t when = UtcTimeOf(t);
     if (when == static_cast<std::time_t>(-1)) return;
     const timespec times[2] = {{when, 0}, {when, 0}};
     ::futimens(fd, times);

@@ -3,13 +3,6 @@
 #include <atomic>
 #include <chrono>
 
-namespace {
-std::atomic<std::uint64_t> g_noticeRound{1};
-}  // namespace
-
-std::uint64_t NoticeRound() { return g_noticeRound.load(); }
-void BeginNoticeRound() { g_noticeRound.fetch_add(1); }
-
 LoginQuestion::LoginQuestion(std::string url, std::string resource, std::string user,
                              std::string password)
     : url_(std::move(url)), resource_(std::move(resource)), user_(std::move(user)),

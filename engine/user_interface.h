@@ -57,7 +57,7 @@ public:
     // (CRowModel::TakeNotice) says whether the row's budget lets it be posted;
     // pastBudget: post it even so (a worker's last notice). False when the
     // budget refused it: the download then holds its notices back until the
-    // next round (NoticeRound).
+    // next round (CEngineContext::NoticeRound).
     virtual bool PostDownloadUpdate(DownloadId id, bool pastBudget) = 0;
     // Yes/No question with a numbered text already loaded; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
@@ -80,13 +80,6 @@ public:
     void ShowMessage(const std::string&, bool) override {}
     void AskLogin(std::shared_ptr<LoginQuestion> question) override;
 };
-
-// Rounds of row update notices. A download whose notice its row refused posts
-// no more until the next round, so a transfer's blocks cost no look-up of a
-// row that takes no notice; a round begins when a row may take notices again
-// (a budget given) or a change of its would be seen (a row painted).
-std::uint64_t NoticeRound();
-void BeginNoticeRound();
 
 // The interface in force: the headless one until another is set. Not owned;
 // nullptr restores the headless one, and returns once no UserInterfaceRef to

@@ -3,11 +3,13 @@
 // one ending of every procedure.
 #include "engine/worker.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/download.h"
 #include "engine/download_document.h"
 #include "engine/download_record.h"
+#include "engine/engine_context.h"
 #include "engine/file_url.h"
 #include "engine/ftp_expansion.h"
 #include "engine/ftp_procedure.h"
@@ -24,9 +26,6 @@ namespace {
 
 constexpr int kMaxRedirects = 20;  // per run of the worker, as browsers allow
 
-std::atomic<int> g_running{0};
-std::atomic<std::uint64_t> g_started{0};
-std::atomic<int> g_threadsAlive{0};
 
 }  // namespace
 
@@ -39,7 +38,14 @@ void LogOperationError(CLog& log, const char* tag, int error) {
     if (!text.empty()) log.SetErrorReason(text);  // the row says why, not where
 }
 
-CWorker::CWorker(CDownloadRecord& record) : record_(record), log_(record.Log(), killed_) {}
+CWorker::CWorker(CDownloadRecord& record, CEngineContext& engine)
+    : record_(record), engine_(engine), writes_(record, *this), log_(record.Log(), killed_) {}
+
+SessionSettings CWorker::SessionFor(int timeoutSeconds) {
+    SessionSettings settings = SessionSettingsOf(&log_, &stop_, static_cast<unsigned>(std::max(0, timeoutSeconds)));
+    settings.traffic = &engine_.Traffic();
+    return settings;
+}
 
 const GeneralSettings& CWorker::General() {
     // The generation first: a change made after it was read moves it again.
@@ -52,39 +58,8 @@ const GeneralSettings& CWorker::General() {
     return general_;
 }
 
-CWorker::~CWorker() {
-    if (!thread_.joinable()) return;
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach();
-    else
-        thread_.join();
-}
-
-int CWorker::Running() { return g_running.load(); }
-
-std::uint64_t CWorker::Started() { return g_started.load(); }
-
-int CWorker::ThreadsAlive() { return g_threadsAlive.load(); }
-
-void CWorker::CountRunning(int delta) {
-    g_running.fetch_add(delta);
-    if (delta > 0) g_started.fetch_add(1);
-    CountDownloadStateChange();
-}
-
 bool CWorker::Launch(std::shared_ptr<CDownloadRecord> record) {
-    g_threadsAlive.fetch_add(1);
-    try {
-        thread_ = std::thread(&CWorker::ThreadProc, std::move(record), shared_from_this());
-    } catch (const std::exception&) {
-        g_threadsAlive.fetch_sub(1);
-        return false;
-    }
-    return true;
-}
-
-void CWorker::Join() {
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    return thread_.Start([record = std::move(record), self = shared_from_this()] { ThreadProc(record, self); });
 }
 
 void CWorker::MarkKilled() {
@@ -92,11 +67,7 @@ void CWorker::MarkKilled() {
     killed_ = true;
 }
 
-void CWorker::Detach() {
-    if (thread_.joinable()) thread_.detach();
-}
-
-void CWorker::ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_ptr<CWorker> self) {
+void CWorker::ThreadProc(const std::shared_ptr<CDownloadRecord>& record, const std::shared_ptr<CWorker>& self) {
     // A crash report still gets written when this thread runs off its stack.
     platform::SignalStackScope signalStack;
     self->Run();
@@ -104,22 +75,19 @@ void CWorker::ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_pt
     // Posted once the record no longer names this worker, so whoever handles
     // it sees the download inactive; past the budget, as it is the one notice
     // that tells a waiting front end that the download has ended.
-    record->UpdateView(true, self.get());
-    self->threadEnded_ = true;
-    g_threadsAlive.fetch_sub(1);
-    worker_reaper::ThreadEnded();
+    self->writes_.UpdateView(true);
 }
 
 void CWorker::Run() {
-    if (!record_.BeginRun(this)) return;
+    if (!writes_.BeginRun()) return;
     std::string url = record_.GetUrl();
     int redirects = 0;
     bool nextMirror = false;
     for (;;) {
         // The attempts go on across mirrors, so TryCount bounds them all.
-        if (!nextMirror) record_.SetAttempt(0, this);
+        if (!nextMirror) writes_.SetAttempt(0);
         nextMirror = false;
-        record_.SetResumeMode(kResumeUnknown, this);
+        writes_.SetResumeMode(kResumeUnknown);
         if (StopRequested()) break;
         CUrl parsed;
         if (!ParseDownloadUrl(url, parsed)) {
@@ -132,7 +100,7 @@ void CWorker::Run() {
             if (!StopRequested()) End(Ending::Fatal);
             break;
         }
-        record_.SetParsedUrl(parsed, this);
+        writes_.SetParsedUrl(parsed);
         const ProxySettings proxy = record_.GetProxy();
         if (CUrl::IsHttpScheme(parsed.scheme) || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
             if (parsed.scheme == CUrl::kFtp ? HasWildcards(url) : HasHttpWildcards(url)) {
@@ -177,8 +145,8 @@ int CWorker::ReportError(int value, const char* tag, int error) {
 
 int CWorker::BeginAttempt() {
     const int attempt = record_.GetAttempt() + 1;
-    record_.SetAttempt(attempt, this);
-    record_.TouchActivity(this);
+    writes_.SetAttempt(attempt);
+    writes_.TouchActivity();
     const GeneralSettings general = record_.GetGeneral();
     if (attempt != 1 && general.TryDelay != 0) {
         log_.AddFormatId(1046, kindInfo, general.TryDelay);
@@ -190,7 +158,7 @@ int CWorker::BeginAttempt() {
 }
 
 void CWorker::BeginRequest() {
-    record_.TouchActivity(this);
+    writes_.TouchActivity();
     SetState(kStateRequest);
     PlaySound("HalvoDlStart");
 }
@@ -211,11 +179,11 @@ int CWorker::NextAttemptAllowed() {
 void CWorker::End(Ending ending, unsigned message) {
     // A file that came whole but without its sum is an error, kept as it came.
     const bool received = ending == Ending::Ok;
-    if (received && !record_.VerifyChecksum(this)) {
+    if (received && !writes_.VerifyChecksum()) {
         ending = Ending::Fatal;
         message = 0;
     }
-    record_.LocalFileClose(received, this);
+    writes_.LocalFileClose(received);
     if (ending == Ending::Stopped) message = 1024;
     if (message != 0) log_.AddTextId(message, kindInfo);
     switch (ending) {
@@ -244,7 +212,7 @@ void CWorker::NotifyEnded(int state) {
 
 void CWorker::SetState(int state) {
     lastState_ = state;
-    record_.SetState(state, this);
+    writes_.SetState(state);
 }
 
 void CWorker::PlaySound(const char* event) {
@@ -261,7 +229,7 @@ bool CWorker::NextMirror(std::string& url) {
     // Each server names its versions its own way; the file's sums tell
     // whether the parts are of one file.
     const UrlSettings settings = record_.GetUrlSettings();
-    if (!settings.Checksum.empty() || !settings.Pieces.empty()) record_.SetValidator(std::string(), this);
+    if (!settings.Checksum.empty() || !settings.Pieces.empty()) writes_.SetValidator(std::string());
     return true;
 }
 

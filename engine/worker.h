@@ -15,10 +15,14 @@
 #include <thread>
 
 #include "engine/worker_log.h"
+#include "engine/worker_thread.h"
+#include "engine/worker_writes.h"
+#include "net/session.h"
 #include "platform/event.h"
 #include "settings/general_settings.h"
 
 class CDownload;
+class CEngineContext;
 class CDownloadRecord;
 class CSession;
 class IDownloadDocument;
@@ -31,10 +35,8 @@ public:
     // How a procedure ends: complete, stopped by the user, failed for good.
     enum class Ending { Ok, Stopped, Fatal };
 
-    explicit CWorker(CDownloadRecord& record);
-    // Waits for a thread that is still returning, unless the caller is that
-    // thread (the last owner of a worker left to run out).
-    ~CWorker();
+    // engine: what the run shares with the other downloads of its engine.
+    CWorker(CDownloadRecord& record, CEngineContext& engine);
     CWorker(const CWorker&) = delete;
     CWorker& operator=(const CWorker&) = delete;
 
@@ -42,37 +44,29 @@ public:
     // Starts the thread; it holds record until it ends. False when no thread
     // could be made.
     bool Launch(std::shared_ptr<CDownloadRecord> record);
-    // Waits for a thread that ended by itself.
-    void Join();
+    // Its join, its detach and whether it ended (engine/worker_thread.h).
+    CWorkerThread& Thread() { return thread_; }
+    const CWorkerThread& Thread() const { return thread_; }
     // Sets the stop event that every wait of the run watches.
     void Stop() { stop_.Set(); }
     // From now on the run writes nothing: not into the record, the queue, the
     // log, the file nor the sounds. Taken under the add gate, so a child is
     // added before the kill or not at all.
     void MarkKilled();
-    // Leaves a killed run's thread to run out on its own (the reaper joins
-    // it later; see engine/worker_reaper.h).
-    void Detach();
-    // True once the thread has done its last step; a join then returns at once.
-    bool ThreadEnded() const { return threadEnded_.load(); }
-    // Worker threads started and not yet at their last step, killed ones too.
-    static int ThreadsAlive();
     bool Killed() const { return killed_.load(); }
     const std::atomic<bool>& KilledFlag() const { return killed_; }
-    // Workers started and not yet ended or killed in the process: kept as a
-    // number, so that asking costs nothing however long the queue.
-    static int Running();
-    // How many workers have started in the process: a download that started
-    // and ended between two looks at Running still moves it on.
-    static std::uint64_t Started();
-    // Changes Running (the record does it as its worker comes and goes).
-    static void CountRunning(int delta);
     // The state this run set last (a Stop that came after its last check
     // settles to it).
     int LastState() const { return lastState_.load(); }
 
     // ---- the run (worker thread)
-    CDownloadRecord& Record() const { return record_; }
+    // The record as the run reads it; it writes through Writes().
+    const CDownloadRecord& Record() const { return record_; }
+    CWorkerWrites& Writes() { return writes_; }
+    CEngineContext& Engine() const { return engine_; }
+    // The settings of a session of this run: its gated log, its stop event,
+    // the time-out, the engine's traffic limiter.
+    SessionSettings SessionFor(int timeoutSeconds);
     // The download's log for as long as the run is not killed.
     CLog& Log() { return log_; }
     bool StopRequested() const { return stop_.IsSet(); }
@@ -119,19 +113,21 @@ public:
     int mirror = 0;
 
 private:
-    static void ThreadProc(std::shared_ptr<CDownloadRecord> record, std::shared_ptr<CWorker> self);
+    static void ThreadProc(const std::shared_ptr<CDownloadRecord>& record, const std::shared_ptr<CWorker>& self);
     void Run();
 
-    CDownloadRecord& record_;
+    const CDownloadRecord& record_;
+    CEngineContext& engine_;
+    CWorkerWrites writes_;
     platform::Event stop_;
     std::atomic<bool> killed_{false};
-    std::atomic<bool> threadEnded_{false};
     std::atomic<int> lastState_{-1};
     std::mutex addGate_;
     CWorkerLog log_;
-    std::thread thread_;
     // General(): the copy and the settings generation it was read at.
     GeneralSettings general_;
     std::uint64_t generalGeneration_ = 0;
     bool generalRead_ = false;
+    // Last: it is joined before anything else of the run goes.
+    CWorkerThread thread_;
 };

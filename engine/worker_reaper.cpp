@@ -17,7 +17,7 @@ std::vector<std::shared_ptr<CWorker>> g_held;
 void JoinEnded(std::unique_lock<std::mutex>& lock) {
     std::vector<std::shared_ptr<CWorker>> ended;
     for (auto it = g_held.begin(); it != g_held.end();) {
-        if ((*it)->ThreadEnded()) {
+        if ((*it)->Thread().Ended()) {
             ended.push_back(std::move(*it));
             it = g_held.erase(it);
         } else {
@@ -25,7 +25,7 @@ void JoinEnded(std::unique_lock<std::mutex>& lock) {
         }
     }
     lock.unlock();
-    for (auto& w : ended) w->Join();
+    for (auto& w : ended) w->Thread().Join();
     ended.clear();  // the last owner: the worker goes here, not in its thread
     lock.lock();
 }
@@ -42,13 +42,13 @@ bool JoinAll(std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> lock(g_mutex);
     const auto allEnded = [] {
         for (const auto& w : g_held)
-            if (!w->ThreadEnded()) return false;
+            if (!w->Thread().Ended()) return false;
         return true;
     };
     g_ended.wait_for(lock, limit, allEnded);
     JoinEnded(lock);
     const bool all = g_held.empty();
-    for (auto& w : g_held) w->Detach();
+    for (auto& w : g_held) w->Thread().Detach();
     g_held.clear();
     return all;
 }

@@ -108,9 +108,9 @@ bool IsPositive(int code) { return code >= 100 && code < 200; }
 }  // namespace
 
 CFtp::CFtp(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
-    : CSession(logTo, stop, timeoutSeconds) {
-    Reset();
-}
+    : CFtp(SessionSettingsOf(logTo, stop, timeoutSeconds)) {}
+
+CFtp::CFtp(SessionSettings settings) : CSession(std::move(settings)) { Reset(); }
 
 CFtp::~CFtp() { CloseDataSockets(); }
 
@@ -166,9 +166,9 @@ int CFtp::Connect(const std::string& host, int port, std::string user, std::stri
 
     if (proxyType == kProxyNone) {
         if (!CSession::Connect(host, port)) return 0;
-        if (!WaitForData(socket)) return 0;
+        if (!WaitForData(socket_)) return 0;
         const int code = ReadReply();
-        greeting = replyText;
+        greeting = replyText_;
         if (code != 220) return 0;
     } else if (proxyType == kProxyUserAtSite) {
         CUrl proxy;
@@ -179,9 +179,9 @@ int CFtp::Connect(const std::string& host, int port, std::string user, std::stri
         }
         const int proxyPort = proxy.port != 0 ? proxy.port : 21;
         if (!CSession::Connect(proxy.host, proxyPort)) return 0;
-        if (!WaitForData(socket)) return 0;
+        if (!WaitForData(socket_)) return 0;
         const int code = ReadReply();
-        proxyGreeting = replyText;
+        proxyGreeting = replyText_;
         greeting = "OverProxy";
         if (code != 220) return 0;
         user += "@" + host;
@@ -196,7 +196,7 @@ int CFtp::Connect(const std::string& host, int port, std::string user, std::stri
     if (code != 230) return 0;
 
     SendCommand("SYST\r\n");
-    systemType = replyText;
+    systemType = replyText_;
     serverKind = ServerKindOf(greeting);
     return 1;
 }
@@ -234,7 +234,7 @@ int CFtp::Port() {
     // names; listening on it alone keeps the socket off other interfaces.
     sockaddr_storage local{};
     socklen_t length = sizeof local;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Port-getsockname 2");
     }
@@ -283,7 +283,7 @@ int CFtp::Pasv() {
     // of the control connection, so a server cannot point it at another host.
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+    if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::Pasv->connect");
     }
@@ -291,12 +291,12 @@ int CFtp::Pasv() {
     if (peer.ss_family == AF_INET6) {
         // PASV answers with an IPv4 address: EPSV (RFC 2428) gives the port alone.
         if (SendCommand("EPSV\r\n") != 229) return 0;
-        port = EpsvPort(replyText);
+        port = EpsvPort(replyText_);
         if (port <= 0) return 0;
         reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port = htons(static_cast<std::uint16_t>(port));
     } else {
         if (SendCommand("PASV\r\n") != 227) return 0;
-        port = PasvPort(replyText);
+        port = PasvPort(replyText_);
         if (port <= 0) {
             SetLastSocketError(EPROTO);  // the reply names no port
             return CheckOk(0, "CFtp::Pasv");
@@ -383,7 +383,7 @@ int CFtp::Retr(const std::string& name, std::int64_t offset, int ascii,
     if (offset != 0)
         restartAccepted = SendCommandFormat("REST %lld\r\n", static_cast<long long>(offset)) == 350;
     if (!IsPositive(SendCommandFormat("RETR %s\r\n", name.c_str()))) return 0;
-    const std::string reply = replyText;
+    const std::string reply = replyText_;
     StartReadData();  // a failed accept shows in the first read
 
     announcedSize = RetrReplySize(reply, name);
@@ -398,12 +398,12 @@ int CFtp::ReadData(char* buffer, int& count) {
 // Used when the user stopped a transfer, so it does not ask CanContinue: the
 // server is told even then, and the replies are not waited for.
 int CFtp::Abort() {
-    if (socket <= 0) return 0;
+    if (socket_ <= 0) return 0;
     // Telnet "interrupt process", then "data mark" as urgent data (the Synch).
     static const char kInterrupt[] = {'\xff', '\xf4'};
     static const char kDataMark[] = {'\xff', '\xf2'};
-    Send(socket, kInterrupt, 2, 0);
-    Send(socket, kDataMark, 2, MSG_OOB);
+    Send(socket_, kInterrupt, 2, 0);
+    Send(socket_, kDataMark, 2, MSG_OOB);
     int result = 0;
     const int code = SendCommand("ABOR\r\n");
     if (code == 225) {
@@ -424,12 +424,12 @@ int CFtp::FinishTransfer(bool dataEnded) {
     if (!CanContinue()) return 0;
     static const char kInterrupt[] = {'\xff', '\xf4'};
     static const char kDataMark[] = {'\xff', '\xf2'};
-    Send(socket, kInterrupt, 2, 0);
-    Send(socket, kDataMark, 2, MSG_OOB);
+    Send(socket_, kInterrupt, 2, 0);
+    Send(socket_, kDataMark, 2, MSG_OOB);
     // The transfer's own reply (226 when it ended meanwhile, 426 when cut)
     // may be here already; the ABOR then gets one reply (225 or 226).
     bool transferReplied = false;
-    while (IsReadyToRead(socket)) {
+    while (IsReadyToRead(socket_)) {
         const int code = ReadReply();
         if (code < 200) return 0;
         transferReplied = true;
@@ -439,10 +439,10 @@ int CFtp::FinishTransfer(bool dataEnded) {
     if (!transferReplied && code != 225) {
         // The transfer's reply came first: the ABOR's follows. A server that
         // gives only one is not waited for long.
-        const unsigned saved = timeout;
-        if (code == 226 && (timeout == 0 || timeout > kAbortReplyWaitMs)) timeout = kAbortReplyWaitMs;
+        const unsigned saved = settings_.timeout;
+        if (code == 226 && (saved == 0 || saved > kAbortReplyWaitMs)) settings_.timeout = kAbortReplyWaitMs;
         code = ReadReply();
-        timeout = saved;
+        settings_.timeout = saved;
     }
     CloseDataSockets();
     return code == 225 || code == 226 ? 1 : 0;
@@ -454,12 +454,12 @@ std::int64_t CFtp::Size(const std::string& name) {
     SendCommand("TYPE I\r\n");
     if (SendCommandFormat("SIZE %s\r\n", name.c_str()) != 213) return -1;
     std::size_t i = 3;
-    while (i < replyText.size() && replyText[i] == ' ') ++i;
+    while (i < replyText_.size() && replyText_[i] == ' ') ++i;
     std::int64_t size = 0;
     const std::size_t digits = i;
-    for (; i < replyText.size() && replyText[i] >= '0' && replyText[i] <= '9'; ++i) {
+    for (; i < replyText_.size() && replyText_[i] >= '0' && replyText_[i] <= '9'; ++i) {
         if (size > (INT64_MAX - 9) / 10) return -1;
-        size = size * 10 + (replyText[i] - '0');
+        size = size * 10 + (replyText_[i] - '0');
     }
     return i > digits ? size : -1;
 }
@@ -478,7 +478,7 @@ int CFtp::ListDirectory(const std::string& path, std::string& listing) {
     }
     if (!IsPositive(code)) return 0;
     if (!ReadDataToBuffer(listing)) return 0;
-    if (log) log->AddText(listing, kindInfo);
+    if (settings_.log) settings_.log->AddText(listing, kindInfo);
     return 1;
 }
 

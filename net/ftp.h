@@ -17,6 +17,7 @@ public:
     static constexpr int kProxyUserAtSite = 1;
 
     CFtp(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
+    explicit CFtp(SessionSettings settings);
     ~CFtp() override;
 
     void Reset();

@@ -52,7 +52,10 @@ std::string MaskRequestForLog(const std::string& request) {
 }
 
 CHttp::CHttp(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
-    : CSession(logTo, stop, timeoutSeconds),
+    : CHttp(SessionSettingsOf(logTo, stop, timeoutSeconds)) {}
+
+CHttp::CHttp(SessionSettings settings)
+    : CSession(std::move(settings)),
       userAgent(VersionText()),
       accept("*/*"),
       referer(FormatText("%s/%d.%d.%d.%d", kProductName, kVersionMajor, kVersionMinor,
@@ -182,20 +185,20 @@ int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpH
         reused = keepAlive && !retried && CConnectionPool::Shared().Take(key_, kept);
         if (reused) {
             AdoptConnection(std::move(kept));
-            if (log) log->AddFormatId(1730, kindInfo, authority.c_str());
+            if (settings_.log) settings_.log->AddFormatId(1730, kindInfo, authority.c_str());
         } else if (!Open(target, secure)) {
             return 0;
         }
-        if (log) log->AddText(MaskRequestForLog(request), kindOut);
+        if (settings_.log) settings_.log->AddText(MaskRequestForLog(request), kindOut);
         // The whole head, from the request on, within one time-out.
-        deadlineMs = timeout != 0 ? MonotonicMs() + static_cast<std::int64_t>(timeout) : 0;
+        settings_.deadlineMs = settings_.timeout != 0 ? MonotonicMs() + static_cast<std::int64_t>(settings_.timeout) : 0;
         const int code = WriteStr(request) ? ReadResponseHeader() : 0;
-        deadlineMs = 0;
+        settings_.deadlineMs = 0;
         if (code == 0) {
             // A kept connection the server gave up while it was idle fails
             // before a byte of the answer: once more on a new one.
-            if (reused && bytesReceived == 0 && stopReason == 0 && CanContinue()) {
-                if (log) log->AddFormatId(1731, kindInfo, authority.c_str());
+            if (reused && bytesReceived_ == 0 && stopReason_ == 0 && CanContinue()) {
+                if (settings_.log) settings_.log->AddFormatId(1731, kindInfo, authority.c_str());
                 Reset();
                 retried = true;
                 continue;
@@ -203,14 +206,14 @@ int CHttp::SendRequest(const std::string& url, const std::string& method, CHttpH
             return 0;
         }
         headers.RemoveAll();
-        headers.Parse(replyText);
-        if (log) log->AddText(replyText, kindIn);
+        headers.Parse(replyText_);
+        if (settings_.log) settings_.log->AddText(replyText_, kindIn);
         return code;
     }
 }
 
 bool CHttp::KeepConnection(const CHttpHeaders& headers) {
-    if (!keepAlive || socket <= 0 || key_.empty() || stopReason != 0) return false;
+    if (!keepAlive || socket_ <= 0 || key_.empty() || stopReason_ != 0) return false;
     bool close = false, keep = false;
     const std::string connection = headers.Get("Connection");
     for (std::size_t at = 0; at <= connection.size();) {
@@ -223,43 +226,43 @@ bool CHttp::KeepConnection(const CHttpHeaders& headers) {
     }
     if (close || (headers.version < 1001 && !keep)) return false;
     // Bytes past the answer would be taken for the next one's.
-    if (IsReadyToRead(socket)) return false;
+    if (IsReadyToRead(socket_)) return false;
     CConnectionPool::Shared().Put(key_, ReleaseConnection());
     return true;
 }
 
 int CHttp::OpenTunnel(const CUrl& target) {
     const std::string authority = target.GetHostForUrl() + ":" + std::to_string(target.port);
-    if (log) log->AddFormatId(1673, kindInfo, authority.c_str());
+    if (settings_.log) settings_.log->AddFormatId(1673, kindInfo, authority.c_str());
     std::string request = "CONNECT " + authority + " HTTP/1.1\r\n";
     request += "Host: " + authority + "\r\n";
     AddHeader(request, "User-Agent", userAgent);
     AddHeader(request, "Proxy-Authorization", proxyAuthorization);
     request += "\r\n";
-    if (log) log->AddText(MaskRequestForLog(request), kindOut);
+    if (settings_.log) settings_.log->AddText(MaskRequestForLog(request), kindOut);
     if (!WriteStr(request)) return 0;
     const int code = ReadResponseHeader();
     if (code == 0) return 0;
-    if (log) log->AddText(replyText, kindIn);
+    if (settings_.log) settings_.log->AddText(replyText_, kindIn);
     if (code >= 200 && code < 300) return 1;
     tunnelStatus = code;
-    const std::string statusLine = replyText.substr(0, replyText.find_first_of("\r\n"));
-    if (log) log->AddFormatId(1672, kindError, authority.c_str(), statusLine.c_str());
+    const std::string statusLine = replyText_.substr(0, replyText_.find_first_of("\r\n"));
+    if (settings_.log) settings_.log->AddFormatId(1672, kindError, authority.c_str(), statusLine.c_str());
     SetLastSocketError(ECONNREFUSED);
     return 0;
 }
 
 int CHttp::ReadResponseHeader() {
-    if (!ReadStrUntil2LF(replyText, kMaxResponseHead)) return 0;
+    if (!ReadStrUntil2LF(replyText_, kMaxResponseHead)) return 0;
     int code = 0;
-    const std::size_t blank = replyText.find(' ');
+    const std::size_t blank = replyText_.find(' ');
     if (blank != std::string::npos) {
-        for (std::size_t i = blank + 1; i < blank + 4 && i < replyText.size(); ++i) {
-            const char c = replyText[i];
+        for (std::size_t i = blank + 1; i < blank + 4 && i < replyText_.size(); ++i) {
+            const char c = replyText_[i];
             if (c < '0' || c > '9') break;
             code = code * 10 + (c - '0');
         }
     }
-    replyCode = code;
+    replyCode_ = code;
     return code;
 }

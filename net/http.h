@@ -19,6 +19,7 @@ public:
     static constexpr std::size_t kMaxResponseHead = 64 * 1024;
 
     CHttp(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
+    explicit CHttp(SessionSettings settings);
 
     // Empty proxyAddress: direct. A user gives Basic proxy authorization.
     void SetProxy(const std::string& proxyAddress, const std::string& user,

@@ -57,7 +57,7 @@ int ReadChunkEnd(CSession& session, bool& badFraming) {
 
 int ReadChunkTrailerIfThere(CSession& session) {
     for (int i = 0; i < kMaxTrailerLines; ++i) {
-        if (!session.IsReadyToRead(session.socket)) return 0;
+        if (!session.IsReadyToRead(session.Socket())) return 0;
         std::string line;
         if (!session.ReadStrUntil("\n", line, kMaxSizeLine)) return 0;
         if (line == "\r\n" || line == "\n") return 1;

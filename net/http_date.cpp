@@ -70,6 +70,17 @@ int ParseHttpDate(std::string_view text, SystemTime& out) {
     return 1;
 }
 
+std::time_t UtcTimeOf(const SystemTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    return timegm(&tm);
+}
+
 SystemTime SystemTimeFromTm(const std::tm& tm) {
     SystemTime t;
     t.year = tm.tm_year + 1900;

@@ -18,6 +18,9 @@ struct SystemTime {
 
 // The calendar fields of tm (milliseconds 0).
 SystemTime SystemTimeFromTm(const std::tm& tm);
+// The moment t names, its fields read as UTC (milliseconds dropped); -1 when
+// it names none.
+std::time_t UtcTimeOf(const SystemTime& t);
 
 // 1 with the fields filled (day of week and milliseconds 0), else 0 and the
 // fields untouched.

@@ -114,8 +114,8 @@ std::string MaskCommand(const std::string& command) {
 std::int64_t CSession::MonotonicMs() { return NowMs(); }
 
 std::int64_t CSession::WaitLimit(std::int64_t startMs) const {
-    std::int64_t limit = static_cast<std::int64_t>(timeout);
-    if (deadlineMs != 0) limit = std::min(limit, deadlineMs - startMs);
+    std::int64_t limit = static_cast<std::int64_t>(settings_.timeout);
+    if (settings_.deadlineMs != 0) limit = std::min(limit, settings_.deadlineMs - startMs);
     return limit;
 }
 
@@ -125,13 +125,23 @@ int GetLastSocketError() { return t_socketError; }
 void SetLastSocketError(int error) { t_socketError = error; }
 
 CSession::CSession(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
-    : log(logTo), timeout(timeoutSeconds * 1000u), stopEvent(stop) {
+    : CSession(SessionSettingsOf(logTo, stop, timeoutSeconds)) {}
+
+SessionSettings SessionSettingsOf(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds) {
+    SessionSettings settings;
+    settings.log = log;
+    settings.stopEvent = stopEvent;
+    settings.timeout = timeoutSeconds * 1000u;
+    return settings;
+}
+
+CSession::CSession(SessionSettings settings) : settings_(std::move(settings)) {
     Reset();
-    if (log) {
+    if (settings_.log) {
         utsname u{};
         std::string status = ::uname(&u) == 0 ? std::string(u.sysname) + " " + u.release
                                               : std::string("Running");
-        log->AddFormatId(1602, kindInfo, "BSD sockets", status.c_str());
+        settings_.log->AddFormatId(1602, kindInfo, "BSD sockets", status.c_str());
     }
 }
 
@@ -139,8 +149,8 @@ CSession::~CSession() { CloseSocket(); }
 
 void CSession::CloseSocket() {
     tls_.reset();
-    if (socket > 0) ::close(socket);
-    socket = 0;
+    if (socket_ > 0) ::close(socket_);
+    socket_ = 0;
     DropReadAhead();
 }
 
@@ -151,42 +161,44 @@ void CSession::DropReadAhead() {
 
 IdleConnection CSession::ReleaseConnection() {
     IdleConnection c;
-    c.socket = socket;
+    c.socket = socket_;
     c.tlsContext = tlsContext_;
     c.tls = std::move(tls_);
-    socket = 0;
+    socket_ = 0;
     DropReadAhead();
     return c;
 }
 
 void CSession::AdoptConnection(IdleConnection c) {
     Reset();
-    socket = c.socket;
+    socket_ = c.socket;
     c.socket = 0;
     tlsContext_ = std::move(c.tlsContext);
     tls_ = std::move(c.tls);
-    if (tls_) tls_->Rebind([this](short events) { return WaitForSocket(socket, events); });
+    if (tls_) tls_->Rebind([this](short events) { return WaitForSocket(socket_, events); });
 }
 
 void CSession::Reset() {
     CloseSocket();
-    multiLine = 0;
-    replyText.clear();
-    replyCode = 0;
-    stopReason = 0;
-    tlsRefused = false;
-    lastReceiveTime = lastSendTime = platform::GetClock().Now();
-    if (receiveClock) receiveClock->store(lastReceiveTime, std::memory_order_relaxed);
-    bytesReceived = 0;
-    bytesSent = 0;
+    multiLine_ = 0;
+    replyText_.clear();
+    replyCode_ = 0;
+    stopReason_ = 0;
+    tlsRefused_ = false;
+    lastReceiveTime_ = lastSendTime_ = platform::GetClock().Now();
+    if (settings_.receiveClock) settings_.receiveClock->store(lastReceiveTime_, std::memory_order_relaxed);
+    bytesReceived_ = 0;
+    bytesSent_ = 0;
 }
 
-bool CSession::StopSet() const { return stopEvent && stopEvent->IsSet(); }
+CTrafficLimiter& CSession::Traffic() const { return settings_.traffic ? *settings_.traffic : ProgramTraffic(); }
+
+bool CSession::StopSet() const { return settings_.stopEvent && settings_.stopEvent->IsSet(); }
 
 bool CSession::CanContinue() {
-    if (stopReason != 0) return false;
+    if (stopReason_ != 0) return false;
     if (StopSet()) {
-        stopReason = 2;
+        stopReason_ = 2;
         return false;
     }
     return true;
@@ -196,10 +208,10 @@ int CSession::CheckOk(int ok, const char* place) {
     if (ok) return ok;
     if (StopSet()) return 0;  // the user stopped: not an error
     const int error = GetLastSocketError();
-    if (log) {
+    if (settings_.log) {
         const std::string reason = SocketErrorText(error);
-        log->AddFormatId(1603, kindError, error, reason.c_str(), place);
-        log->SetErrorReason(reason);  // the row says "Connection refused", not where
+        settings_.log->AddFormatId(1603, kindError, error, reason.c_str(), place);
+        settings_.log->SetErrorReason(reason);  // the row says "Connection refused", not where
     }
     return 0;
 }
@@ -211,20 +223,20 @@ int CSession::Connect(const std::string& host, int port) {
 
     // Each address is tried in the resolver's order.
     std::vector<LookedUpAddress> found;
-    const LookupEnd lookup = LookUpHost(host, stopEvent, static_cast<int>(timeout), found);
+    const LookupEnd lookup = LookUpHost(host, settings_.stopEvent, static_cast<int>(settings_.timeout), found);
     // A worker stopped or killed during the look-up writes no line after the stop.
     if (!CanContinue() || lookup == LookupEnd::Stopped) return 0;
     if (lookup != LookupEnd::Found) {
-        if (log) log->AddTextId(1607, kindError);
+        if (settings_.log) settings_.log->AddTextId(1607, kindError);
         SetLastSocketError(10022);
         return 0;
     }
     int connected = 0;
     for (auto a = found.begin(); a != found.end() && !connected; ++a) {
         CloseSocket();
-        socket = NewSocket(a->family);
-        if (socket == kSocketError) {
-            socket = 0;
+        socket_ = NewSocket(a->family);
+        if (socket_ == kSocketError) {
+            socket_ = 0;
             CheckOk(0, "CSession::Connect->connect");
             continue;
         }
@@ -233,22 +245,22 @@ int CSession::Connect(const std::string& host, int port) {
             auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
             v4->sin_port = htons(static_cast<std::uint16_t>(port));
             const auto* b = reinterpret_cast<const unsigned char*>(&v4->sin_addr);
-            if (log) log->AddFormatId(1605, kindInfo, host.c_str(), b[0], b[1], b[2], b[3], port);
+            if (settings_.log) settings_.log->AddFormatId(1605, kindInfo, host.c_str(), b[0], b[1], b[2], b[3], port);
         } else {
             auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
             v6->sin6_port = htons(static_cast<std::uint16_t>(port));
             char text[INET6_ADDRSTRLEN] = "";
             ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-            if (log) log->AddFormatId(1670, kindInfo, host.c_str(), text, port);
+            if (settings_.log) settings_.log->AddFormatId(1670, kindInfo, host.c_str(), text, port);
         }
-        connected = CheckOk(ConnectWithin(socket, &address, static_cast<unsigned>(a->length)),
+        connected = CheckOk(ConnectWithin(socket_, &address, static_cast<unsigned>(a->length)),
                             "CSession::Connect->connect");
         if (!CanContinue()) break;
     }
     if (!connected) return 0;
     sockaddr_storage local{};
     socklen_t length = sizeof local;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CSession::Connect->getsockname");
     }
@@ -264,9 +276,9 @@ int CSession::ConnectWithin(int sock, const void* address, unsigned addressLengt
     if (r != 0 && (error == EINPROGRESS || error == EINTR)) {
         const std::int64_t start = NowMs();
         for (;;) {
-            const std::int64_t left = static_cast<std::int64_t>(timeout) - (NowMs() - start);
+            const std::int64_t left = static_cast<std::int64_t>(settings_.timeout) - (NowMs() - start);
             bool ready = false;
-            if (PollOnce(sock, POLLOUT, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0,
+            if (PollOnce(sock, POLLOUT, settings_.stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0,
                          ready) < 0) {
                 error = errno;
                 break;
@@ -280,7 +292,7 @@ int CSession::ConnectWithin(int sock, const void* address, unsigned addressLengt
                 if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
                 break;
             }
-            if (NowMs() - start > static_cast<std::int64_t>(timeout)) {
+            if (NowMs() - start > static_cast<std::int64_t>(settings_.timeout)) {
                 error = ETIMEDOUT;
                 break;
             }
@@ -308,14 +320,14 @@ int CSession::IsReadyToRead(int sock) {
 int CSession::WaitForData(int sock) {
     // Data already waiting (the usual case between blocks) costs one poll;
     // a clock read only while a deadline runs.
-    const bool inTime = deadlineMs == 0 || NowMs() <= deadlineMs;
+    const bool inTime = settings_.deadlineMs == 0 || NowMs() <= settings_.deadlineMs;
     if (inTime) {
         if (TlsOn(sock) && tls_->Pending()) return 1;
         if (sock == aheadSock_ && aheadBegin_ < aheadEnd_) return 1;
         bool ready = false;
         if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
     }
-    if (beforeBlockingWait) beforeBlockingWait();
+    if (settings_.beforeBlockingWait) settings_.beforeBlockingWait();
     if (const PeerWaitHook hook = g_peerWaitHook.load(std::memory_order_relaxed)) hook(sock);
     return WaitForSocket(sock, POLLIN);
 }
@@ -326,7 +338,7 @@ int CSession::WaitForSocket(int sock, short events) {
     for (;;) {
         const std::int64_t left = limit - (NowMs() - start);
         bool ready = false;
-        if (PollOnce(sock, events, stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
+        if (PollOnce(sock, events, settings_.stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
             0) {
             SetLastSocketError(errno);
             return CheckOk(0, "CFtp::IsReadyToRead");
@@ -334,23 +346,23 @@ int CSession::WaitForSocket(int sock, short events) {
         if (!CanContinue()) return 0;
         if (ready) return 1;
         if (NowMs() - start > limit) {
-            if (log) log->AddTextId(1604, kindError);
-            stopReason = 1;
+            if (settings_.log) settings_.log->AddTextId(1604, kindError);
+            stopReason_ = 1;
             return 0;
         }
     }
 }
 
 int CSession::PauseForMore(std::int64_t sinceMs) {
-    if (stopEvent) {
-        stopEvent->Wait(std::chrono::milliseconds(kPauseMs));
+    if (settings_.stopEvent) {
+        settings_.stopEvent->Wait(std::chrono::milliseconds(kPauseMs));
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
     }
     if (!CanContinue()) return 0;
     if (NowMs() - sinceMs > WaitLimit(sinceMs)) {
-        if (log) log->AddTextId(1604, kindError);
-        stopReason = 1;
+        if (settings_.log) settings_.log->AddTextId(1604, kindError);
+        stopReason_ = 1;
         return 0;
     }
     return 1;
@@ -381,19 +393,19 @@ int CSession::ReceiveCounted(int sock, char* buffer, int size, int flags) {
     // Wait for some allowance rather than for all of size, and take no more
     // than is allowed: a buffer larger than what a slow limit ever grants
     // would otherwise wait for good. Peeks consume nothing and are not cut.
-    if (beforeBlockingWait && GetTrafficAllowance() < 1) beforeBlockingWait();
+    if (settings_.beforeBlockingWait && Traffic().Allowance() < 1) settings_.beforeBlockingWait();
     std::int64_t allowed = 0;
-    if (!WaitForTrafficAllowance(1, stopEvent, &allowed)) {
-        stopReason = 2;
+    if (!Traffic().WaitForAllowance(1, settings_.stopEvent, &allowed)) {
+        stopReason_ = 2;
         return kSocketError;
     }
     if (flags == 0 && allowed > 0 && allowed < size) size = static_cast<int>(allowed);
     const int r = RawReceive(sock, buffer, size, flags);
     if (flags == 0 && r > 0) {
-        AddTrafficAllowance(-r);
-        lastReceiveTime = CountReceivedBytes(r);
-        if (receiveClock) receiveClock->store(lastReceiveTime, std::memory_order_relaxed);
-        bytesReceived += r;
+        Traffic().AddAllowance(-r);
+        lastReceiveTime_ = Traffic().CountReceived(r);
+        if (settings_.receiveClock) settings_.receiveClock->store(lastReceiveTime_, std::memory_order_relaxed);
+        bytesReceived_ += r;
     }
     return r;
 }
@@ -431,21 +443,21 @@ int CSession::Take(int sock, int n, std::string* append, const char* place) {
 }
 
 int CSession::ReadReply() {
-    if (!WaitForData(socket)) return 0;
+    if (!WaitForData(socket_)) return 0;
     char buffer[kPeekSize + 1];
 
     // The head: three digits and the blank or "-" that says how the reply ends.
     std::int64_t since = NowMs();
     int seen = 0;
     for (;;) {
-        int r = Peek(socket, buffer, 4, "CSession::ReadReply-1");
+        int r = Peek(socket_, buffer, 4, "CSession::ReadReply-1");
         if (r <= 0) return 0;
         if (r == 4) break;
         // A head cut short by the close would otherwise wait out the time-out.
         // Peeked again after the close is seen, since the rest may have come
         // just before it.
-        if (PeerClosed(socket)) {
-            r = Peek(socket, buffer, 4, "CSession::ReadReply-1");
+        if (PeerClosed(socket_)) {
+            r = Peek(socket_, buffer, 4, "CSession::ReadReply-1");
             if (r == 4) break;
             return 0;
         }
@@ -455,41 +467,41 @@ int CSession::ReadReply() {
         }
         if (!PauseForMore(since)) return 0;
     }
-    multiLine = buffer[3] == '-';
+    multiLine_ = buffer[3] == '-';
     const std::string endMarker = "\r\n" + std::string(buffer, 3) + " ";
 
-    replyText.clear();
-    if (!WaitForData(socket)) return 0;
+    replyText_.clear();
+    if (!WaitForData(socket_)) return 0;
     for (;;) {
-        int r = Peek(socket, buffer, kPeekSize, "CSession::ReadReply-2");
+        int r = Peek(socket_, buffer, kPeekSize, "CSession::ReadReply-2");
         if (r <= 0) return 0;
         const std::string_view peeked(buffer, static_cast<std::size_t>(r));
         // Take one line at most; a CR already taken may pair with this LF.
         int n = r;
-        if (!replyText.empty() && replyText.back() == '\r' && peeked.front() == '\n') {
+        if (!replyText_.empty() && replyText_.back() == '\r' && peeked.front() == '\n') {
             n = 1;
         } else if (std::size_t eol = peeked.find("\r\n"); eol != std::string_view::npos) {
             n = static_cast<int>(eol + 2);
         }
-        if (!Take(socket, n, &replyText, "CSession::ReadReply-3")) return 0;
-        const bool lineEnded = replyText.size() >= 2 && replyText.ends_with("\r\n");
-        if (multiLine) {
-            if (lineEnded && replyText.find(endMarker) != std::string::npos) break;
-        } else if (lineEnded && replyText.size() > 2) {
-            replyText.resize(replyText.size() - 2);
+        if (!Take(socket_, n, &replyText_, "CSession::ReadReply-3")) return 0;
+        const bool lineEnded = replyText_.size() >= 2 && replyText_.ends_with("\r\n");
+        if (multiLine_) {
+            if (lineEnded && replyText_.find(endMarker) != std::string::npos) break;
+        } else if (lineEnded && replyText_.size() > 2) {
+            replyText_.resize(replyText_.size() - 2);
             break;
         }
-        if (!WaitForData(socket)) return 0;
+        if (!WaitForData(socket_)) return 0;
     }
 
-    if (log) log->AddText(replyText, kindIn);
+    if (settings_.log) settings_.log->AddText(replyText_, kindIn);
     int code = 0;
-    for (std::size_t i = 0; i < 3 && i < replyText.size(); ++i) {
-        if (replyText[i] < '0' || replyText[i] > '9') break;
-        code = code * 10 + (replyText[i] - '0');
+    for (std::size_t i = 0; i < 3 && i < replyText_.size(); ++i) {
+        if (replyText_[i] < '0' || replyText_[i] > '9') break;
+        code = code * 10 + (replyText_[i] - '0');
     }
-    replyCode = code;
-    return replyCode;
+    replyCode_ = code;
+    return replyCode_;
 }
 
 // Collects peeks until one of the terminators shows up, then takes exactly the
@@ -506,8 +518,8 @@ int CSession::ReadUntilAny(const char* const* terminators, const char* const* pl
     char buffer[kPeekSize + 1];
     for (;;) {
         const std::size_t remembered = out.size();
-        if (!WaitForData(socket)) return 0;
-        int r = Peek(socket, buffer, kPeekSize, peekPlace);
+        if (!WaitForData(socket_)) return 0;
+        int r = Peek(socket_, buffer, kPeekSize, peekPlace);
         if (r <= 0) return 0;
         out.append(buffer, static_cast<std::size_t>(r));
         const std::size_t from = remembered >= longest - 1 ? remembered - (longest - 1) : 0;
@@ -529,10 +541,10 @@ int CSession::ReadUntilAny(const char* const* terminators, const char* const* pl
             return CheckOk(0, limitPlace);
         }
         if (bestEnd == std::string::npos) {
-            if (!Take(socket, r, nullptr, restPlace)) return 0;
+            if (!Take(socket_, r, nullptr, restPlace)) return 0;
             continue;
         }
-        if (!Take(socket, static_cast<int>(bestEnd - remembered), nullptr, bestPlace)) return 0;
+        if (!Take(socket_, static_cast<int>(bestEnd - remembered), nullptr, bestPlace)) return 0;
         out.resize(bestEnd);
         return 1;
     }
@@ -554,7 +566,7 @@ int CSession::ReadStrUntil2LF(std::string& out, std::size_t limit) {
 
 int CSession::ReadData(char* buffer, int size, int& count, int sock) {
     count = 0;
-    if (sock == 0) sock = socket;
+    if (sock == 0) sock = socket_;
     if (!CanContinue()) return 0;
     if (sock <= 0) {
         SetLastSocketError(ENOTSOCK);
@@ -565,11 +577,11 @@ int CSession::ReadData(char* buffer, int size, int& count, int sock) {
         // One receive of up to kReadAhead bytes, never past what the peer
         // announced (unless the caller itself asks for more).
         std::int64_t want = kReadAhead;
-        if (dataLeft >= 0) want = std::min(want, std::max<std::int64_t>(dataLeft, size));
+        if (dataLeft_ >= 0) want = std::min(want, std::max<std::int64_t>(dataLeft_, size));
         int got;
         if (want <= size) {
             got = ReceiveCounted(sock, buffer, size, 0);  // no read-ahead to gain
-            if (got > 0 && dataLeft >= 0) dataLeft = std::max<std::int64_t>(dataLeft - got, 0);
+            if (got > 0 && dataLeft_ >= 0) dataLeft_ = std::max<std::int64_t>(dataLeft_ - got, 0);
             count = got;
             return CheckOk(count != kSocketError, "CSession::ReadData[2]");
         }
@@ -584,7 +596,7 @@ int CSession::ReadData(char* buffer, int size, int& count, int sock) {
             count = got;
             return CheckOk(count != kSocketError, "CSession::ReadData[2]");
         }
-        if (dataLeft >= 0) dataLeft = std::max<std::int64_t>(dataLeft - got, 0);
+        if (dataLeft_ >= 0) dataLeft_ = std::max<std::int64_t>(dataLeft_ - got, 0);
         aheadSock_ = sock;
         aheadBegin_ = 0;
         aheadEnd_ = static_cast<std::size_t>(got);
@@ -614,8 +626,8 @@ int CSession::RawSend(int sock, const char* data, int length, int flags) {
 int CSession::Send(int sock, const char* data, int length, int flags) {
     const int r = RawSend(sock, data, length, flags);
     if (r < 0) return r;
-    lastSendTime = CountSentBytes(r);
-    bytesSent += r;
+    lastSendTime_ = Traffic().CountSent(r);
+    bytesSent_ += r;
     return r;
 }
 
@@ -625,7 +637,7 @@ int CSession::WriteStr(const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const std::size_t left = text.size() - done;
-        int r = Send(socket, text.data() + done, static_cast<int>(left > 1 << 30 ? 1 << 30 : left), 0);
+        int r = Send(socket_, text.data() + done, static_cast<int>(left > 1 << 30 ? 1 << 30 : left), 0);
         if (r <= 0) {
             if (r == 0) SetLastSocketError(EPIPE);
             return CheckOk(0, "CSession::WriteStr");
@@ -636,11 +648,11 @@ int CSession::WriteStr(const std::string& text) {
 }
 
 int CSession::SendCommand(const std::string& command) {
-    replyText.clear();
-    replyCode = 0;
-    if (log) log->AddText(MaskCommand(command), kindOut);
-    while (IsReadyToRead(socket)) {
-        if (log) log->AddTextId(1606, kindError);
+    replyText_.clear();
+    replyCode_ = 0;
+    if (settings_.log) settings_.log->AddText(MaskCommand(command), kindOut);
+    while (IsReadyToRead(socket_)) {
+        if (settings_.log) settings_.log->AddTextId(1606, kindError);
         if (!ReadReply()) break;
     }
     if (!WriteStr(command)) return 0;

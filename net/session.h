@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "net/connection_pool.h"
 #include "net/tls_transport.h"
 
 class CLog;
+class CTrafficLimiter;
 namespace platform {
 class Event;
 }
@@ -33,8 +35,31 @@ void SetLastSocketError(int error);
 using PeerWaitHook = void (*)(int sock);
 void SetPeerWaitHook(PeerWaitHook hook);
 
+// What a session is given by its owner.
+struct SessionSettings {
+    CLog* log = nullptr;
+    platform::Event* stopEvent = nullptr;
+    unsigned timeout = 0;  // milliseconds
+    // Monotonic milliseconds by which every wait ends as a time-out (0: none),
+    // besides the time-out of each wait: a peer that sends a byte now and then
+    // cannot stretch a reply head for ever.
+    std::int64_t deadlineMs = 0;
+    // Called before a wait that blocks, for data or for the traffic
+    // allowance: the moment to write out what was gathered for the disk.
+    std::function<void()> beforeBlockingWait;
+    // When set, gets the last receive time as every receive and Reset set
+    // it: the download's view of its current connection's silence.
+    std::atomic<std::time_t>* receiveClock = nullptr;
+    // The traffic allowance that every receive drains; null is the program's.
+    CTrafficLimiter* traffic = nullptr;
+};
+
+// The settings of a session with a log, a stop event and a time-out.
+SessionSettings SessionSettingsOf(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
+
 class CSession {
 public:
+    explicit CSession(SessionSettings settings);
     CSession(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds);
     virtual ~CSession();
     CSession(const CSession&) = delete;
@@ -84,38 +109,55 @@ public:
     const TlsTrust& GetTlsTrust() const { return tlsTrust_; }
     int StartTls(const std::string& host);
     bool IsTls() const { return tls_ != nullptr; }
-    bool tlsRefused = false;
 
+    // ---- the settings a session runs with; the owner changes them between
+    // requests, never while the session waits.
+    const SessionSettings& Settings() const { return settings_; }
+    // Milliseconds every wait may last.
+    void SetTimeout(unsigned milliseconds) { settings_.timeout = milliseconds; }
+    void SetStopEvent(platform::Event* stop) { settings_.stopEvent = stop; }
+    void SetDeadline(std::int64_t monotonicMs) { settings_.deadlineMs = monotonicMs; }
+    void SetBeforeBlockingWait(std::function<void()> call) { settings_.beforeBlockingWait = std::move(call); }
+    void SetReceiveClock(std::atomic<std::time_t>* clock) { settings_.receiveClock = clock; }
+
+    // ---- what the connection did
+    // Another attempt would fail the same way (StartTls).
+    bool TlsRefused() const { return tlsRefused_; }
     // 0 when there is no socket (a socket never gets descriptor 0, 1 or 2).
-    int socket = 0;
-    CLog* log = nullptr;
-    int multiLine = 0;
+    int Socket() const { return socket_; }
+    // Takes sock as the connected socket (a peer in the same process).
+    void SetSocket(int sock) { socket_ = sock; }
     // 0 running, 1 a read timed out, 2 the stop event was seen.
-    int stopReason = 0;
-    unsigned timeout = 0;  // milliseconds
-    std::string replyText;
-    int replyCode = 0;
-    std::int64_t bytesReceived = 0;
-    std::int64_t bytesSent = 0;
-    std::time_t lastReceiveTime = 0;
-    std::time_t lastSendTime = 0;
-    platform::Event* stopEvent = nullptr;
+    int StopReason() const { return stopReason_; }
+    // The last reply: its text and code (ReadReply).
+    const std::string& ReplyText() const { return replyText_; }
+    int ReplyCode() const { return replyCode_; }
+    // 1 while the reply read last was a multi-line one.
+    int MultiLine() const { return multiLine_; }
+    std::int64_t BytesReceived() const { return bytesReceived_; }
+    std::int64_t BytesSent() const { return bytesSent_; }
+    std::time_t LastReceiveTime() const { return lastReceiveTime_; }
+    std::time_t LastSendTime() const { return lastSendTime_; }
     // Bytes of data the peer announced and ReadData has not yet received, or
     // -1 when unknown: a refill of the read-ahead never receives past them.
-    std::int64_t dataLeft = -1;
-    // Called before a wait that blocks, for data or for the traffic
-    // allowance: the moment to write out what was gathered for the disk.
-    std::function<void()> beforeBlockingWait;
-    // Monotonic milliseconds by which every wait ends as a time-out (0: none),
-    // besides the time-out of each wait: a peer that sends a byte now and then
-    // cannot stretch a reply head for ever.
-    std::int64_t deadlineMs = 0;
-    // When set, gets lastReceiveTime as every receive and Reset set it: the
-    // download's view of its current connection's silence.
-    std::atomic<std::time_t>* receiveClock = nullptr;
+    std::int64_t DataLeft() const { return dataLeft_; }
+    void SetDataLeft(std::int64_t bytes) { dataLeft_ = bytes; }
     static std::int64_t MonotonicMs();
 
 protected:
+    SessionSettings settings_;
+    bool tlsRefused_ = false;
+    int socket_ = 0;
+    int multiLine_ = 0;
+    int stopReason_ = 0;
+    std::string replyText_;
+    int replyCode_ = 0;
+    std::int64_t bytesReceived_ = 0;
+    std::int64_t bytesSent_ = 0;
+    std::time_t lastReceiveTime_ = 0;
+    std::time_t lastSendTime_ = 0;
+    std::int64_t dataLeft_ = -1;
+
     // Waits until sock is ready for events (POLLIN, POLLOUT); 0 on stop or
     // time-out (1604 logged, stopReason set).
     int WaitForSocket(int sock, short events);
@@ -133,8 +175,9 @@ private:
     int ReceiveCounted(int sock, char* buffer, int size, int flags);
     void CloseSocket();
     // True when sock is the session's own socket with TLS on it.
-    bool TlsOn(int sock) const { return tls_ && sock == socket; }
+    bool TlsOn(int sock) const { return tls_ && sock == socket_; }
     bool StopSet() const;
+    CTrafficLimiter& Traffic() const;
     // Peeks up to size bytes; r > 0 bytes, 0 end of stream, -1 failure (reported).
     int Peek(int sock, char* buffer, int size, const char* place);
     // Takes exactly n bytes that a peek has shown to be waiting.

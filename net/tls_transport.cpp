@@ -156,6 +156,15 @@ std::shared_ptr<CTlsContext> CTlsContext::Make(const TlsTrust& trust, CLog* log)
     bool complete = true;
     if (!trust.caFile.empty()) complete = load(trust.caFile, "") && complete;
     if (!trust.caFolder.empty()) complete = load("", trust.caFolder) && complete;
+    // OpenSSL fills a certificate's extension cache on first use, under a lock
+    // that its readers skip; handshakes on several threads then race on the
+    // shared store. Filling it here, before the context is shared, leaves them
+    // only reads.
+    X509_STORE* store = SSL_CTX_get_cert_store(ctx);
+    STACK_OF(X509_OBJECT)* objects = store ? X509_STORE_get0_objects(store) : nullptr;
+    for (int i = 0; objects && i < sk_X509_OBJECT_num(objects); ++i)
+        if (X509* cert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+            X509_check_purpose(cert, -1, 0);
     std::shared_ptr<CTlsContext> made(new CTlsContext(ctx, trust));
     made->complete_ = complete;
     return made;

@@ -1,9 +1,14 @@
 #pragma once
-// Program-wide traffic metering: the receive allowance that every session
-// drains and the scheduler tick refills, and the received/sent totals.
+// Traffic metering: the receive allowance that every session drains and the
+// scheduler tick refills, and the received/sent totals. A CTrafficLimiter is
+// given to the sessions it meters (SessionSettings); the program has one,
+// which the free functions below reach.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 
 namespace platform {
 class Event;
@@ -12,6 +17,43 @@ class Event;
 // What GetTrafficAllowance reports while the allowance is unlimited (-1).
 inline constexpr std::int64_t kUnlimitedTraffic = 0x77777777;
 
+class CTrafficLimiter {
+public:
+    CTrafficLimiter();
+    CTrafficLimiter(const CTrafficLimiter&) = delete;
+    CTrafficLimiter& operator=(const CTrafficLimiter&) = delete;
+
+    void SetAllowance(std::int64_t bytes);  // -1: unlimited
+    std::int64_t Allowance() const;
+    // Adds delta (negative for bytes consumed); no effect while unlimited.
+    void AddAllowance(std::int64_t delta);
+    // As WaitForTrafficAllowance below.
+    bool WaitForAllowance(std::int64_t size, const platform::Event* stop, std::int64_t* seen = nullptr);
+
+    std::int64_t TotalReceived() const { return received_.load(); }
+    std::int64_t TotalSent() const { return sent_.load(); }
+    std::time_t LastReceiveTime() const { return lastReceive_.load(); }
+    std::time_t LastSendTime() const { return lastSend_.load(); }
+    // Each returns the time it recorded.
+    std::time_t CountReceived(std::int64_t n);
+    std::time_t CountSent(std::int64_t n);
+    void ResetTotals();
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t bytes_ = -1;  // mutex_
+    std::atomic<std::int64_t> received_{0};
+    std::atomic<std::int64_t> sent_{0};
+    std::atomic<std::time_t> lastReceive_;
+    std::atomic<std::time_t> lastSend_;
+};
+
+// The program's limiter: the one the scheduler tick refills and the
+// sessions use unless given another.
+CTrafficLimiter& ProgramTraffic();
+
+// The program's limiter, by function.
 void SetTrafficAllowance(std::int64_t bytes);  // -1: unlimited
 std::int64_t GetTrafficAllowance();
 // Adds delta (negative for bytes consumed); no effect while unlimited.

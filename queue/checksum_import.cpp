@@ -38,7 +38,7 @@ int CHalvoDoc::AttachChecksums(std::string_view text, const std::string& source)
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
     for (const auto& download : downloads_) {
         CDownloadRecord& record = download->Record();
-        const auto it = byName.find(BaseName(record.GetLocalFileName()));
+        const auto it = byName.find(BaseName(record.LocalFile().LocalFileName()));
         if (it == byName.end()) continue;
         UrlSettings url = record.GetUrlSettings();
         const std::string sum = ChecksumText(*it->second);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/download.h"
+#include "engine/engine_context.h"
 #include "engine/file_url.h"
 #include "engine/state_changes.h"
 #include "engine/sound_event.h"
@@ -198,7 +199,7 @@ bool CHalvoDoc::SwapDownloads(int index, int other) {
 
 int CHalvoDoc::GetActiveCount() const {
     DocTraceScope trace(9, "CHalvoDoc::GetActiveCount");
-    return trace.Result(CWorker::Running());
+    return trace.Result(ProgramEngine().Running());
 }
 
 bool CHalvoDoc::CanStart() const {

@@ -89,7 +89,7 @@ bool CQueueFile::SaveQueue(const std::function<bool(std::string_view piece)>& wr
         CDownload* d = doc_.GetDownload(i);
         if (!d) break;
         WriteQueueEntry(text, d->Record().GetUrl(), d->Record().GetSettingsBlock(), d->GetIsOk().second != 0,
-                        {d->Record().OwnLocalFileForQueue(), d->Record().GetValidator(), d->Record().GetShownCounters()});
+                        {d->Record().LocalFile().OwnLocalFileForQueue(), d->Record().GetValidator(), d->Record().GetShownCounters()});
         if (text.size() >= kSavePiece) {
             written = write(text);
             text.clear();

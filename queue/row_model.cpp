@@ -1,6 +1,7 @@
 #include "queue/row_model.h"
 
 #include "engine/download.h"
+#include "engine/engine_context.h"
 #include "engine/user_interface.h"
 
 #include <vector>
@@ -85,7 +86,7 @@ void CRowModel::SetPainted(DownloadId id, bool painted) {
         At(id).paintedIn = paintRound_;
     }
     // A change from now on must mark the row again.
-    BeginNoticeRound();
+    ProgramEngine().BeginNoticeRound();
 }
 
 void CRowModel::UnpaintAll() {
@@ -124,7 +125,7 @@ void CRowModel::SetBudget(DownloadId id, int budget) {
         std::lock_guard<std::mutex> lock(mutex_);
         At(id).budget = budget;
     }
-    BeginNoticeRound();
+    ProgramEngine().BeginNoticeRound();
 }
 
 bool CRowModel::TakeNotice(DownloadId id, bool pastBudget) {

@@ -6,6 +6,7 @@
 
 #include "engine/download.h"
 #include "engine/download_document.h"
+#include "engine/engine_context.h"
 #include "engine/sound_event.h"
 #include "engine/state_changes.h"
 #include "engine/user_interface.h"
@@ -49,7 +50,7 @@ void CScheduler::UpdateTrayTooltip(IQueueView& view) {
 }
 
 CScheduler::CScheduler(CHalvoDoc& doc)
-    : doc_(doc), lastActiveTime_(platform::GetClock().Now()), startedAtPreviousTick_(CWorker::Started()),
+    : doc_(doc), lastActiveTime_(platform::GetClock().Now()), startedAtPreviousTick_(ProgramEngine().Started()),
       totalAtPreviousTick_(GetTotalBytesReceived()) {}
 
 std::int64_t CScheduler::TrafficLimit() const {
@@ -170,7 +171,7 @@ int CScheduler::TimerProcess() {
 
     // Done when nothing runs after something did: also a download that began
     // and ended between two ticks.
-    const std::uint64_t started = CWorker::Started();
+    const std::uint64_t started = ProgramEngine().Started();
     if (active == 0 && (previousActiveCount_ != 0 || started != startedAtPreviousTick_)) {
         PlaySoundEventIfEnabled(program, "HalvoCompleted");
         GetUserInterface().QueueDone();

@@ -47,7 +47,7 @@ private:
     int trafficMode_ = 2;
     std::time_t lastActiveTime_ = 0;
     int previousActiveCount_ = 0;
-    std::uint64_t startedAtPreviousTick_ = 0;  // CWorker::Started() at the last tick
+    std::uint64_t startedAtPreviousTick_ = 0;  // the engine's Started() at the last tick
     TickWatch tickWatch_;
     // StartWaiting: set by a worker's end; the queue's index up to which no
     // download waits (since the last tick, which goes back to the start).

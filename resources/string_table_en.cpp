@@ -70,7 +70,7 @@ constexpr StringEntry kEnglish[] = {
     {1041, "Download settings"},
     {1043, "Program options"},
     {1044, "Select directory for storing downloaded files"},
-    {1045, "URL list files (*.lst)|*.lst|All Files (*.*)|*.*||"},
+    {1045, "Lists, checksum files and Metalinks|*.lst;*.meta4;*.metalink;*.md5;*.sha1;*.sha256;*.sha512;*SUMS|URL list files (*.lst)|*.lst|Checksum files (*.sha256, *.md5, *SUMS)|*.md5;*.sha1;*.sha256;*.sha512;*SUMS|Metalinks (*.meta4, *.metalink)|*.meta4;*.metalink|All Files (*.*)|*.*||"},
     {1046, "Pause %d sec."},
     {1047, "Roolback: strip last %lld bytes"},
     {1048, "Invalid command line"},
@@ -262,9 +262,6 @@ constexpr StringEntry kEnglish[] = {
     {2449, "Cooperative: %s"},
     {2450, "High priority: no limit"},
     {2451, "B/s"},
-    {2452, "KB/s"},
-    {2453, "MB/s"},
-    {2454, "GB/s"},
 
     // Socket error texts (text number = error number).
     {10004, "WSAEINTR - The (blocking) call was canceled using WSACancelBlockingCall"},

@@ -489,7 +489,7 @@ void CMainFrame::SetTrayTooltip(const std::string& text) {
     trayText_ = text;
     const int mode = doc_.Scheduler().GetTrafficMode();
     const std::int64_t limit = mode == 0 ? doc_.Settings().limits.LimitSuspend : doc_.Settings().limits.LimitCooperative;
-    tray_->SetTooltip(TrayTooltip(mode, limit, text));
+    tray_->SetTooltip(TrayTooltip(mode, limit, doc_.Settings().columns.NumberFormat, text));
 }
 
 void CMainFrame::SetTrayIcon(int icon) {

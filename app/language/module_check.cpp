@@ -42,6 +42,30 @@ void ComparePlaceholders(const std::string& where, const char* english, const ch
         out.push_back(where + ": placeholders of " + Quote(translated) + " differ from " + Quote(english));
 }
 
+// A file dialog's filter ("Name|*.a;*.b|All|*.*||"): its patterns, every second
+// field. A translation may name the choices its own way, but a pattern it
+// changed would hide files the program reads.
+bool IsFileFilter(const char* text) {
+    const std::size_t n = text ? std::strlen(text) : 0;
+    return n > 2 && text[n - 1] == '|' && text[n - 2] == '|';
+}
+std::vector<std::string> FilterPatterns(const char* text) {
+    std::vector<std::string> fields(1);
+    for (const char* p = text; *p; ++p)
+        if (*p == '|')
+            fields.emplace_back();
+        else
+            fields.back() += *p;
+    std::vector<std::string> patterns;
+    for (std::size_t i = 1; i < fields.size(); i += 2) patterns.push_back(fields[i]);
+    return patterns;
+}
+void CompareFilters(const std::string& where, const char* english, const char* translated,
+                    std::vector<std::string>& out) {
+    if (IsFileFilter(english) && FilterPatterns(english) != FilterPatterns(translated))
+        out.push_back(where + ": file patterns of " + Quote(translated) + " differ from " + Quote(english));
+}
+
 }  // namespace
 
 std::vector<std::string> FormatPlaceholders(const char* text) {
@@ -78,8 +102,10 @@ std::vector<std::string> CompareWithEnglish(const ResourceTables& module) {
     std::map<unsigned, const char*> translated;
     for (const StringEntry& e : module.strings) translated[e.id] = e.text;
     for (const StringEntry& e : strings)
-        if (auto it = translated.find(e.id); it != translated.end())
+        if (auto it = translated.find(e.id); it != translated.end()) {
             ComparePlaceholders("string " + std::to_string(e.id), e.text, it->second, out);
+            CompareFilters("string " + std::to_string(e.id), e.text, it->second, out);
+        }
 
     const auto menus = EnglishMenus();
     CompareIds(menus, module.menus, "menu", [](const MenuResource& m) { return m.id; }, out);

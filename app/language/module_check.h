@@ -4,7 +4,8 @@
 // design), dialogs with the same controls, accelerator tables and toolbars,
 // icons and bitmaps only under English numbers (a module may carry none),
 // and in every text the same printf placeholders in the same order (a
-// mismatch would make a formatting call read the wrong argument).
+// mismatch would make a formatting call read the wrong argument); a file
+// dialog's filter with the same patterns.
 
 #include <string>
 #include <vector>

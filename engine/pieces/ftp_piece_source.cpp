@@ -11,8 +11,8 @@ namespace {
 
 // The server's last reply, or the socket's error when there was none.
 std::string ReasonOf(const CFtp& ftp) {
-    if (ftp.stopReason == 1) return "time-out";
-    if (ftp.replyCode != 0) return std::string(Trim(ftp.replyText));
+    if (ftp.StopReason() == 1) return "time-out";
+    if (ftp.ReplyCode() != 0) return std::string(Trim(ftp.ReplyText()));
     const int error = GetLastSocketError();
     return error != 0 ? std::string(std::strerror(error)) : std::string("connection closed");
 }
@@ -22,11 +22,11 @@ std::string ReasonOf(const CFtp& ftp) {
 CFtpPieceSource::CFtpPieceSource(const Context& context, CFtp* first)
     : context_(context), first_(first), ftp_(first) {
     if (first_) {
-        firstStop_ = first_->stopEvent;
-        first_->stopEvent = context_.stop;
+        firstStop_ = first_->Settings().stopEvent;
+        first_->SetStopEvent(context_.session.stopEvent);
         loggedIn_ = true;
     } else {
-        own_ = std::make_unique<CFtp>(nullptr, context_.stop, static_cast<unsigned>(context_.timeoutSeconds));
+        own_ = std::make_unique<CFtp>(context_.session);
         ftp_ = own_.get();
     }
 }
@@ -37,7 +37,7 @@ CFtpPieceSource::~CFtpPieceSource() {
         transfer_ = false;
     }
     if (own_ && loggedIn_ && context_.sendQuit) ftp_->SendCommand("QUIT\r\n");
-    if (first_) first_->stopEvent = firstStop_;
+    if (first_) first_->SetStopEvent(firstStop_);
 }
 
 void CFtpPieceSource::Logout() {
@@ -48,10 +48,9 @@ void CFtpPieceSource::Logout() {
 
 CPieceSource::Start CFtpPieceSource::Begin(std::int64_t from, std::int64_t to, std::string& why) {
     if (!loggedIn_) {
-        ftp_->replyCode = 0;
         if (!context_.login(*ftp_)) {
             why = ReasonOf(*ftp_);
-            const int code = ftp_->replyCode;
+            const int code = ftp_->ReplyCode();
             Logout();
             // No room for one more login: said at the greeting or to the login.
             const bool refused = !anyData_ && (code == 421 || code == 530 || code == 0);
@@ -81,7 +80,7 @@ CPieceSource::Start CFtpPieceSource::Begin(std::int64_t from, std::int64_t to, s
 bool CFtpPieceSource::Read(char* buffer, int want, int& got, std::string& why) {
     got = want;
     if (!transfer_ || !ftp_->ReadData(buffer, got) || got <= 0) {
-        why = got == 0 && ftp_->stopReason == 0 ? std::string("the data ended early") : ReasonOf(*ftp_);
+        why = got == 0 && ftp_->StopReason() == 0 ? std::string("the data ended early") : ReasonOf(*ftp_);
         got = 0;
         Logout();
         return false;

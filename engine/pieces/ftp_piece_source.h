@@ -12,11 +12,9 @@
 #include <string>
 
 #include "engine/pieces/piece_source.h"
+#include "net/session.h"
 
 class CFtp;
-namespace platform {
-class Event;
-}
 
 class CFtpPieceSource : public CPieceSource {
 public:
@@ -29,8 +27,8 @@ public:
         Login login;
         std::string fileName;
         std::int64_t total = 0;
-        platform::Event* stop = nullptr;
-        int timeoutSeconds = 0;
+        // Of a new connection: no log of its own, the pieces' stop event.
+        SessionSettings session;
         bool sendQuit = true;
     };
 

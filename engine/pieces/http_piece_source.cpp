@@ -15,7 +15,7 @@ namespace {
 // The reason a request or a read failed, for the connection's log line.
 std::string FailureText(const CHttp& http, int status, const CHttpHeaders& headers) {
     if (status != 0) return std::to_string(status) + " " + headers.statusText;
-    if (http.stopReason == 1) return "time-out";
+    if (http.StopReason() == 1) return "time-out";
     const int error = GetLastSocketError();
     return error != 0 ? std::string(std::strerror(error)) : std::string("connection closed");
 }
@@ -25,10 +25,10 @@ std::string FailureText(const CHttp& http, int status, const CHttpHeaders& heade
 CHttpPieceSource::CHttpPieceSource(const Context& context, int conn, CHttp* first)
     : context_(context), conn_(conn), first_(first) {
     if (first_) {
-        firstStop_ = first_->stopEvent;
-        firstLeft_ = first_->dataLeft;
-        first_->stopEvent = context_.stop;
-        first_->dataLeft = context_.total;
+        firstStop_ = first_->Settings().stopEvent;
+        firstLeft_ = first_->DataLeft();
+        first_->SetStopEvent(context_.session.stopEvent);
+        first_->SetDataLeft(context_.total);
         mirror_ = 0;
     }
 }
@@ -40,8 +40,8 @@ CHttpPieceSource::~CHttpPieceSource() {
 void CHttpPieceSource::DropStart() {
     if (!first_) return;
     first_->Reset();
-    first_->stopEvent = firstStop_;
-    first_->dataLeft = firstLeft_;
+    first_->SetStopEvent(firstStop_);
+    first_->SetDataLeft(firstLeft_);
     if (http_ == first_) http_ = nullptr;
     first_ = nullptr;
 }
@@ -53,7 +53,7 @@ CPieceSource::Start CHttpPieceSource::Begin(std::int64_t from, std::int64_t to, 
     }
     DropStart();
     if (!own_) {
-        own_ = std::make_unique<CHttp>(nullptr, context_.stop, static_cast<unsigned>(context_.timeoutSeconds));
+        own_ = std::make_unique<CHttp>(context_.session);
         context_.prepare(*own_);
     }
     if (mirror_ < 0) mirror_ = context_.mirrors.Choose(conn_);
@@ -71,14 +71,14 @@ CPieceSource::Start CHttpPieceSource::Begin(std::int64_t from, std::int64_t to, 
                       PartIsSameVersion(validator, headers) &&
                       !StartsWithNoCase(headers.Get("Content-Type"), "multipart/");
     if (fits) {
-        http_->dataLeft = range.last - from + 1;
+        http_->SetDataLeft(range.last - from + 1);
         return Start::Ok;
     }
     // The whole file to a range that named its version, or a part of
     // another: the pieces on disk are of the old one.
     const bool changed = !validator.empty() &&
                          (status == 200 || (status == 206 && !PartIsSameVersion(validator, headers)));
-    if (changed && !(context_.stop && context_.stop->IsSet())) {
+    if (changed && !(context_.session.stopEvent && context_.session.stopEvent->IsSet())) {
         const std::string now = PartValidator(validator, headers);
         context_.log.AddFormatId(1701, kindError, now.c_str(), validator.c_str());
         http_->Reset();

@@ -11,13 +11,11 @@
 #include <string>
 
 #include "engine/pieces/piece_source.h"
+#include "net/session.h"
 
 class CHttp;
 class CLog;
 class CPieceMirrors;
-namespace platform {
-class Event;
-}
 
 class CHttpPieceSource : public CPieceSource {
 public:
@@ -31,8 +29,8 @@ public:
         Prepare prepare;
         std::string validator;
         std::int64_t total = 0;
-        platform::Event* stop = nullptr;
-        int timeoutSeconds = 0;
+        // Of a new connection: no log of its own, the pieces' stop event.
+        SessionSettings session;
     };
 
     // first, when given, is an answer of the first mirror from byte 0 on

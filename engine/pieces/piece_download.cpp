@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/download_record.h"
+#include "engine/engine_context.h"
 #include "engine/pieces/part_file.h"
 #include "engine/pieces/piece_plan.h"
 #include "engine/rollback.h"
@@ -47,7 +48,7 @@ struct Slot {
 // Everything the connections share; the lock guards the plan and the slots.
 struct PieceShared {
     CWorker& run;
-    CDownloadRecord& record;
+    const CDownloadRecord& record;
     const std::string& url;
     CPartFile part;
     std::int64_t total;
@@ -169,7 +170,7 @@ void RunConnection(PieceShared& s, int conn, int held) {
                 failed = true;
                 break;
             }
-            s.record.NoteReceive();
+            s.run.Writes().NoteReceive();
             if (s.run.Killed() || s.stop.IsSet()) break;
             {
                 // The end may have moved down while the block came; what is
@@ -249,6 +250,15 @@ namespace {
 
 // The sum of the whole file, when the download wants one, takes the bytes
 // of the part file at path in their order.
+// The settings of a new connection's session: the run's time-out and
+// traffic allowance, no log of its own, the pieces' stop event.
+SessionSettings SessionOf(CWorker& run, int timeoutSeconds, platform::Event& stop) {
+    SessionSettings settings = run.SessionFor(timeoutSeconds);
+    settings.log = nullptr;
+    settings.stopEvent = &stop;
+    return settings;
+}
+
 CPieceChecks::InOrder FileHashOf(CWorker& run, const std::string& path) {
     (void)run;
     (void)path;
@@ -270,8 +280,8 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
     std::unique_ptr<CHttpPieceSource::Context> context;
     return Run(total, validator, connections, minPiece, [&](int conn, platform::Event& stop) {
         if (!context)
-            context.reset(new CHttpPieceSource::Context{run_.Log(), mirrors, prepare_, validator, total, &stop,
-                                                        std::max(0, run_.Record().GetHttp().HttpTimeout)});
+            context.reset(new CHttpPieceSource::Context{run_.Log(), mirrors, prepare_, validator, total,
+                                                        SessionOf(run_, run_.Record().GetHttp().HttpTimeout, stop)});
         return std::make_unique<CHttpPieceSource>(*context, conn, conn == 0 ? &first : nullptr);
     });
 }
@@ -282,7 +292,7 @@ CPieceDownload::Result CPieceDownload::RunFtp(CFtp& first, std::int64_t total, i
     const FtpSettings ftp = run_.Record().GetFtp();
     return Run(total, std::string(), connections, minPiece, [&](int conn, platform::Event& stop) {
         if (!context)
-            context.reset(new CFtpPieceSource::Context{login, fileName, total, &stop, std::max(0, ftp.FtpTimeOut),
+            context.reset(new CFtpPieceSource::Context{login, fileName, total, SessionOf(run_, ftp.FtpTimeOut, stop),
                                                        !ftp.NotSendQuit});
         return std::make_unique<CFtpPieceSource>(*context, conn == 0 ? &first : nullptr);
     });
@@ -290,9 +300,9 @@ CPieceDownload::Result CPieceDownload::RunFtp(CFtp& first, std::int64_t total, i
 
 CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string& validator, int connections,
                                            std::int64_t minPiece, const MakeSource& make) {
-    CDownloadRecord& record = run_.Record();
+    const CDownloadRecord& record = run_.Record();
     CLog& log = run_.Log();
-    const std::string finalPath = record.BeginPieces(&run_);
+    const std::string finalPath = run_.Writes().BeginPieces();
     if (finalPath.empty()) return Result::Fatal;
     PieceShared s(run_, url_, finalPath, total, validator, minPiece);
     std::vector<ByteRange> done;
@@ -333,7 +343,7 @@ CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string
         }
         s.checks->CatchUp();
     }
-    record.SetPieceProgress(s.plan.DoneBytes(), &run_);
+    run_.Writes().SetPieceProgress(s.plan.DoneBytes());
     s.slots.resize(static_cast<std::size_t>(connections));
     for (int c = 0; c < connections; ++c) s.slots[static_cast<std::size_t>(c)].source = make(c, s.stop);
     CPieceSource& firstSource = *s.slots[0].source;
@@ -393,7 +403,7 @@ CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string
                         const bool again = run_.NextAttemptAllowed() != 0;
                         if (again) {
                             const int attempt = record.GetAttempt() + 1;
-                            record.SetAttempt(attempt, &run_);
+                            run_.Writes().SetAttempt(attempt);
                             const int delay = record.GetGeneral().TryDelay;
                             if (delay > 0) log.AddFormatId(1046, kindInfo, delay);
                             log.AddFormatId(1016, kindInfo, url_.c_str(), attempt);
@@ -414,10 +424,10 @@ CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string
             }
         }
         if (std::chrono::steady_clock::now() - lastSave >= kMapInterval) saveMap();
-        record.SetPieceProgress([&] {
+        run_.Writes().SetPieceProgress([&] {
             std::lock_guard<std::mutex> lock(s.mutex);
             return s.plan.DoneBytes();
-        }(), &run_);
+        }());
         const bool ending = result == Result::Fatal || s.writeFailed || s.otherVersion || run_.StopRequested();
         if (ending) s.stop.Set();
         if (!anyAlive && (!anyWaiting || ending)) break;
@@ -449,6 +459,6 @@ CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string
         run_.ReportError(0, "MoveFile");
         return Result::Fatal;
     }
-    if (!record.EndPieces(total, &run_)) return Result::Fatal;
+    if (!run_.Writes().EndPieces(total)) return Result::Fatal;
     return Result::Ok;
 }

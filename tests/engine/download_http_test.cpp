@@ -712,7 +712,7 @@ TEST_F(HttpTest, PauseDuringTheBodyKeepsThePartialFile) {
     ASSERT_TRUE(WaitEnded(d, std::chrono::seconds(4)));  // before the server's 5 s pause ends
     EXPECT_EQ(d.GetState(), kStatePause);
     EXPECT_TRUE(Local() == source.substr(0, 3000));
-    EXPECT_FALSE(d.Record().IsFileOpen());
+    EXPECT_FALSE(d.Record().LocalFile().IsOpen());
 }
 
 // For the program (the document's settings) and for the download alone (its
@@ -946,7 +946,7 @@ TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {
     Own(d, "f.bin");
     ASSERT_TRUE(d.Start());
     ASSERT_TRUE(blocking.WaitBlocked());
-    EXPECT_TRUE(d.Record().IsFileOpen());
+    EXPECT_TRUE(d.Record().LocalFile().IsOpen());
     d.Pause();
     EXPECT_EQ(d.Kill(), 0);  // the deadline has not passed
     EXPECT_TRUE(d.Record().IsActive());
@@ -954,7 +954,7 @@ TEST_F(HttpTest, KillEndsAWorkerThatIgnoresItsStop) {
     EXPECT_EQ(d.Kill(), 1);
     EXPECT_FALSE(d.Record().IsActive());
     EXPECT_EQ(d.GetState(), kStatePause);
-    EXPECT_FALSE(d.Record().IsFileOpen());
+    EXPECT_FALSE(d.Record().LocalFile().IsOpen());
     const std::string atKill = LogOf(d);
     EXPECT_NE(atKill.find("Kill download thread"), std::string::npos);
     EXPECT_EQ(blocking.Events().back(), "HalvoDlPause");

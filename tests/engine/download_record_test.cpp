@@ -5,8 +5,12 @@
 #include <sched.h>
 
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "engine/file_url.h"
+#include "engine/engine_context.h"
+#include "engine/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
@@ -17,6 +21,21 @@ namespace enginetest {
 namespace {
 
 using RecordTest = EngineTest;
+
+// A worker sees its record as const and writes through the CWorkerWrites
+// that only a CWorker makes: a write that does not name its worker does not
+// compile.
+template <class R>
+concept WritesState = requires(R& r) { r.SetState(kStateOk); };
+template <class R>
+concept WritesSize = requires(R& r) { r.SetTotalSize(1); };
+template <class R>
+concept OpensItsFile = requires(R& r) { r.LocalFile().Open(nullptr); };
+static_assert(WritesState<CDownloadRecord> && !WritesState<const CDownloadRecord>);
+static_assert(WritesSize<CDownloadRecord> && !WritesSize<const CDownloadRecord>);
+static_assert(OpensItsFile<CDownloadRecord> && !OpensItsFile<const CDownloadRecord>);
+static_assert(std::is_same_v<decltype(std::declval<const CWorker&>().Record()), const CDownloadRecord&>);
+static_assert(!std::is_constructible_v<CWorkerWrites, CDownloadRecord&, CWorker&>);
 
 TEST_F(RecordTest, SetUrlNormalisesTheAddress) {
     struct Case {
@@ -257,19 +276,21 @@ TEST_F(RecordTest, TheTransferTimeRunsFromTheOpen) {
     platform::ScopedClock scoped(clock);
     CDownload d("http://h/a.bin");
     CDownloadRecord& r = d.Record();
+    CWorker worker(r, ProgramEngine());  // the writes of a run
+    CWorkerWrites& w = worker.Writes();
     r.SetTotalSize(10000);
-    r.MarkTransferStart();  // start size 0 at the current time
-    ASSERT_EQ(r.LocalFileOpen(), 1);
+    w.MarkTransferStart();  // start size 0 at the current time
+    ASSERT_EQ(w.LocalFileOpen(), 1);
     const std::string data(2000, 'y');
     clock.AdvanceSeconds(10);
-    ASSERT_EQ(r.LocalFileWrite(data.data(), 2000), 1);
+    ASSERT_EQ(w.LocalFileWrite(data.data(), 2000), 1);
     clock.AdvanceSeconds(10);
-    ASSERT_EQ(r.LocalFileWrite(data.data(), 0), 1);
+    ASSERT_EQ(w.LocalFileWrite(data.data(), 0), 1);
     const DownloadSnapshot s = d.Snapshot();
     EXPECT_EQ(s.elapsed, 20);
     EXPECT_EQ(s.localSize, 2000);
     EXPECT_EQ(s.transferStartSize, 0);
-    r.LocalFileClose(false);
+    w.LocalFileClose(false);
 }
 
 TEST(FileUrlTest, IsFileUrlAndHasWildcards) {

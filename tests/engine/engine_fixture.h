@@ -189,7 +189,7 @@ protected:
 
     // Makes name (in d's folder) d's own file, as a queue file that names it
     // does: only then is a partial file found there resumed.
-    static void Own(CDownload& d, const std::string& name) { d.Record().SetOwnLocalFile(name); }
+    static void Own(CDownload& d, const std::string& name) { d.Record().LocalFile().SetOwnLocalFile(name); }
 
     // Every line of the download's log, one per line.
     static std::string LogOf(CDownload& d) {

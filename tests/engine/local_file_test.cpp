@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "engine/rollback.h"
+#include "engine/engine_context.h"
+#include "engine/worker.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
@@ -21,9 +23,12 @@ TEST_F(LocalFileTest, PathFromSaveAsOrTheUrlAndFoldersCreated) {
     CDownload d("http://h/dir/from-url.bin");
     EXPECT_EQ(d.GetLocalFileName(), root_ + "/a/b/c/named.bin");
     EXPECT_EQ(d.Record().GetUrlSettings().SaveAs, "named.bin");
-    ASSERT_EQ(d.Record().LocalFileOpen(), 1);
-    EXPECT_TRUE(platform::IsDirectory(root_ + "/a/b/c"));
-    d.Record().LocalFileClose(false);
+    {
+        CWorker worker(d.Record(), ProgramEngine());
+        ASSERT_EQ(worker.Writes().LocalFileOpen(), 1);
+        EXPECT_TRUE(platform::IsDirectory(root_ + "/a/b/c"));
+        worker.Writes().LocalFileClose(false);
+    }
 
     doc.url.SaveAs = "";
     CDownload byUrl("http://h/dir/from%20url.bin");
@@ -33,9 +38,10 @@ TEST_F(LocalFileTest, PathFromSaveAsOrTheUrlAndFoldersCreated) {
 TEST_F(LocalFileTest, OpenFailureIsReportedAsCreateFile) {
     doc.url.StoreIn = "/proc/halvo-cannot-be-here";
     CDownload d("http://h/x.bin");
-    EXPECT_EQ(d.Record().LocalFileOpen(), 0);
+    CWorker worker(d.Record(), ProgramEngine());
+    EXPECT_EQ(worker.Writes().LocalFileOpen(), 0);
     EXPECT_NE(LogOf(d).find("in \"CreateFile\""), std::string::npos) << LogOf(d);
-    EXPECT_FALSE(d.Record().IsFileOpen());
+    EXPECT_FALSE(d.Record().LocalFile().IsOpen());
 }
 
 TEST_F(LocalFileTest, AppendsTruncatesAndRemovesAnEmptyFile) {
@@ -43,19 +49,21 @@ TEST_F(LocalFileTest, AppendsTruncatesAndRemovesAnEmptyFile) {
     CDownload d("http://h/f.bin");
     Own(d, "f.bin");
     CDownloadRecord& r = d.Record();
-    ASSERT_EQ(r.LocalFileOpen(), 1);
+    CWorker worker(r, ProgramEngine());  // the writes of a run
+    CWorkerWrites& w = worker.Writes();
+    ASSERT_EQ(w.LocalFileOpen(), 1);
     EXPECT_EQ(r.GetLocalSize(), 5);
     EXPECT_EQ(r.GetTransferStartSize(), 5);
-    ASSERT_EQ(r.LocalFileWrite("678", 3), 1);
+    ASSERT_EQ(w.LocalFileWrite("678", 3), 1);
     EXPECT_EQ(r.GetLocalSize(), 8);
-    r.LocalFileClose(false);
+    w.LocalFileClose(false);
     EXPECT_EQ(testsupport::ReadFile(PathOf("f.bin")), "12345678");
 
-    ASSERT_EQ(r.LocalFileOpen(), 1);
-    EXPECT_EQ(r.LocalFileTruncate(), 1);
+    ASSERT_EQ(w.LocalFileOpen(), 1);
+    EXPECT_EQ(w.LocalFileTruncate(), 1);
     EXPECT_EQ(r.GetLocalSize(), 0);
     EXPECT_EQ(r.GetTransferStartSize(), 0);
-    r.LocalFileClose(false);
+    w.LocalFileClose(false);
     EXPECT_FALSE(platform::FileExists(PathOf("f.bin")));  // it existed before the attempt
 }
 
@@ -64,19 +72,21 @@ TEST_F(LocalFileTest, ReopensTheFileOnceAMinute) {
     platform::ScopedClock scoped(clock);
     CDownload d("http://h/r.bin");
     CDownloadRecord& r = d.Record();
-    ASSERT_EQ(r.LocalFileOpen(), 1);
-    ASSERT_EQ(r.LocalFileWrite("aa", 2), 1);
+    CWorker worker(r, ProgramEngine());  // the writes of a run
+    CWorkerWrites& w = worker.Writes();
+    ASSERT_EQ(w.LocalFileOpen(), 1);
+    ASSERT_EQ(w.LocalFileWrite("aa", 2), 1);
     // With the path gone, only a reopen can make the file appear again.
     ASSERT_EQ(platform::RemoveFile(PathOf("r.bin")), 1);
     clock.AdvanceSeconds(30);
-    ASSERT_EQ(r.LocalFileWrite("bb", 2), 1);
+    ASSERT_EQ(w.LocalFileWrite("bb", 2), 1);
     EXPECT_FALSE(platform::FileExists(PathOf("r.bin")));
     clock.AdvanceSeconds(31);
-    ASSERT_EQ(r.LocalFileWrite("cc", 2), 1);  // this block still went to the old handle
-    ASSERT_EQ(r.LocalFileWrite("dd", 2), 1);
-    ASSERT_EQ(r.FlushLocalFile(), 1);  // small blocks are gathered until then
+    ASSERT_EQ(w.LocalFileWrite("cc", 2), 1);  // this block still went to the old handle
+    ASSERT_EQ(w.LocalFileWrite("dd", 2), 1);
+    ASSERT_EQ(w.FlushLocalFile(), 1);  // small blocks are gathered until then
     EXPECT_EQ(testsupport::ReadFile(PathOf("r.bin")), "dd");
-    r.LocalFileClose(false);
+    w.LocalFileClose(false);
 }
 
 TEST_F(LocalFileTest, StampsTheServerTimeAndLogsTheSummary) {
@@ -84,15 +94,17 @@ TEST_F(LocalFileTest, StampsTheServerTimeAndLogsTheSummary) {
     platform::ScopedClock scoped(clock);
     CDownload d("http://h/t.bin");
     CDownloadRecord& r = d.Record();
-    ASSERT_EQ(r.LocalFileOpen(), 1);
+    CWorker worker(r, ProgramEngine());  // the writes of a run
+    CWorkerWrites& w = worker.Writes();
+    ASSERT_EQ(w.LocalFileOpen(), 1);
     SystemTime t;
     t.year = 2001, t.month = 2, t.day = 3, t.hour = 4, t.minute = 5, t.second = 6;
-    r.SetFileTime(t);
+    w.SetFileTime(t);
     const std::string block(2000, 'z');
     clock.AdvanceSeconds(10);
-    ASSERT_EQ(r.LocalFileWrite(block.data(), 2000), 1);
+    ASSERT_EQ(w.LocalFileWrite(block.data(), 2000), 1);
     r.LogSummary(r.Log());
-    r.LocalFileClose(true);
+    w.LocalFileClose(true);
     std::tm tm{};
     tm.tm_year = 101, tm.tm_mon = 1, tm.tm_mday = 3, tm.tm_hour = 4, tm.tm_min = 5, tm.tm_sec = 6;
     EXPECT_EQ(platform::FileModifiedTime(PathOf("t.bin")), timegm(&tm));
@@ -143,10 +155,12 @@ TEST_F(LocalFileTest, RollbackOnClose) {
         CDownload d("http://h/rb.bin");
         Own(d, "rb.bin");
         CDownloadRecord& r = d.Record();
-        ASSERT_EQ(r.LocalFileOpen(), 1);
-        ASSERT_EQ(r.LocalFileWrite(c.received.data(), static_cast<int>(c.received.size())), 1);
+        CWorker worker(r, ProgramEngine());  // the writes of a run
+        CWorkerWrites& w = worker.Writes();
+        ASSERT_EQ(w.LocalFileOpen(), 1);
+        ASSERT_EQ(w.LocalFileWrite(c.received.data(), static_cast<int>(c.received.size())), 1);
         r.SetTotalSize(c.total);
-        r.LocalFileClose(c.complete);
+        w.LocalFileClose(c.complete);
         EXPECT_EQ(r.GetLocalSize(), c.expectedSize);
         const std::string content = testsupport::ReadFile(PathOf("rb.bin"));
         ASSERT_EQ(static_cast<std::int64_t>(content.size()), c.expectedSize);

@@ -37,20 +37,20 @@ int SocketWith(std::string_view text) {
 
 void FtpReplies(std::string_view text) {
     CFtp ftp(nullptr, nullptr, 1);
-    ftp.socket = SocketWith(text);
+    ftp.SetSocket(SocketWith(text));
     for (int replies = 0; replies <= static_cast<int>(text.size()); ++replies) {
         const int code = ftp.ReadReply();
         if (code == 0) break;
-        FUZZ_CHECK(code > 0 && code < 1000 && code == ftp.replyCode);
-        CFtp::ServerKindOf(ftp.replyText);
+        FUZZ_CHECK(code > 0 && code < 1000 && code == ftp.ReplyCode());
+        CFtp::ServerKindOf(ftp.ReplyText());
         std::int64_t numbers[7];
-        ExtractNumbers(ftp.replyText, numbers, 7);
+        ExtractNumbers(ftp.ReplyText(), numbers, 7);
     }
 }
 
 void HttpHead(std::string_view text) {
     CHttp http(nullptr, nullptr, 1);
-    http.socket = SocketWith(text);
+    http.SetSocket(SocketWith(text));
     const int code = http.ReadResponseHeader();
     // The head ends at the first blank line, in either line-end form.
     std::size_t end = std::string_view::npos;
@@ -62,9 +62,9 @@ void HttpHead(std::string_view text) {
         return;
     }
     FUZZ_CHECK(code >= 0 && code < 1000);
-    FUZZ_CHECK(http.replyText == text.substr(0, end));
+    FUZZ_CHECK(http.ReplyText() == text.substr(0, end));
     CHttpHeaders headers;
-    headers.Parse(http.replyText);
+    headers.Parse(http.ReplyText());
     // The body: exactly what followed the head.
     std::string body;
     char buffer[512];
@@ -113,7 +113,7 @@ void ChunkedBody(std::string_view text, bool chunkHere) {
         sent += "0\r\n\r\n";
     }
     CHttp http(nullptr, nullptr, 1);
-    http.socket = SocketWith(sent);
+    http.SetSocket(SocketWith(sent));
     std::string body;
     const bool whole = ReadChunked(http, body);
     FUZZ_CHECK(body.size() <= sent.size());

@@ -51,6 +51,22 @@ TEST(LanguageModule, PlaceholdersAreComparedByLengthAndKind) {
     for (const Case& c : cases) EXPECT_EQ(FormatPlaceholders(c.text), c.expected) << c.text;
 }
 
+TEST(LanguageModule, AFileFilterMustKeepTheEnglishPatterns) {
+    // Names may be translated; a changed pattern hides files the program reads.
+    const StringEntry strings[] = {
+        {1045, "Listen|*.lst;*.meta4;*.metalink;*.md5;*.sha1;*.sha256;*.sha512;*SUMS|URL-Listen|*.lst|"
+               "Summen|*.md5;*.sha1;*.sha256;*.sha512;*SUMS|Metalinks|*.meta4|Alle|*.*||"},
+        {1059, "Halvo-Dateien|*.dlq|URL-Listen|*.lst|Alle Dateien|*.*||"},
+    };
+    ResourceTables tables{};
+    tables.strings = strings;
+    std::vector<std::string> filters;
+    for (const std::string& p : CompareWithEnglish(tables))
+        if (p.find("file patterns") != std::string::npos) filters.push_back(p);
+    ASSERT_EQ(filters.size(), 1u) << ::testing::PrintToString(filters);
+    EXPECT_TRUE(filters[0].starts_with("string 1045: ")) << filters[0];
+}
+
 TEST(LanguageModule, DesktopLanguageChoosesTheModule) {
     struct Case {
         const char *language, *lcAll, *lcMessages, *lang, *module;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -79,6 +81,20 @@ TEST(HttpDate, ACutReadsOnlyWhatItHolds) {
         SystemTime t;
         EXPECT_EQ(ParseHttpDate(part, t), 0) << part;
     }
+}
+
+// The fields are UTC whatever the zone of the process: a file dated by them
+// carries the server's moment.
+TEST(HttpDate, UtcTimeOfIgnoresTheLocalZone) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "EST5EDT", 1);
+    ::tzset();
+    SystemTime t;
+    ASSERT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT", t), 1);
+    EXPECT_EQ(UtcTimeOf(t), 784111777);
+    if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+    ::tzset();
 }
 
 }  // namespace

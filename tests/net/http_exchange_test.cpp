@@ -51,12 +51,12 @@ TEST_F(HttpExchange, DirectRequestAndPartialAnswer) {
               "Referer: Halvo/1.3.0.157\r\n"
               "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"
               "\r\n");
-    EXPECT_EQ(http.replyCode, 206);
+    EXPECT_EQ(http.ReplyCode(), 206);
     EXPECT_EQ(headers.version, 1001);
     EXPECT_EQ(headers.statusText, "Partial Content");
     EXPECT_EQ(headers.GetNumber("Content-Range", 3), 10);
     EXPECT_EQ(headers.Get("Set-Cookie"), "a=1,b=2");
-    EXPECT_EQ(http.replyText.substr(0, 12), "HTTP/1.1 206");
+    EXPECT_EQ(http.ReplyText().substr(0, 12), "HTTP/1.1 206");
     EXPECT_EQ(Body(), "hello");
 
     // One log line per request line, credentials masked; the answer as incoming.

@@ -101,12 +101,12 @@ TEST_F(Session, MultiLineReplyInAnySplit) {
         SCOPED_TRACE("case " + std::to_string(n));
         ConnectTo(server);
         ASSERT_EQ(session.ReadReply(), 220) << log.Text(kError);
-        EXPECT_EQ(session.replyText, reply);
-        EXPECT_EQ(session.multiLine, 1);
+        EXPECT_EQ(session.ReplyText(), reply);
+        EXPECT_EQ(session.MultiLine(), 1);
         // Nothing of the next reply was taken.
         ASSERT_EQ(session.ReadReply(), 331);
-        EXPECT_EQ(session.replyText, "331 next");
-        EXPECT_EQ(session.multiLine, 0);
+        EXPECT_EQ(session.ReplyText(), "331 next");
+        EXPECT_EQ(session.MultiLine(), 0);
     }
     EXPECT_EQ(ErrorLines(), 0);
     // The log shows the reply line by line as incoming.
@@ -121,9 +121,9 @@ TEST_F(Session, SingleLineReplyJoinedAcrossReceives) {
     for (int i = 0; i < 4; ++i) {
         ConnectTo(server);
         ASSERT_EQ(session.ReadReply(), 220);
-        EXPECT_EQ(session.replyText, "220 Service ready");
+        EXPECT_EQ(session.ReplyText(), "220 Service ready");
         ASSERT_EQ(session.ReadReply(), 200);
-        EXPECT_EQ(session.replyText, "200 ok");
+        EXPECT_EQ(session.ReplyText(), "200 ok");
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(Session, HeaderBlockLeavesTheBodyInTheSocket) {
         ASSERT_EQ(session.ReadStrUntil2LF(out), 1);
         EXPECT_EQ(out, c.block);
         EXPECT_EQ(Rest(), body);
-        EXPECT_EQ(session.bytesReceived, static_cast<std::int64_t>(c.block.size() + body.size()));
+        EXPECT_EQ(session.BytesReceived(), static_cast<std::int64_t>(c.block.size() + body.size()));
     }
 }
 
@@ -168,6 +168,37 @@ TEST_F(Session, TerminatorSplitAcrossReceivesIsFound) {
     EXPECT_EQ(Rest(), "tail");
 }
 
+// A session given a limiter of its own drains and counts that one: the
+// program's allowance (unlimited here) and totals are not touched.
+TEST_F(Session, AGivenLimiterMetersTheSession) {
+    ScriptedServer server(Script().Send("220 hi\r\n").ExpectLine("NOOP").Send("200 fine\r\n"));
+    CTrafficLimiter own;
+    own.SetAllowance(1000);
+    SessionSettings settings;
+    settings.log = &log;
+    settings.stopEvent = &stop;
+    settings.timeout = 5000;
+    settings.traffic = &own;
+    CSession metered(settings);
+    ResetTrafficTotals();
+    ASSERT_EQ(metered.Connect("127.0.0.1", server.Port()), 1) << log.Text(kError);
+    ASSERT_EQ(metered.ReadReply(), 220);
+    ASSERT_EQ(metered.SendCommand("NOOP\r\n"), 200);
+    EXPECT_EQ(own.Allowance(), 1000 - 18);
+    EXPECT_EQ(own.TotalReceived(), 18);
+    EXPECT_EQ(own.TotalSent(), 6);
+    EXPECT_EQ(GetTotalBytesReceived(), 0);
+    EXPECT_EQ(GetTotalBytesSent(), 0);
+    // An empty one holds the session back until its stop.
+    own.SetAllowance(0);
+    Stopper stopper(stop);
+    char buffer[16];
+    int count = 0;
+    EXPECT_EQ(metered.ReadData(buffer, sizeof buffer, count), 0);
+    stopper.Since();
+    EXPECT_EQ(metered.StopReason(), 2);
+}
+
 TEST_F(Session, EmptyAllowanceWaitsUntilTheStop) {
     ScriptedServer server(Script().Send("220 hello\r\n").Delay(2000));
     ConnectTo(server);
@@ -177,10 +208,10 @@ TEST_F(Session, EmptyAllowanceWaitsUntilTheStop) {
     int count = 0;
     EXPECT_EQ(session.ReadData(buffer, sizeof buffer, count), 0);
     const auto sinceStop = stopper.Since();
-    EXPECT_EQ(session.stopReason, 2);
+    EXPECT_EQ(session.StopReason(), 2);
     EXPECT_GE(sinceStop.count(), 0);
     EXPECT_LT(sinceStop, kPromptly);
-    EXPECT_EQ(session.bytesReceived, 0);
+    EXPECT_EQ(session.BytesReceived(), 0);
     EXPECT_EQ(ErrorLines(), 0) << "a stop is no error";
     // Once stopped, every further wait refuses at once.
     EXPECT_EQ(session.ReadReply(), 0);
@@ -195,9 +226,9 @@ TEST_F(Session, AllowanceIsDrainedByTakenBytesOnly) {
     ASSERT_EQ(session.SendCommand("NOOP\r\n"), 200);
     const std::int64_t taken = 8 + 10;  // peeks are not counted
     EXPECT_EQ(GetTrafficAllowance(), 100000 - taken);
-    EXPECT_EQ(session.bytesReceived, taken);
+    EXPECT_EQ(session.BytesReceived(), taken);
     EXPECT_EQ(GetTotalBytesReceived(), taken);
-    EXPECT_EQ(session.bytesSent, 6);
+    EXPECT_EQ(session.BytesSent(), 6);
     EXPECT_EQ(GetTotalBytesSent(), 6);
 }
 
@@ -238,15 +269,15 @@ TEST_F(Session, ReadTimesOut) {
     const auto start = steady_clock::now();
     EXPECT_EQ(quick.ReadReply(), 0);
     EXPECT_GE(steady_clock::now() - start, 1000ms);
-    EXPECT_EQ(quick.stopReason, 1);
+    EXPECT_EQ(quick.StopReason(), 1);
     EXPECT_TRUE(log.Has("Timeout while reading from socket", kError));
 
     ScriptedServer silent(Script().Delay(3000));
     ASSERT_EQ(quick.Connect("127.0.0.1", silent.Port()), 1);
-    EXPECT_EQ(quick.stopReason, 0);
+    EXPECT_EQ(quick.StopReason(), 0);
     std::string out;
     EXPECT_EQ(quick.ReadStrUntil2LF(out), 0);
-    EXPECT_EQ(quick.stopReason, 1);
+    EXPECT_EQ(quick.StopReason(), 1);
 }
 
 TEST_F(Session, StopBreaksOffAWaitForData) {
@@ -258,12 +289,12 @@ TEST_F(Session, StopBreaksOffAWaitForData) {
     const auto sinceStop = stopper.Since();
     EXPECT_GE(sinceStop.count(), 0);
     EXPECT_LT(sinceStop, kPromptly);
-    EXPECT_EQ(session.stopReason, 2);
+    EXPECT_EQ(session.StopReason(), 2);
     EXPECT_EQ(ErrorLines(), 0);
     EXPECT_FALSE(session.CanContinue());
     // Connect resets, then sees the stop before doing anything.
     EXPECT_EQ(session.Connect("127.0.0.1", server.Port()), 0);
-    EXPECT_EQ(session.stopReason, 2);
+    EXPECT_EQ(session.StopReason(), 2);
 }
 
 TEST_F(Session, ConnectFailures) {
@@ -342,7 +373,7 @@ TEST_F(Session, StopDuringTheLookUpEndsWithoutALine) {
     stopper.join();
     ASSERT_NE(stoppedAt, steady_clock::time_point{}) << "no query reached the name server";
     EXPECT_LT(returnedAt - stoppedAt, kPromptly);
-    EXPECT_EQ(session.stopReason, 2);
+    EXPECT_EQ(session.StopReason(), 2);
     EXPECT_TRUE(log.Lines().empty()) << log.Text(kInfo) << log.Text(kError);
 }
 
@@ -358,7 +389,7 @@ TEST_F(Session, ConnectIsBrokenOffByStopAndByTimeOut) {
         EXPECT_GE(sinceStop.count(), 0) << "connect did not hang: the kernel accepted beyond the backlog";
         EXPECT_LT(sinceStop, kPromptly);
     }
-    EXPECT_EQ(session.stopReason, 2);
+    EXPECT_EQ(session.StopReason(), 2);
     EXPECT_EQ(ErrorLines(), 0) << log.Text(kError);
 
     // Without a stop the session's time-out ends it, reported at the connect.
@@ -398,7 +429,7 @@ TEST_F(Session, ResetByPeerIsReportedWithItsPlace) {
     // connect was seen through would break off the connect instead.
     ScriptedServer server(Script().Expect("go").Send("abc").ResetAfter(3));
     ConnectTo(server);
-    ASSERT_EQ(session.Send(session.socket, "go", 2, 0), 2);
+    ASSERT_EQ(session.Send(session.Socket(), "go", 2, 0), 2);
     char buffer[16];
     int count = 0;
     ASSERT_EQ(session.ReadData(buffer, sizeof buffer, count), 1);
@@ -412,9 +443,9 @@ TEST_F(Session, ResetByPeerIsReportedWithItsPlace) {
 TEST_F(Session, UnaskedDataIsReadBeforeTheCommand) {
     ScriptedServer server(Script().Send("421 early words\r\n").ExpectLine("PASS").Send("230 in\r\n"));
     ConnectTo(server);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return session.IsReadyToRead(session.socket); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return session.IsReadyToRead(session.Socket()); }));
     ASSERT_EQ(session.SendCommand("PASS secret\r\n"), 230);
-    EXPECT_EQ(session.replyText, "230 in");
+    EXPECT_EQ(session.ReplyText(), "230 in");
     EXPECT_EQ(server.Received(0), "PASS secret\r\n");
     const auto lines = log.Lines();
     std::vector<std::string> seen;
@@ -440,7 +471,7 @@ TEST_F(Session, EndOfStreamAndClosedPeer) {
     ScriptedServer cut(Script().Send("220 no line end").Close());
     ConnectTo(cut);
     EXPECT_EQ(session.ReadReply(), 0);
-    EXPECT_EQ(session.replyText, "220 no line end");
+    EXPECT_EQ(session.ReplyText(), "220 no line end");
     // So does one cut before its reply number is whole, at once rather than
     // after the time-out.
     ScriptedServer head(Script().Send("22").Close());
@@ -448,7 +479,7 @@ TEST_F(Session, EndOfStreamAndClosedPeer) {
     const auto start = steady_clock::now();
     EXPECT_EQ(session.ReadReply(), 0);
     EXPECT_LT(steady_clock::now() - start, 1000ms);
-    EXPECT_EQ(session.stopReason, 0);
+    EXPECT_EQ(session.StopReason(), 0);
     EXPECT_EQ(ErrorLines(), 0);
 }
 
@@ -458,7 +489,7 @@ TEST_F(Session, WithoutSocketEveryCallFailsCleanly) {
     int count = 0;
     EXPECT_EQ(idle.ReadData(buffer, sizeof buffer, count), 0);
     EXPECT_EQ(idle.WriteStr("x"), 0);
-    EXPECT_EQ(idle.socket, 0);
+    EXPECT_EQ(idle.Socket(), 0);
     EXPECT_NE(log.Text(kError).find("CSession::ReadData[1]"), std::string::npos);
     EXPECT_NE(log.Text(kError).find("CSession::WriteStr"), std::string::npos);
 }

@@ -186,6 +186,8 @@ TEST_F(DocTest, ChangeDownloadTakesTheSheetsSettings) {
     const DownloadId id = d->GetId();
     DownloadSettingsBlock settings = d->Record().GetSettingsBlock();
     settings.url.Url = "h.example/new.bin";
+    // Not Advanced: the program's AutoStart is the one that counts.
+    doc_->ChangeSettings([](ProgramWideSettings& s) { s.general.AutoStart = 0; });
     doc_->SetModifiedFlag(0);
     ASSERT_EQ(doc_->ChangeDownload(id, settings), 1);
     EXPECT_EQ(d->Record().GetUrl(), "http://h.example/new.bin");
@@ -193,7 +195,8 @@ TEST_F(DocTest, ChangeDownloadTakesTheSheetsSettings) {
     EXPECT_EQ(doc_->FindUrl("http://h.example/new.bin"), 0);
     EXPECT_EQ(doc_->FindUrl("http://h.example/old.bin"), -1);
     EXPECT_EQ(doc_->IsModified(), 1);
-    EXPECT_EQ(d->GetState(), kStatePause);  // AutoStart was off
+    EXPECT_FALSE(d->Record().IsActive());  // AutoStart was off
+    EXPECT_EQ(d->GetState(), kStatePause);
 
     settings.url.Url = held_.Url("/now");
     settings.url.Advanced = 1;
@@ -261,7 +264,7 @@ TEST_F(DocTest, OperationsTraceTheirNamesAtTheirLevels) {
 // break off.
 TEST_F(DocTest, NoWorkerThreadOutlivesTheDocumentWhileANameServerIsSilent) {
     testsupport::TestNameServer dns;
-    ASSERT_EQ(CWorker::ThreadsAlive(), 0);
+    ASSERT_EQ(CWorkerThread::Alive(), 0);
     CDownload* killed = AddIdle("http://never.answers.test/a.bin");
     CDownload* running = AddIdle("http://never.answers.test/b.bin");
     killed->Start();
@@ -271,7 +274,7 @@ TEST_F(DocTest, NoWorkerThreadOutlivesTheDocumentWhileANameServerIsSilent) {
     running->Start();
 
     doc_.reset();
-    EXPECT_EQ(CWorker::ThreadsAlive(), 0);
+    EXPECT_EQ(CWorkerThread::Alive(), 0);
 }
 
 }  // namespace queuetest

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/download_state.h"
+#include "engine/engine_context.h"
+#include "engine/worker.h"
 #include "platform/files.h"
 #include "tests/queue/doc_fixture.h"
 #include "tests/support/test_files.h"
@@ -103,9 +105,11 @@ TEST_F(QueueFileTest, TheQueueKeepsWhoseFileItIs) {
     for (const char* host : {"a", "b"}) AddIdle(std::string("http://") + host + ".example/x.bin");
     for (int i = 0; i < 2; ++i) {
         CDownloadRecord& r = doc_->GetDownload(i)->Record();
-        ASSERT_EQ(r.LocalFileOpen(), 1);
-        ASSERT_EQ(r.LocalFileWrite(contents[i].data(), static_cast<int>(contents[i].size())), 1);
-        r.LocalFileClose(false);
+        CWorker worker(r, ProgramEngine());  // the writes of a run
+        CWorkerWrites& w = worker.Writes();
+        ASSERT_EQ(w.LocalFileOpen(), 1);
+        ASSERT_EQ(w.LocalFileWrite(contents[i].data(), static_cast<int>(contents[i].size())), 1);
+        w.LocalFileClose(false);
     }
     doc_->GetDownload(0)->Record().SetValidator("\"5f3a-1d\"");
     const std::string path = home_ / "q.dlq";

@@ -6,6 +6,8 @@
 #include "settings/size_text.h"
 
 #include "engine/download_state.h"
+#include "engine/engine_context.h"
+#include "engine/worker.h"
 #include "queue/queue_text.h"
 #include "queue/restart_state.h"
 #include "tests/queue/doc_fixture.h"
@@ -21,9 +23,9 @@ TEST(RestartState, LinesRoundTrip) {
     };
     const Case cases[] = {
         {ShownCounters{}, ""},  // a new row writes nothing
-        {{5000, 0, 42, 1, kResumeYes, ""}, "_Size=5000\r\n_StartSize=0\r\n_Elapsed=42\r\n_Attempt=1\r\n_Resume=1\r\n"},
-        {{-1, -1, 0, 3, kResumeUnknown, "page.html"}, "_Size=-1\r\n_Attempt=3\r\n_ServerName=page.html\r\n"},
-        {{8000000000LL, 4000000000LL, 86400 * 400LL, 100, kResumeNo, "a b.zip"},
+        {{5000, 0, 42, 1, kResumeYes, "", "", kIntegrityNone}, "_Size=5000\r\n_StartSize=0\r\n_Elapsed=42\r\n_Attempt=1\r\n_Resume=1\r\n"},
+        {{-1, -1, 0, 3, kResumeUnknown, "page.html", "", kIntegrityNone}, "_Size=-1\r\n_Attempt=3\r\n_ServerName=page.html\r\n"},
+        {{8000000000LL, 4000000000LL, 86400 * 400LL, 100, kResumeNo, "a b.zip", "", kIntegrityNone},
          "_Size=8000000000\r\n_StartSize=4000000000\r\n_Elapsed=34560000\r\n_Attempt=100\r\n_Resume=2\r\n"
          "_ServerName=a b.zip\r\n"},
     };
@@ -67,10 +69,12 @@ TEST_F(RestartTest, RowsShowTheSameAfterAQueueFileIsReadAgain) {
     // each written by its download.
     const auto write = [](CDownload* d, std::size_t size) {
         CDownloadRecord& r = d->Record();
+        CWorker worker(r, ProgramEngine());  // the writes of a run
+        CWorkerWrites& w = worker.Writes();
         const std::string data(size, 'x');
-        ASSERT_EQ(r.LocalFileOpen(), 1);
-        ASSERT_EQ(r.LocalFileWrite(data.data(), static_cast<int>(data.size())), 1);
-        r.LocalFileClose(false);
+        ASSERT_EQ(w.LocalFileOpen(), 1);
+        ASSERT_EQ(w.LocalFileWrite(data.data(), static_cast<int>(data.size())), 1);
+        w.LocalFileClose(false);
     };
     // (The counters given again after the write, which starts a transfer count.)
     CDownload* done = AddIdle("http://127.0.0.1:9/get?id=1");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -39,6 +42,27 @@ TEST(LoadTextTest, EnglishTextsAcrossTheRanges) {
         {57345, "For Help, press F1"},
     };
     for (const Sample& s : samples) EXPECT_EQ(LoadText(s.id), s.text) << s.id;
+}
+
+TEST(LoadTextTest, TheImportFilterOffersEveryKindOfFileImportReads) {
+    // The first choice of the Import list dialog: its patterns, ';' apart.
+    const std::string filter = LoadText(1045);
+    const std::size_t from = filter.find('|') + 1;
+    const std::string first = filter.substr(from, filter.find('|', from) - from);
+    const auto offered = [&](const char* name) {
+        std::size_t at = 0;
+        while (at <= first.size()) {
+            const std::size_t end = std::min(first.find(';', at), first.size());
+            if (fnmatch(first.substr(at, end - at).c_str(), name, 0) == 0) return true;
+            at = end + 1;
+        }
+        return false;
+    };
+    for (const char* name : {"urls.lst", "release.meta4", "old.metalink", "SHA256SUMS", "MD5SUMS", "file.iso.sha256",
+                             "file.iso.sha512", "file.iso.sha1", "file.iso.md5"})
+        EXPECT_TRUE(offered(name)) << name << " in " << first;
+    EXPECT_FALSE(offered("queue.dlq"));
+    EXPECT_TRUE(filter.ends_with("|*.*||")) << "All files last";
 }
 
 TEST(LoadTextTest, UnknownNumbersGiveEmptyText) {

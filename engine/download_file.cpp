@@ -1,6 +1,6 @@
-// The local file operations of a download: where the file lives, opening for
-// an attempt, appending, cutting to zero, and the close with rollback, date
-// and the folder's description. The disk work is CLocalFile's.
+// The local file of a download: where it lives, whose it is, opening for an
+// attempt, appending, cutting, and the close with rollback, date and the
+// folder's description.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "text/text.h"
 #include "engine/download_document.h"
 #include "engine/download_local_file_names.h"
+#include "engine/download_file.h"
 #include "engine/download_record.h"
 #include "engine/local_path_claims.h"
 #include "engine/pieces/part_file.h"
@@ -29,35 +30,17 @@ namespace {
 
 constexpr std::time_t kReopenInterval = 60;  // seconds of writing between two reopens
 const char* const kDescriptionFile = "descript.ion";
-const char* const kDefaultPageName = "index.html";
 
 // Free names tried after the rules' own, and files found not to be the
 // download's that it remembers (each cost a request).
 constexpr int kMaxNumberedName = 9999;
 constexpr std::size_t kMaxNotOwn = 8;
 
-SystemTime UtcNow(std::time_t now) {
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    return SystemTimeFromTm(tm);
-}
-
 std::string NameOf(const std::string& path) { return path.substr(PathFolder(path).size()); }
 
 // path (canonical) is in folder (canonical, with its "/") under base's family.
 bool InFamily(const std::string& path, const std::string& folder, const std::string& base) {
     return !path.empty() && PathFolder(path) == folder && IsNumberedFileNameOf(NameOf(path), base);
-}
-
-std::time_t TimeOf(const SystemTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    return timegm(&tm);
 }
 
 bool HasPartFile(const std::string& path) {
@@ -73,14 +56,13 @@ bool IsTime(const timespec& at, std::time_t when) { return at.tv_sec == when && 
 // a crash is known too. A change or a read by anyone else sets the time of
 // that moment, in nanoseconds.
 bool DatedAs(const std::string& path, const SystemTime& t) {
-    const std::time_t when = TimeOf(t);
+    const std::time_t when = UtcTimeOf(t);
     struct stat st {};
     return when != static_cast<std::time_t>(-1) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            (IsTime(st.st_mtim, when) || IsTime(st.st_atim, when));
 }
 
-void StampAccessTime(const std::string& path, const SystemTime& t) {
-    const std::time_t when = TimeOf(t);
+void StampAccessTime(const std::string& path, std::time_t when) {
     if (when == static_cast<std::time_t>(-1)) return;
     const timespec times[2] = {{when, 0}, {0, UTIME_OMIT}};
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -88,9 +70,34 @@ void StampAccessTime(const std::string& path, const SystemTime& t) {
 
 }  // namespace
 
-std::string CDownloadRecord::GetLocalFileName() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    const std::string rule = RulePathLocked();
+CLocalFile& CDownloadFile::File() {
+    return file_.Make(r_.mutex_, [] { return new CLocalFile; });
+}
+
+bool CDownloadFile::IsOpen() const {
+    const CLocalFile* file = file_.Get();
+    return file && file->IsOpen();
+}
+
+std::string CDownloadFile::OpenPath() const {
+    const CLocalFile* file = file_.Get();
+    return file ? file->Path() : std::string();
+}
+
+std::time_t CDownloadFile::FileTime() const {
+    std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+    return fileTime_;
+}
+
+void CDownloadFile::ReleaseClaims() {
+    std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+    for (const std::string* path : {&ownFile_, &openPath_})
+        if (!path->empty()) ReleaseLocalPath(r_.id_, *path);
+}
+
+std::string CDownloadFile::LocalFileName() {
+    std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+    const std::string rule = Names().RulePathLocked();
     if (ownFile_.empty() && openPath_.empty()) return rule;
     const std::string folder = PathFolder(CanonicalLocalPath(rule));
     const std::string base = NameOf(rule);
@@ -99,68 +106,42 @@ std::string CDownloadRecord::GetLocalFileName() {
     return rule;
 }
 
-std::string CDownloadRecord::ChosenNameLocked(const std::string& ruleName) const {
+std::string CDownloadFile::ShownNameLocked(const std::string& ruleName) const {
     for (const std::string* path : {&openPath_, &ownFile_})
         if (!path->empty() && IsNumberedFileNameOf(NameOf(*path), ruleName)) return NameOf(*path);
     return ruleName;
 }
 
-std::string CDownloadRecord::RulePathLocked() {
-    url_.SaveAs = std::string(Trim(url_.SaveAs));
-    if (!url_.SaveAs.empty()) {
-        if (!url_.StoreIn.empty() && url_.StoreIn.back() != '/' && url_.StoreIn.back() != '\\')
-            url_.StoreIn += "/";
-        return url_.StoreIn + url_.SaveAs;
-    }
-    if (!serverName_.empty()) return url_.StoreIn + serverName_;
-    const CUrl parsed = ParsedLocked();
-    const std::string name = parsed.GetFileName();
-    // A page address without a file name ("https://host/") still needs one.
-    if (name.empty() && CUrl::IsHttpScheme(parsed.scheme)) return url_.StoreIn + kDefaultPageName;
-    return url_.StoreIn + name;
-}
-
-void CDownloadRecord::LogDefaultName(CLog& log) {
-    bool byDefault;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const CUrl parsed = ParsedLocked();
-        byDefault = Trim(url_.SaveAs).empty() && serverName_.empty() && parsed.GetFileName().empty() &&
-                    CUrl::IsHttpScheme(parsed.scheme);
-    }
-    if (byDefault) log.AddFormatId(1675, kindInfo, kDefaultPageName);
-}
-
-int CDownloadRecord::AdoptServerFileName(const std::string& disposition, CWorker* by) {
+int CDownloadFile::AdoptServerFileName(const std::string& disposition, CWorker* by) {
     const std::string name = CleanServerFileName(ContentDispositionFileName(disposition));
     if (name.empty()) return 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (!Trim(url_.SaveAs).empty() || name == serverName_) return 0;
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+        if (!Trim(r_.url_.SaveAs).empty() || name == Names().ServerNameLocked()) return 0;
         // A partial file under the current name is resumed as it is: the
         // server may name it differently another time.
-        if (GetLocalSize() != 0 || NameOf(RulePathLocked()) == name) return 0;
+        if (r_.GetLocalSize() != 0 || NameOf(Names().RulePathLocked()) == name) return 0;
     }
-    LocalFileClose(false, by);  // the empty file goes
+    Close(false, by);  // the empty file goes
     {
-        RecordWrite write(*this, by);
+        RecordWrite write(r_, by);
         if (!write.Allowed()) return 0;
-        serverName_ = name;
-        Log().AddFormatId(1674, kindInfo, name.c_str());
+        Names().SetServerNameLocked(name);
+        r_.Log().AddFormatId(1674, kindInfo, name.c_str());
     }
     // The name's file, or a free one; its rest is asked for when it holds data.
-    if (!LocalFileOpen(by)) return -1;
-    return GetLocalSize() > 0 ? 1 : 0;
+    if (!Open(by)) return -1;
+    return r_.GetLocalSize() > 0 ? 1 : 0;
 }
 
-std::string CDownloadRecord::ChooseLocalPath(const std::string& rule, bool mayBeUnverified, bool& unverified,
+std::string CDownloadFile::ChooseLocalPath(const std::string& rule, bool mayBeUnverified, bool& unverified,
                                              CWorker* by) {
     unverified = false;
     const std::string folder = PathFolder(CanonicalLocalPath(rule));
     const std::string base = NameOf(rule);
     std::string own;
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
         own = ownFile_;
         mayBeUnverified = mayBeUnverified && notOwn_.size() < kMaxNotOwn;
     }
@@ -168,31 +149,31 @@ std::string CDownloadRecord::ChooseLocalPath(const std::string& rule, bool mayBe
     if (InFamily(own, folder, base)) {
         // Made again when it went; never through a link put in its place.
         const bool there = ::lstat(own.c_str(), &st) == 0;
-        if ((!there || S_ISREG(st.st_mode)) && ClaimLocalPath(id_, own)) return own;
+        if ((!there || S_ISREG(st.st_mode)) && ClaimLocalPath(r_.id_, own)) return own;
     }
     for (int n = 0; n <= kMaxNumberedName; ++n) {
         if (by && by->Killed()) return {};
         const std::string path = folder + (n == 0 ? base : NumberedFileName(base, n));
-        if (LocalPathTaken(id_, path)) continue;
+        if (LocalPathTaken(r_.id_, path)) continue;
         if (::lstat(path.c_str(), &st) == 0) {
             bool notOwn = false;
             {
-                std::lock_guard<std::recursive_mutex> lock(mutex_);
+                std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
                 notOwn = std::find(notOwn_.begin(), notOwn_.end(), path) != notOwn_.end();
             }
             // An empty file beside a part file is what a run fetching in
             // pieces left when it ended before its first answer.
-            if (S_ISREG(st.st_mode) && st.st_size == 0 && !notOwn && HasPartFile(path) && ClaimLocalPath(id_, path))
+            if (S_ISREG(st.st_mode) && st.st_size == 0 && !notOwn && HasPartFile(path) && ClaimLocalPath(r_.id_, path))
                 return path;
             // Something there that may be a partial file of this address: the
             // server's answer decides before anything is written to it.
-            if (!mayBeUnverified || notOwn || !S_ISREG(st.st_mode) || st.st_size == 0 || !ClaimLocalPath(id_, path))
+            if (!mayBeUnverified || notOwn || !S_ISREG(st.st_mode) || st.st_size == 0 || !ClaimLocalPath(r_.id_, path))
                 continue;
             unverified = true;
             return path;
         }
         if (errno != ENOENT) return path;  // the open reports why
-        if (!ClaimLocalPath(id_, path)) continue;
+        if (!ClaimLocalPath(r_.id_, path)) continue;
         // Made here, so that no other program's file of that name is taken.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
@@ -200,135 +181,135 @@ std::string CDownloadRecord::ChooseLocalPath(const std::string& rule, bool mayBe
             return path;
         }
         if (errno != EEXIST) return path;
-        ReleaseLocalPath(id_, path);
+        ReleaseLocalPath(r_.id_, path);
     }
     return {};
 }
 
-void CDownloadRecord::TakeOpenFileAsOwn(CWorker* by) {
+void CDownloadFile::TakeOpenFileAsOwn(CWorker* by) {
     {
-        RecordWrite write(*this, by);
+        RecordWrite write(r_, by);
         if (!write.Allowed() || openPath_.empty()) return;
         openIsOwn_ = true;
         StampAccessTime(openPath_, fileTime_);
         if (ownFile_ == openPath_) return;
-        if (!ownFile_.empty()) ReleaseLocalPath(id_, ownFile_);
+        if (!ownFile_.empty()) ReleaseLocalPath(r_.id_, ownFile_);
         ownFile_ = openPath_;
     }
     // The queue records whose file it is.
     if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
 }
 
-void CDownloadRecord::LetGoOpenPath() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!openPath_.empty() && openPath_ != ownFile_) ReleaseLocalPath(id_, openPath_);
+void CDownloadFile::LetGoOpenPath() {
+    std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+    if (!openPath_.empty() && openPath_ != ownFile_) ReleaseLocalPath(r_.id_, openPath_);
     openPath_.clear();
     openIsOwn_ = false;
     unverified_ = false;
 }
 
-void CDownloadRecord::SetOwnLocalFile(const std::string& relative) {
+void CDownloadFile::SetOwnLocalFile(const std::string& relative) {
     // Inside the download folder only.
     if (relative.empty() || relative.front() == '/' || relative == ".." || relative.rfind("../", 0) == 0 ||
         relative.find("/../") != std::string::npos || relative.ends_with("/.."))
         return;
     std::string path;
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        std::string folder = url_.StoreIn;
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+        std::string folder = r_.url_.StoreIn;
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += "/";
         path = CanonicalLocalPath(folder + relative);
     }
     // Another download of the queue may name the same file: the first keeps it.
-    if (!ClaimLocalPath(id_, path)) return;
+    if (!ClaimLocalPath(r_.id_, path)) return;
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (!ownFile_.empty() && ownFile_ != path && ownFile_ != openPath_) ReleaseLocalPath(id_, ownFile_);
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+        if (!ownFile_.empty() && ownFile_ != path && ownFile_ != openPath_) ReleaseLocalPath(r_.id_, ownFile_);
         ownFile_ = path;
     }
-    MeasureLocalFile();
-    UpdateView();
+    Measure();
+    r_.UpdateView();
 }
 
-std::string CDownloadRecord::OwnLocalFileForQueue() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+std::string CDownloadFile::OwnLocalFileForQueue() const {
+    std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
     if (ownFile_.empty()) return {};
-    const std::string folder = PathFolder(CanonicalLocalPath(url_.StoreIn + "f"));
+    const std::string folder = PathFolder(CanonicalLocalPath(r_.url_.StoreIn + "f"));
     if (ownFile_.size() <= folder.size() || ownFile_.compare(0, folder.size(), folder) != 0) return {};
     return ownFile_.substr(folder.size());
 }
 
-std::int64_t CDownloadRecord::RangeStart() const {
-    const std::int64_t local = GetLocalSize();
+std::int64_t CDownloadFile::RangeStart() const {
+    const std::int64_t local = r_.GetLocalSize();
     // A file whose owner the answer is to show asks its last byte again: the
     // answer then has data, dated, and a range, also when the file is whole.
     return unverified_.load() && local > 0 ? local - 1 : local;
 }
 
-void CDownloadRecord::MeasureLocalFile() {
+void CDownloadFile::Measure() {
     std::string path;
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const std::string rule = RulePathLocked();
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+        const std::string rule = Names().RulePathLocked();
         if (InFamily(ownFile_, PathFolder(CanonicalLocalPath(rule)), NameOf(rule))) path = ownFile_;
     }
     std::int64_t size = 0;
     struct stat st {};
     if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) size = st.st_size;
     {
-        RecordWrite write(*this);
-        localSize_ = size;
+        RecordWrite write(r_);
+        r_.localSize_ = size;
     }
     // An empty file of its own is not kept (a run that ended before its first byte).
     if (!path.empty() && size == 0 && S_ISREG(st.st_mode)) platform::RemoveFile(path);
 }
 
-int CDownloadRecord::SettleLocalFile(int status, const CHttpHeaders& headers, CWorker* by) {
+int CDownloadFile::Settle(int status, const CHttpHeaders& headers, CWorker* by) {
     if (!unverified_.load()) return 0;
     const std::string path = File().Path();
     if (status == 206) {
         SystemTime modified;
         ContentRange range;
-        const std::int64_t local = GetLocalSize();
+        const std::int64_t local = r_.GetLocalSize();
         if (headers.GetSystemTime("Last-Modified", modified) && DatedAs(path, modified) &&
             headers.GetContentRange(range) && range.first == local - 1) {
             {
-                RecordWrite write(*this, by);
+                RecordWrite write(r_, by);
                 if (!write.Allowed()) return 0;
                 unverified_ = false;
-                Log().AddFormatId(1691, kindInfo, NameOf(path).c_str());
+                r_.Log().AddFormatId(1691, kindInfo, NameOf(path).c_str());
             }
             TakeOpenFileAsOwn(by);
             // The byte asked again comes anew, so the answer goes on at its place.
-            LocalFileCut(local - 1, by);
+            Cut(local - 1, by);
             return 0;
         }
     } else if (status != 200 && status != 416) {
         return 0;
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
         notOwn_.push_back(CanonicalLocalPath(path));
     }
-    LocalFileClose(false, by);
+    Close(false, by);
     return 1;
 }
 
-int CDownloadRecord::ReportError(CWorker* by, const char* tag) {
+int CDownloadFile::ReportError(CWorker* by, const char* tag) {
     const int error = errno;
     if (by) return by->ReportError(0, tag, error);
-    LogOperationError(Log(), tag, error);
+    LogOperationError(r_.Log(), tag, error);
     return 0;
 }
 
-int CDownloadRecord::LocalFileOpen(CWorker* by) {
+int CDownloadFile::Open(CWorker* by) {
     if (by && by->Killed()) return 0;
-    if (IsFileOpen()) LocalFileClose(false, by);
+    if (IsOpen()) Close(false, by);
     std::string rule;
     std::string own;
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        rule = RulePathLocked();
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+        rule = Names().RulePathLocked();
         own = ownFile_;
     }
     // Failures are left to the open below, which reports the real reason.
@@ -336,16 +317,16 @@ int CDownloadRecord::LocalFileOpen(CWorker* by) {
     if (!folder.empty()) platform::CreateFolders(folder);
     // Only an address of HTTP gives the date that shows a file as its own.
     bool unverified = false;
-    const std::string path = ChooseLocalPath(rule, CUrl::IsHttpScheme(GetParsedUrl().scheme), unverified, by);
+    const std::string path = ChooseLocalPath(rule, CUrl::IsHttpScheme(r_.GetParsedUrl().scheme), unverified, by);
     if (path.empty()) {
         errno = EEXIST;
         return ReportError(by, "CreateFile");
     }
     if (path != own && NameOf(path) != NameOf(rule)) {
-        RecordWrite write(*this, by);
-        if (write.Allowed()) Log().AddFormatId(1690, kindInfo, NameOf(rule).c_str(), NameOf(path).c_str());
+        RecordWrite write(r_, by);
+        if (write.Allowed()) r_.Log().AddFormatId(1690, kindInfo, NameOf(rule).c_str(), NameOf(path).c_str());
     }
-    const std::time_t now = Now();
+    const std::time_t now = r_.Now();
     std::int64_t length = 0;
     if (!File().Open(path, length)) {
         const int error = errno;
@@ -354,59 +335,61 @@ int CDownloadRecord::LocalFileOpen(CWorker* by) {
         return ReportError(by, "CreateFile");
     }
     {
-        RecordWrite write(*this, by);
+        RecordWrite write(r_, by);
         if (!write.Allowed()) return 0;
-        if (!openPath_.empty() && openPath_ != path && openPath_ != ownFile_) ReleaseLocalPath(id_, openPath_);
+        if (!openPath_.empty() && openPath_ != path && openPath_ != ownFile_) ReleaseLocalPath(r_.id_, openPath_);
         openPath_ = path;
         openIsOwn_ = path == ownFile_;
         unverified_ = unverified;
-        fileTime_ = UtcNow(now);
-        localSize_ = length;
-        lastActivity_ = now;
+        fileTime_ = now;
+        r_.localSize_ = length;
+        r_.lastActivity_ = now;
     }
-    MarkTransferStart(by);
+    r_.MarkTransferStart(by);
     lastReopen_ = now;
     // A file whose sum was not the one expected is fetched again.
     if (refetch_.exchange(false) && length > 0 && !unverified) {
         {
-            RecordWrite write(*this, by);
-            if (write.Allowed()) Log().AddTextId(1020, kindInfo);
+            RecordWrite write(r_, by);
+            if (write.Allowed()) r_.Log().AddTextId(1020, kindInfo);
         }
-        LocalFileCut(0, by);
+        Cut(0, by);
     }
     return 1;
 }
 
 // The file's date when SetTime asks for it (the server's, else the open's).
-bool CDownloadRecord::StampTime(const GeneralSettings& general, SystemTime& time) const {
-    if (!general.SetTime) return false;
-    time = GetFileTime();
+bool CDownloadFile::StampTime(bool setTime, SystemTime& time) const {
+    const std::time_t when = FileTime();
+    if (!setTime || when == static_cast<std::time_t>(-1)) return false;
+    std::tm tm{};
+    gmtime_r(&when, &tm);
+    time = SystemTimeFromTm(tm);
     return true;
 }
 
 // The killed flag that the local file looks at under its own lock.
 static const std::atomic<bool>* KilledFlagOf(const CWorker* by) { return by ? &by->KilledFlag() : nullptr; }
 
-int CDownloadRecord::LocalFileCut(std::int64_t size, CWorker* by) {
+int CDownloadFile::Cut(std::int64_t size, CWorker* by) {
     // A file not known to be this download's is never cut.
-    if ((by && by->Killed()) || !IsFileOpen() || unverified_.load()) return 1;
+    if ((by && by->Killed()) || !IsOpen() || unverified_.load()) return 1;
     SystemTime time;
-    const bool stamp = StampTime(GetGeneral(), time);
-    size = std::clamp<std::int64_t>(size, 0, localSize_.load());
+    const bool stamp = StampTime(r_.GetGeneral().SetTime, time);
+    size = std::clamp<std::int64_t>(size, 0, r_.localSize_.load());
     if (!File().Cut(size, stamp ? &time : nullptr, KilledFlagOf(by))) ReportError(by, "LocalFileTruncate");
     {
-        RecordWrite write(*this, by);
+        RecordWrite write(r_, by);
         if (!write.Allowed()) return 1;
-        localSize_ = size;
-        lastActivity_ = Now();
+        r_.localSize_ = size;
+        r_.lastActivity_ = r_.Now();
     }
-    MarkTransferStart(by);
-    lastReopen_ = Now();
+    r_.MarkTransferStart(by);
+    lastReopen_ = r_.Now();
     return 1;
 }
 
-int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSettings& general,
-                                    CWorker* by) {
+int CDownloadFile::Write(const char* data, int count, bool setTime, CWorker* by) {
     if ((by && by->Killed()) || count < 0) return 0;
     if (!openIsOwn_.load()) {
         if (unverified_.load()) return 0;
@@ -414,11 +397,11 @@ int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSe
     }
     if (!File().Write(data, static_cast<std::size_t>(count), KilledFlagOf(by)))
         return 0;
-    const std::time_t now = Now();
+    const std::time_t now = r_.Now();
     if (now - lastReopen_.load() > kReopenInterval) {
         // The date is stamped here and at the close, not after every write.
         SystemTime time;
-        const bool stamp = StampTime(general, time);
+        const bool stamp = StampTime(setTime, time);
         if (!File().Reopen(stamp ? &time : nullptr, KilledFlagOf(by))) return ReportError(by, "LocalFileWrite");
         lastReopen_ = now;
     }
@@ -427,43 +410,43 @@ int CDownloadRecord::LocalFileWrite(const char* data, int count, const GeneralSe
         // against a kill, which takes it after marking the worker, and
         // against the other writers of the size, which all hold it. No log
         // line goes with a block, so the log's lock is not needed.
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
         if (by && by->Killed()) return 0;
-        localSize_.store(localSize_.load(std::memory_order_relaxed) + count);
-        if (lastActivity_.load(std::memory_order_relaxed) != now) lastActivity_.store(now);
+        r_.localSize_.store(r_.localSize_.load(std::memory_order_relaxed) + count);
+        if (r_.lastActivity_.load(std::memory_order_relaxed) != now) r_.lastActivity_.store(now);
     }
-    UpdateView(false, by);
+    r_.UpdateView(false, by);
     return 1;
 }
 
-int CDownloadRecord::FlushLocalFile(CWorker* by) {
+int CDownloadFile::Flush(CWorker* by) {
     if (by && by->Killed()) return 0;
     return File().Flush() ? 1 : 0;
 }
 
-int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
+int CDownloadFile::Close(bool complete, CWorker* by) {
     if (by && by->Killed()) return 1;
     if (unverified_.load()) {
         // Not this download's file: closed as it was found.
         bool cutFailed = false;
         File().Close([](std::int64_t, const CLocalFile::TailReader&) -> std::int64_t { return 0; }, nullptr, cutFailed);
         {
-            RecordWrite write(*this, by);
+            RecordWrite write(r_, by);
             if (!write.Allowed()) return 1;
-            localSize_ = 0;
-            lastActivity_ = Now();
-            lastReopen_ = Now();
+            r_.localSize_ = 0;
+            r_.lastActivity_ = r_.Now();
+            lastReopen_ = r_.Now();
         }
         LetGoOpenPath();
         return 1;
     }
-    const ProxySettings proxy = GetProxy();
+    const ProxySettings proxy = r_.GetProxy();
     SystemTime time;
-    const bool stamp = StampTime(GetGeneral(), time);
+    const bool stamp = StampTime(r_.GetGeneral().SetTime, time);
     const std::string path = File().Path();
-    const std::int64_t total = totalSize_.load();
-    const std::int64_t start = std::max<std::int64_t>(transferStartSize_.load(), 0);
-    const int scheme = GetParsedUrl().scheme;
+    const std::int64_t total = r_.totalSize_.load();
+    const std::int64_t start = std::max<std::int64_t>(r_.transferStartSize_.load(), 0);
+    const int scheme = r_.GetParsedUrl().scheme;
     // HTTPS through a proxy is a tunnel that the proxy cannot write into:
     // its bytes are the server's, so nothing is cut, as on a direct connection.
     const bool viaProxy = (scheme == CUrl::kFtp && proxy.UseFtpProxy) ||
@@ -489,14 +472,14 @@ int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
     bool cutFailed = false;
     const std::int64_t size = File().Close(rule, stamp ? &time : nullptr, cutFailed);
     {
-        RecordWrite write(*this, by);
+        RecordWrite write(r_, by);
         if (!write.Allowed()) return 1;
         if (size >= 0) {
-            if (cut > 0) Log().AddFormatId(1047, kindInfo, static_cast<long long>(cut));
-            localSize_ = size;
+            if (cut > 0) r_.Log().AddFormatId(1047, kindInfo, static_cast<long long>(cut));
+            r_.localSize_ = size;
         }
-        lastActivity_ = Now();
-        lastReopen_ = Now();
+        r_.lastActivity_ = r_.Now();
+        lastReopen_ = r_.Now();
     }
     if (size < 0) return 1;
     if (cutFailed) ReportError(by, "LocalFileClose");
@@ -504,45 +487,15 @@ int CDownloadRecord::LocalFileClose(bool complete, CWorker* by) {
         // The download's own file (or one it made for this attempt) that holds nothing.
         platform::RemoveFile(path);
         {
-            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
             if (ownFile_ == openPath_) ownFile_.clear();
         }
     } else if (ProgramWideProgram().UpdateDescription) {
         // Hidden and archive attributes do not exist here; only the
         // description is left to do after the close.
-        const UrlSettings url = GetUrlSettings();
+        const UrlSettings url = r_.GetUrlSettings();
         UpdateDescriptionFile(path, url.Info + " [" + url.Url + "]", kDescriptionFile);
     }
     LetGoOpenPath();
     return 1;
-}
-
-void CDownloadRecord::MarkTransferStart(CWorker* by) {
-    {
-        RecordWrite write(*this, by);
-        if (!write.Allowed()) return;
-        transferStartSize_ = localSize_.load();
-        const std::time_t now = Now();
-        transferStartTime_ = now;
-        lastActivity_ = now;
-    }
-    UpdateView(false, by);
-}
-
-void CDownloadRecord::LogSummary(CLog& log) {
-    const std::time_t start = transferStartTime_.load();
-    const std::time_t end = std::max(lastActivity_.load(), start);
-    const std::int64_t duration = end - start;
-    const std::int64_t bytes = localSize_.load() - transferStartSize_.load();
-    const std::int64_t day = duration % 86400;
-    const std::string hms = FormatText("%02lld:%02lld:%02lld", static_cast<long long>(day / 3600),
-                                       static_cast<long long>(day / 60 % 60),
-                                       static_cast<long long>(day % 60));
-    const std::int64_t speed = bytes / (duration + 1);
-    // In the window's units, so the log reads as the row does.
-    const int sizes = ProgramWideColumns().NumberFormat;
-    if (IsReadableSizeFormat(sizes))
-        log.AddFormatId(1882, kindInfo, hms.c_str(), FormatSize(bytes, sizes).c_str(), FormatSpeed(speed, sizes).c_str());
-    else
-        log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes), static_cast<long long>(speed));
 }

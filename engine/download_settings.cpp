@@ -1,0 +1,151 @@
+#include "engine/download_settings.h"
+
+#include <algorithm>
+
+#include "engine/download_document.h"
+#include "engine/file_url.h"
+
+std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) {
+    // The last copy made is kept for the next download: a queue of downloads
+    // with the same settings then holds them once.
+    static std::mutex mutex;
+    static std::weak_ptr<const DownloadGroups> last;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<const DownloadGroups> shared = last.lock();
+    if (!shared || !(*shared == groups)) {
+        shared = std::make_shared<const DownloadGroups>(groups);
+        last = shared;
+    }
+    return shared;
+}
+
+CUrl CDownloadSettings::ParsedLocked() const {
+    if (parsed_) return *parsed_;
+    CUrl url;
+    if (parsedIsUrl_) ParseDownloadUrl(url_.Url, url);
+    return url;
+}
+
+void CDownloadSettings::KeepParsedLocked() {
+    if (!parsedIsUrl_) return;
+    parsed_ = std::make_unique<CUrl>(ParsedLocked());
+    parsedIsUrl_ = false;
+}
+
+void CDownloadSettings::SetSettingsBlock(const DownloadSettingsBlock& block) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (block.url.Url != url_.Url) KeepParsedLocked();
+    url_ = block.url;
+    groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
+    NoteSettingsChanged();
+}
+
+DownloadSettingsBlock CDownloadSettings::GetSettingsBlock() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return {url_, groups_->general, groups_->ftp, groups_->proxy, groups_->http};
+}
+
+UrlSettings CDownloadSettings::GetUrlSettings() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return url_;
+}
+
+void CDownloadSettings::SetUrlSettings(const UrlSettings& url) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (url.Url != url_.Url) KeepParsedLocked();
+    url_ = url;
+    NoteSettingsChanged();  // Advanced may have changed
+}
+
+std::string CDownloadSettings::GetUrl() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return url_.Url;
+}
+
+void CDownloadSettings::SetUrlText(const std::string& url) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (url != url_.Url) KeepParsedLocked();
+    url_.Url = url;
+}
+
+void CDownloadSettings::SetStoreIn(const std::string& folder) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    url_.StoreIn = folder;
+}
+
+namespace {
+
+// The record's own group while its Advanced flag is on (or no document
+// exists), else the document's. The document is asked without the record lock
+// held: it may hold its own lock while it looks at records.
+template <class G, class FromDocument>
+G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
+                 const std::shared_ptr<const DownloadGroups>& groups, G DownloadGroups::*own,
+                 FromDocument fromDocument) {
+    DocumentRef doc;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (url.Advanced || !doc) return (*groups).*own;
+    }
+    return fromDocument(*doc.Get());
+}
+
+}  // namespace
+
+GeneralSettings CDownloadSettings::GetGeneral() const {
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::general,
+                          [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
+}
+
+FtpSettings CDownloadSettings::GetFtp() const {
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
+}
+
+ProxySettings CDownloadSettings::GetProxy() const {
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::proxy,
+                          [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
+}
+
+HttpSettings CDownloadSettings::GetHttp() const {
+    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
+}
+
+CUrl CDownloadSettings::GetParsedUrl() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return ParsedLocked();
+}
+
+void CDownloadSettings::LoginFor(const CUrl& url, std::string& user, std::string& password) const {
+    const UrlSettings login = GetUrlSettings();
+    user = login.Login ? login.UserName : std::string();
+    password = login.Login ? login.Password : std::string();
+    if (user.empty()) {
+        user = url.user;
+        password = url.password;
+    }
+}
+
+int CDownloadSettings::ReadBlockSize(const GeneralSettings& general) {
+    return std::clamp(general.BlockSize, GeneralSettings::kMinBlockSize, GeneralSettings::kMaxBlockSize);
+}
+
+void CDownloadSettings::FitReadBuffer(std::vector<char>& buffer, const GeneralSettings& general) {
+    const auto size = static_cast<std::size_t>(ReadBlockSize(general));
+    if (buffer.size() != size) buffer.assign(size, 0);
+}
+
+CDownloadSettings::CDownloadSettings() : groups_(ShareGroups({})) {}
+
+bool CDownloadSettings::ParseUrlLocked() {
+    CUrl parsed;
+    if (!ParseDownloadUrl(url_.Url, parsed)) return false;
+    // Kept as its text: a queued download holds no parsed copy.
+    parsed_.reset();
+    parsedIsUrl_ = true;
+    return true;
+}
+
+void CDownloadSettings::SetParsedLocked(const CUrl& url) {
+    parsed_ = std::make_unique<CUrl>(url);
+    parsedIsUrl_ = false;
+}
