@@ -249,7 +249,7 @@ void RunConnection(PieceShared& s, int conn, int held) {
 namespace {
 
 // The sum of the whole file, when the download wants one, takes the bytes
-// of the part file at path in their order.
+// of the part file in their order.
 // The settings of a new connection's session: the run's time-out and
 // traffic allowance, no log of its own, the pieces' stop event.
 SessionSettings SessionOf(CWorker& run, int timeoutSeconds, platform::Event& stop) {
@@ -259,10 +259,11 @@ SessionSettings SessionOf(CWorker& run, int timeoutSeconds, platform::Event& sto
     return settings;
 }
 
-CPieceChecks::InOrder FileHashOf(CWorker& run, const std::string& path) {
-    (void)run;
-    (void)path;
-    return {};
+CPieceChecks::InOrder FileHashOf(CWorker& run) {
+    if (!run.Writes().ChecksumWanted()) return {};
+    return [&run](const char* data, std::size_t count, std::int64_t before) {
+        run.Writes().HashPieceBytes(data, count, before);
+    };
 }
 
 }  // namespace
@@ -327,7 +328,7 @@ CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string
     PieceSums sums;
     if (!ParsePieceSums(record.GetUrlSettings().Pieces, sums)) sums = PieceSums{};
     s.checks = std::make_unique<CPieceChecks>(
-        sums, total, FileHashOf(run_, s.part.Data()), s.part,
+        sums, total, FileHashOf(run_), s.part,
         [&s](std::int64_t at) {
             std::lock_guard<std::mutex> lock(s.mutex);
             return s.plan.DoneFrom(at, s.holdBack);
