@@ -26,7 +26,11 @@ CPieceChecks::CPieceChecks(const PieceSums& sums, std::int64_t total, InOrder fi
       part_(part),
       doneFrom_(std::move(doneFrom)),
       fromBlocks_(fromBlocks),
-      states_(pieces_ ? sums_.digests.size() : 0, kUnchecked) {}
+      states_(pieces_ ? sums_.digests.size() : 0, kUnchecked) {
+    // The whole sum starts at the file's first byte, on the caller's thread
+    // (a hash of an earlier attempt is dropped here, not by a connection).
+    if (fileHash_) fileHash_(nullptr, 0, 0);
+}
 
 ByteRange CPieceChecks::PieceRange(std::int64_t index) const {
     return {index * sums_.length, std::min(total_, (index + 1) * sums_.length)};

@@ -30,7 +30,8 @@ public:
     };
 
     // sums are checked only when they cover a file of total bytes exactly;
-    // fileHash is null when no sum of the whole file is wanted. fromBlocks:
+    // fileHash is null when no sum of the whole file is wanted (it is called
+    // once with no bytes at once, to start over). fromBlocks:
     // a written block is final (no rollback may cut it back), so it may be
     // hashed as it is.
     CPieceChecks(const PieceSums& sums, std::int64_t total, InOrder fileHash, const CPartFile& part, DoneFrom doneFrom,

@@ -41,9 +41,9 @@ struct Fetching {
         checks = std::make_unique<CPieceChecks>(
             withSums ? SumsOf(source) : PieceSums{}, static_cast<std::int64_t>(data.size()),
             [this](const char* bytes, std::size_t count, std::int64_t before) {
-                // In order, each byte once.
+                // In order, each byte once (after a start with none).
                 EXPECT_EQ(before, static_cast<std::int64_t>(hashed.size()));
-                hashed.append(bytes, count);
+                if (count > 0) hashed.append(bytes, count);
             },
             part, [this](std::int64_t at) { return plan.DoneFrom(at); }, true);
         for (int c = 0; c < connections; ++c) pieces.push_back(plan.Take(c));
