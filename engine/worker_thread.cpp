@@ -4,12 +4,6 @@
 
 #include "engine/worker_reaper.h"
 
-namespace {
-
-std::atomic<int> g_alive{0};
-
-}  // namespace
-
 CWorkerThread::~CWorkerThread() {
     if (!thread_.joinable()) return;
     if (thread_.get_id() == std::this_thread::get_id())
@@ -18,20 +12,18 @@ CWorkerThread::~CWorkerThread() {
         thread_.join();
 }
 
-int CWorkerThread::Alive() { return g_alive.load(); }
-
-bool CWorkerThread::Start(std::function<void()> body) {
-    g_alive.fetch_add(1);
+bool CWorkerThread::Start(std::function<void()> body, std::shared_ptr<std::atomic<int>> alive) {
+    alive->fetch_add(1);
     try {
         // body holds its worker, and so this object, until it returns.
-        thread_ = std::thread([this, body = std::move(body)] {
+        thread_ = std::thread([this, body = std::move(body), alive] {
             body();
             ended_ = true;
-            g_alive.fetch_sub(1);
+            alive->fetch_sub(1);
             worker_reaper::ThreadEnded();
         });
     } catch (const std::exception&) {
-        g_alive.fetch_sub(1);
+        alive->fetch_sub(1);
         return false;
     }
     return true;
