@@ -510,7 +510,10 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
                 run_.End(CWorker::Ending::Ok, 1015);
                 return Outcome::End;
             }
-            log_.AddTextId(1013, kindError);
+            if (complete > 0 && complete < local)  // the file changed there: the row says so
+                log_.AddFormatId(1845, kindError, static_cast<long long>(local), static_cast<long long>(complete));
+            else
+                log_.AddTextId(1013, kindError);
             return Outcome::Retry;
         }
         default:

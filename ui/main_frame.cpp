@@ -222,6 +222,7 @@ void CMainFrame::RestorePlacement() {
         place_ = ClampPlace({left, top, right - left, bottom - top}, areas, least.x, least.y);
     }
     SetSize(place_.x, place_.y, place_.width, place_.height);
+    MoveShownWindow(*this, place_.x, place_.y);
     SetMinSize(least);
 }
 

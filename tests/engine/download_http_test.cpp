@@ -667,6 +667,8 @@ TEST_F(HttpTest, RangeNotSatisfiable) {
         Own(longer, "f.bin");
         ASSERT_TRUE(RunToEnd(longer));
         EXPECT_EQ(longer.GetState(), kStateError);
+        EXPECT_NE(LogOf(longer).find("The local file (20000 bytes) is longer than the server's (100 bytes)"),
+                  std::string::npos) << LogOf(longer);
         EXPECT_EQ(shorter.ConnectionCount(), 2);
         EXPECT_TRUE(Local() == source);
     }
