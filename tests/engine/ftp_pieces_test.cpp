@@ -102,9 +102,12 @@ TEST_F(FtpPiecesTest, ACutTransferGoesOnFromWhereItStopped) {
     CDownload d(server.Url("/pub/f.bin").c_str());
     ExpectExact(server, source, d);
     const std::string log = LogOf(d);
-    const int failures = CountMatches(log, "Connection [0-9]+ failed");
-    EXPECT_EQ(failures, 2) << log;
-    EXPECT_EQ(d.Record().GetAttempt(), 1 + failures) << log;
+    // A failure the other logins overtake (the file whole before it is
+    // looked at) needs no attempt; every other one is an attempt, logged.
+    EXPECT_EQ(CountMatches(log, "Connection [0-9]+ failed: the data ended early"), 2) << log;
+    const int attempts = d.Record().GetAttempt();
+    EXPECT_LE(attempts, 3) << log;
+    EXPECT_EQ(CountMatches(log, "Attempt N [0-9]+"), attempts) << log;
 }
 
 // With one connection, and from a server that cannot resume, the file
