@@ -156,8 +156,12 @@ bool CHalvoApp::OnInit() {
     });
     Bind(wxEVT_IDLE, &CHalvoApp::OnIdle, this);
 
-    // The argument, or the default queue.
-    if (!OpenCommandArgument(argument)) {
+    // The argument, or the default queue. A link or a list given at the start
+    // (the desktop entry's %U) joins the default queue, as it joins a running
+    // copy's, so that its rows are still there at the next start.
+    const OpenPlan::Kind kind = PlanOpenArgument(argument, std::string()).kind;
+    const bool intoDefault = kind == OpenPlan::AddUrl || kind == OpenPlan::ImportList;
+    if ((intoDefault && !OpenCommandArgument(std::string())) || !OpenCommandArgument(argument)) {
         frame_->Destroy();
         frame_ = nullptr;
         return false;

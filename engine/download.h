@@ -60,7 +60,7 @@ public:
     FtpSettings GetFtp() const { return record_->GetFtp(); }
     ProxySettings GetProxy() const { return record_->GetProxy(); }
     HttpSettings GetHttp() const { return record_->GetHttp(); }
-    std::string GetLocalFileName() { return record_->LocalFile().LocalFileName(); }
+    std::string GetLocalFileName() const { return record_->LocalFile().LocalFileName(); }
 
     DownloadSnapshot Snapshot() const { return record_->Snapshot(); }
 

@@ -3,30 +3,32 @@
 #include <atomic>
 
 #include "engine/download.h"
+#include "engine/engine_context.h"
 
 namespace {
-platform::ServiceSlot<IDownloadDocument>& Slot() {
-    static platform::ServiceSlot<IDownloadDocument> slot;
-    return slot;
-}
-
 std::atomic<std::uint64_t> g_settingsGeneration{0};
 }  // namespace
 
 std::uint64_t SettingsGeneration() { return g_settingsGeneration.load(); }
 void NoteSettingsChanged() { g_settingsGeneration.fetch_add(1); }
 
-DocumentRef::DocumentRef() : ref_(Slot()), document_(ref_.Get()) {}
+DocumentRef::DocumentRef() : DocumentRef(ProgramEngine()) {}
+
+DocumentRef::DocumentRef(CEngineContext& engine) : ref_(engine.DocumentSlot()), document_(ref_.Get()) {}
 
 DocumentRef::~DocumentRef() = default;
 
-void SetDownloadDocument(IDownloadDocument* document) {
-    Slot().Set(document);
+void SetDownloadDocument(IDownloadDocument* document) { SetDownloadDocument(ProgramEngine(), document); }
+
+void SetDownloadDocument(CEngineContext& engine, IDownloadDocument* document) {
+    engine.DocumentSlot().Set(document);
     NoteSettingsChanged();
 }
 
-ProgramSettings ProgramWideProgram() {
-    DocumentRef doc;
+ProgramSettings ProgramWideProgram() { return ProgramWideProgram(ProgramEngine()); }
+
+ProgramSettings ProgramWideProgram(CEngineContext& engine) {
+    DocumentRef doc(engine);
     return doc ? doc->GetProgramSettings() : ProgramSettings{};
 }
 

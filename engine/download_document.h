@@ -18,6 +18,7 @@
 
 class CDownload;
 class CDownloadRecord;
+class CEngineContext;
 class CLog;
 
 class IDownloadDocument {
@@ -54,13 +55,15 @@ public:
                                                                       CLog& log) const;
 };
 
-// The process-wide document, held for as long as the reference lives. A worker
-// may outlive its download and the document (a killed worker is detached), so
-// it reaches the document only through this: clearing the document waits until
-// no reference is held, and later references find none.
+// The document of an engine (the program's unless one is named), held for as
+// long as the reference lives. A worker may outlive its download and the
+// document (a killed worker is detached), so it reaches the document only
+// through this: clearing the document waits until no reference is held, and
+// later references find none.
 class DocumentRef {
 public:
     DocumentRef();
+    explicit DocumentRef(CEngineContext& engine);
     ~DocumentRef();
     DocumentRef(const DocumentRef&) = delete;
     DocumentRef& operator=(const DocumentRef&) = delete;
@@ -75,8 +78,10 @@ private:
 
 // Set by the document when it is created, cleared (nullptr) when it goes;
 // clearing waits for every DocumentRef to be released, so the document must
-// not hold a lock that a holder of a reference may wait for.
+// not hold a lock that a holder of a reference may wait for. The program's
+// engine unless one is named.
 void SetDownloadDocument(IDownloadDocument* document);
+void SetDownloadDocument(CEngineContext& engine, IDownloadDocument* document);
 
 // Moves on after every change of settings that a download reads (the
 // document's groups, a download's own block, the document itself), once the
@@ -88,4 +93,5 @@ void NoteSettingsChanged();
 // Program-wide groups as the engine reads them: the document's, or the
 // defaults when no document exists.
 ProgramSettings ProgramWideProgram();
+ProgramSettings ProgramWideProgram(CEngineContext& engine);
 ColumnSettings ProgramWideColumns();

@@ -95,7 +95,7 @@ void CDownloadFile::ReleaseClaims() {
         if (!path->empty()) ReleaseLocalPath(r_.id_, *path);
 }
 
-std::string CDownloadFile::LocalFileName() {
+std::string CDownloadFile::LocalFileName() const {
     std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
     const std::string rule = Names().RulePathLocked();
     if (ownFile_.empty() && openPath_.empty()) return rule;
@@ -197,7 +197,7 @@ void CDownloadFile::TakeOpenFileAsOwn(CWorker* by) {
         ownFile_ = openPath_;
     }
     // The queue records whose file it is.
-    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+    if (DocumentRef doc(*r_.engine_); doc) doc->SetModifiedFlag(1);
 }
 
 void CDownloadFile::LetGoOpenPath() {
@@ -309,6 +309,7 @@ int CDownloadFile::Open(CWorker* by) {
     std::string own;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
+        Names().SettleLocked();
         rule = Names().RulePathLocked();
         own = ownFile_;
     }
@@ -490,7 +491,7 @@ int CDownloadFile::Close(bool complete, CWorker* by) {
             std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
             if (ownFile_ == openPath_) ownFile_.clear();
         }
-    } else if (ProgramWideProgram().UpdateDescription) {
+    } else if (ProgramWideProgram(*r_.engine_).UpdateDescription) {
         // Hidden and archive attributes do not exist here; only the
         // description is left to do after the close.
         const UrlSettings url = r_.GetUrlSettings();

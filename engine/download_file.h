@@ -36,7 +36,7 @@ public:
     // ---- names
     // The path of the download's file: the open or own file when the rules
     // still name it (or a numbered variant of their name), else the rules'.
-    std::string LocalFileName();
+    std::string LocalFileName() const;
     // The name a row shows for the rules' name ruleName (record lock held).
     std::string ShownNameLocked(const std::string& ruleName) const;
     // The rules that name it (engine/download_file_name.h).

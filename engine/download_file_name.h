@@ -16,9 +16,13 @@ public:
     CDownloadFileName(const CDownloadFileName&) = delete;
     CDownloadFileName& operator=(const CDownloadFileName&) = delete;
 
-    // The path the rules give (record lock held); trims SaveAs and ends the
-    // folder with its separator as it goes.
-    std::string RulePathLocked();
+    // The path the rules give (record lock held): SaveAs without the blanks
+    // at its ends, in the folder ended by its separator.
+    std::string RulePathLocked() const;
+    // Writes SaveAs and the folder as RulePathLocked reads them (record lock
+    // held): done when the address is set and when the file is opened, so
+    // the stored settings are the ones the name came from.
+    void SettleLocked();
     // The name the server gave (cleaned; "" none; record lock held).
     const std::string& ServerNameLocked() const { return serverName_; }
     void SetServerNameLocked(const std::string& name) { serverName_ = name; }

@@ -40,7 +40,7 @@ std::string StateLine(int state) {
 
 }  // namespace
 
-CDownloadRecord::CDownloadRecord() : engine_(&ProgramEngine()) {
+CDownloadRecord::CDownloadRecord() {
     const std::time_t now = Now();
     killDeadline_ = now + kKillDeadlineNone;
     early_.started = now;
@@ -86,7 +86,7 @@ std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
 // ---- operations -----------------------------------------------------------
 
 int CDownloadRecord::Init() {
-    DocumentRef doc;
+    DocumentRef doc(*engine_);
     const int maxLines = doc ? doc->GetLogSettings().MaxLogLines : LogSettings{}.MaxLogLines;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -112,9 +112,12 @@ int CDownloadRecord::SetUrl() {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         UrlSettings normalized = url_;
         NormalizeAddress(normalized);
-        if (normalized.Url != url_.Url) KeepParsedLocked();
+        const bool changed = normalized.Url != url_.Url;
+        if (changed) KeepParsedLocked();
         url_ = std::move(normalized);
+        if (changed) ParseUrlTextLocked();
         localFile_.Names().ForgetServerNameLocked();
+        localFile_.Names().SettleLocked();
         ok = ParseUrlLocked() ? 1 : 0;
     }
     if (ok) {
@@ -186,7 +189,7 @@ int CDownloadRecord::Pause() {
         }
     }
     if (stopped) {
-        if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+        if (DocumentRef doc(*engine_); doc) doc->SetModifiedFlag(1);
     } else if (GetState() == kStateWaitingInQueue) {
         SetState(kStatePause);
     }
@@ -196,7 +199,7 @@ int CDownloadRecord::Pause() {
 
 int CDownloadRecord::Queue() {
     if (IsActive()) return 0;
-    DocumentRef doc;
+    DocumentRef doc(*engine_);
     if (!doc || doc->CanStart()) {
         Start();
     } else {
@@ -239,7 +242,7 @@ int CDownloadRecord::Kill() {
         localFile_.Close(false, nullptr);
         connection_ = nullptr;
         SetState(kStatePause);
-        PlaySoundEventIfEnabled(ProgramWideProgram(), "HalvoDlPause");
+        PlaySoundEventIfEnabled(*engine_, ProgramWideProgram(*engine_), "HalvoDlPause");
         UpdateView();
     }
     killDeadline_ = Now() + kKillDeadlineNone;
@@ -276,7 +279,7 @@ void CDownloadRecord::SetState(int state, CWorker* by) {
         LogStateLocked(state);
     }
     UpdateView(false, by);
-    if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+    if (DocumentRef doc(*engine_); doc) doc->SetModifiedFlag(1);
 }
 
 void CDownloadRecord::UpdateView(bool pastBudget, CWorker* by) {
@@ -284,7 +287,7 @@ void CDownloadRecord::UpdateView(bool pastBudget, CWorker* by) {
     const std::uint64_t round = engine_->NoticeRound();
     // Refused in this round already: the row takes none before the next.
     if (!pastBudget && heldBackIn_.load(std::memory_order_relaxed) == round) return;
-    UserInterfaceRef ui;
+    UserInterfaceRef ui(*engine_);
     if (!ui->PostDownloadUpdate(id_, pastBudget) && !pastBudget)
         heldBackIn_.store(round, std::memory_order_relaxed);
 }
@@ -329,7 +332,7 @@ void CDownloadRecord::WorkerEnded(const CWorker& worker) {
     }
     if (settle != -1) {
         UpdateView();
-        if (DocumentRef doc; doc) doc->SetModifiedFlag(1);
+        if (DocumentRef doc(*engine_); doc) doc->SetModifiedFlag(1);
     }
     NotifySlotFreed();
 }

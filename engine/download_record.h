@@ -134,14 +134,12 @@ private:
     std::time_t Now() const;
     std::time_t DisplayNow() const;
     std::int64_t Elapsed() const;
-    // The file name of the address (record lock); the parse is kept while
-    // the address text stays the same, so a paint does not parse again.
+    // The file name of the address (record lock), from the parse kept with
+    // the settings: a paint does not parse.
     std::string UrlFileNameLocked() const;
     // Record lock: what only a shown row needs, made when first needed, so
     // a long queue that nobody looks at pays a pointer per download.
     struct ShownRow {
-        std::string urlNameFor;  // the address whose file name urlName is
-        std::string urlName;
         std::string restoredError;  // the reason a queue file gave back, until the log has one
     };
     mutable std::unique_ptr<ShownRow> shown_;
@@ -153,7 +151,6 @@ private:
     void LogStateLocked(int state);
 
     const DownloadId id_ = NewDownloadId();
-    CEngineContext* engine_;
     std::atomic<bool> owned_{false};
     // The notice round in which the row refused a notice (UpdateView).
     std::atomic<std::uint64_t> heldBackIn_{0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/download_document.h"
+#include "engine/engine_context.h"
 #include "engine/file_url.h"
 
 std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) {
@@ -19,23 +20,32 @@ std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) 
     return shared;
 }
 
-CUrl CDownloadSettings::ParsedLocked() const {
-    if (parsed_) return *parsed_;
-    CUrl url;
-    if (parsedIsUrl_) ParseDownloadUrl(url_.Url, url);
-    return url;
+const CUrl& CDownloadSettings::ParsedLocked() const {
+    static const CUrl none;
+    if (fetched_) return *fetched_;
+    return parsedIsUrl_ && urlParse_ ? *urlParse_ : none;
 }
 
 void CDownloadSettings::KeepParsedLocked() {
     if (!parsedIsUrl_) return;
-    parsed_ = std::make_unique<CUrl>(ParsedLocked());
+    fetched_ = std::make_unique<CUrl>(ParsedLocked());
     parsedIsUrl_ = false;
+}
+
+void CDownloadSettings::ParseUrlTextLocked() {
+    CUrl parsed;
+    if (ParseDownloadUrl(url_.Url, parsed))
+        urlParse_ = std::make_unique<const CUrl>(std::move(parsed));
+    else
+        urlParse_.reset();
 }
 
 void CDownloadSettings::SetSettingsBlock(const DownloadSettingsBlock& block) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (block.url.Url != url_.Url) KeepParsedLocked();
+    const bool changed = block.url.Url != url_.Url;
+    if (changed) KeepParsedLocked();
     url_ = block.url;
+    if (changed) ParseUrlTextLocked();
     groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
     NoteSettingsChanged();
 }
@@ -52,8 +62,10 @@ UrlSettings CDownloadSettings::GetUrlSettings() const {
 
 void CDownloadSettings::SetUrlSettings(const UrlSettings& url) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (url.Url != url_.Url) KeepParsedLocked();
+    const bool changed = url.Url != url_.Url;
+    if (changed) KeepParsedLocked();
     url_ = url;
+    if (changed) ParseUrlTextLocked();
     NoteSettingsChanged();  // Advanced may have changed
 }
 
@@ -64,8 +76,10 @@ std::string CDownloadSettings::GetUrl() const {
 
 void CDownloadSettings::SetUrlText(const std::string& url) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (url != url_.Url) KeepParsedLocked();
+    if (url == url_.Url) return;
+    KeepParsedLocked();
     url_.Url = url;
+    ParseUrlTextLocked();
 }
 
 void CDownloadSettings::SetStoreIn(const std::string& folder) {
@@ -79,10 +93,10 @@ namespace {
 // exists), else the document's. The document is asked without the record lock
 // held: it may hold its own lock while it looks at records.
 template <class G, class FromDocument>
-G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
+G EffectiveGroup(CEngineContext& engine, std::recursive_mutex& mutex, const UrlSettings& url,
                  const std::shared_ptr<const DownloadGroups>& groups, G DownloadGroups::*own,
                  FromDocument fromDocument) {
-    DocumentRef doc;
+    DocumentRef doc(engine);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         if (url.Advanced || !doc) return (*groups).*own;
@@ -93,21 +107,21 @@ G EffectiveGroup(std::recursive_mutex& mutex, const UrlSettings& url,
 }  // namespace
 
 GeneralSettings CDownloadSettings::GetGeneral() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::general,
+    return EffectiveGroup(*engine_, mutex_, url_, groups_, &DownloadGroups::general,
                           [](IDownloadDocument& doc) { return doc.GetGeneralSettings(); });
 }
 
 FtpSettings CDownloadSettings::GetFtp() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
+    return EffectiveGroup(*engine_, mutex_, url_, groups_, &DownloadGroups::ftp, [](IDownloadDocument& doc) { return doc.GetFtpSettings(); });
 }
 
 ProxySettings CDownloadSettings::GetProxy() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::proxy,
+    return EffectiveGroup(*engine_, mutex_, url_, groups_, &DownloadGroups::proxy,
                           [](IDownloadDocument& doc) { return doc.GetProxySettings(); });
 }
 
 HttpSettings CDownloadSettings::GetHttp() const {
-    return EffectiveGroup(mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
+    return EffectiveGroup(*engine_, mutex_, url_, groups_, &DownloadGroups::http, [](IDownloadDocument& doc) { return doc.GetHttpSettings(); });
 }
 
 CUrl CDownloadSettings::GetParsedUrl() const {
@@ -134,18 +148,24 @@ void CDownloadSettings::FitReadBuffer(std::vector<char>& buffer, const GeneralSe
     if (buffer.size() != size) buffer.assign(size, 0);
 }
 
-CDownloadSettings::CDownloadSettings() : groups_(ShareGroups({})) {}
+CDownloadSettings::CDownloadSettings() : engine_(&ProgramEngine()), groups_(ShareGroups({})) {}
 
 bool CDownloadSettings::ParseUrlLocked() {
-    CUrl parsed;
-    if (!ParseDownloadUrl(url_.Url, parsed)) return false;
-    // Kept as its text: a queued download holds no parsed copy.
-    parsed_.reset();
+    if (!urlParse_) return false;
+    fetched_.reset();
     parsedIsUrl_ = true;
     return true;
 }
 
 void CDownloadSettings::SetParsedLocked(const CUrl& url) {
-    parsed_ = std::make_unique<CUrl>(url);
+    fetched_ = std::make_unique<CUrl>(url);
     parsedIsUrl_ = false;
+}
+
+bool CDownloadSettings::GetUrlAndParse(std::string& url, CUrl& parsed) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    url = url_.Url;
+    if (!urlParse_) return false;
+    parsed = *urlParse_;
+    return true;
 }

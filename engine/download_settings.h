@@ -1,7 +1,8 @@
 #pragma once
 // The settings of one download: its url settings, the four groups it carries
 // of its own (used while it is Advanced, else the document's are), and the
-// parsed address. The first part of CDownloadRecord; it holds the record
+// parsed address. The address text is parsed once, when it is set, and the
+// parse is kept with it. The first part of CDownloadRecord; it holds the record
 // lock, which guards it and most of the record.
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "settings/http_settings.h"
 #include "settings/proxy_settings.h"
 #include "settings/url_settings.h"
+
+class CEngineContext;
 
 // The settings that travel with a download.
 struct DownloadSettingsBlock {
@@ -57,6 +60,9 @@ public:
     void SetStoreIn(const std::string& folder);
     // The address as the run fetches it (a redirect's once one came).
     CUrl GetParsedUrl() const;
+    // The address text and its parse, as a run starts from them; false when
+    // the text is not an address the engine fetches.
+    bool GetUrlAndParse(std::string& url, CUrl& parsed) const;
 
     // ---- a download of a Metalink (engine/download_metalink.cpp)
     // The addresses to fetch the file from: Url first, then the Mirrors.
@@ -84,26 +90,31 @@ public:
 
 protected:
     // Record lock held for the rest.
-    CUrl ParsedLocked() const;
+    const CUrl& ParsedLocked() const;
     // The parse of url_ is kept from now on (the two part).
     void KeepParsedLocked();
-    // url_.Url parsed again and kept as its text; false when it does not parse.
+    // The address becomes the parse of url_.Url; false when that does not parse.
     bool ParseUrlLocked();
     void SetParsedLocked(const CUrl& url);
-    // The kept parse (null while the address is its text, or none parsed),
-    // and whether url_.Url is the parsed address.
-    const CUrl* KeptParsedLocked() const { return parsed_.get(); }
-    bool ParsedIsUrlLocked() const { return parsedIsUrl_; }
+
+    // The engine the download runs in, whose document gives the settings of
+    // a download that is not Advanced (the program's unless another is given).
+    CEngineContext* engine_;
 
     // The record lock: made first, as the settings are the record's first part.
     mutable std::recursive_mutex mutex_;
     UrlSettings url_;
     std::shared_ptr<const DownloadGroups> groups_;
 
+    // url_.Url changed: parsed again.
+    void ParseUrlTextLocked();
+
 private:
-    // While parsedIsUrl_ is set the parsed address is the parse of url_.Url
-    // and is not kept; it is kept once the two part (a redirect, or an
-    // address text changed other than by SetUrl).
-    std::unique_ptr<CUrl> parsed_;
+    // The parse of url_.Url (null when it is not a fetchable address).
+    std::unique_ptr<const CUrl> urlParse_;
+    // While parsedIsUrl_ is set the parsed address is urlParse_; once the two
+    // part (a redirect, or an address text changed other than by SetUrl) it
+    // is fetched_.
+    std::unique_ptr<CUrl> fetched_;
     bool parsedIsUrl_ = false;
 };

@@ -20,16 +20,7 @@ CDownloadRecord::ShownRow& CDownloadRecord::ShownLocked() const {
     return *shown_;
 }
 
-std::string CDownloadRecord::UrlFileNameLocked() const {
-    if (const CUrl* kept = KeptParsedLocked()) return kept->GetFileName();
-    if (!ParsedIsUrlLocked()) return {};
-    ShownRow& shown = ShownLocked();
-    if (shown.urlNameFor != url_.Url || shown.urlName.empty()) {
-        shown.urlName = ParsedLocked().GetFileName();
-        shown.urlNameFor = url_.Url;
-    }
-    return shown.urlName;
-}
+std::string CDownloadRecord::UrlFileNameLocked() const { return ParsedLocked().GetFileName(); }
 
 std::string CDownloadRecord::ShownFileName() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

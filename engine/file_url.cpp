@@ -64,6 +64,10 @@ int IsFileUrl(const CUrl& url) {
 int HasWildcards(const std::string& text) {
     CUrl url;
     url.Parse(text, -1);
+    return HasWildcards(url);
+}
+
+int HasWildcards(const CUrl& url) {
     const std::string name = url.GetFileName();
     return name.empty() || name.find_first_of("?*") != std::string::npos;
 }
@@ -71,5 +75,7 @@ int HasWildcards(const std::string& text) {
 int HasHttpWildcards(const std::string& text) {
     CUrl url;
     url.Parse(text, -1);
-    return url.GetFileName().find_first_of("?*") != std::string::npos;
+    return HasHttpWildcards(url);
 }
+
+int HasHttpWildcards(const CUrl& url) { return url.GetFileName().find_first_of("?*") != std::string::npos; }

@@ -32,3 +32,6 @@ int HasWildcards(const std::string& text);
 // 1 when the URL's file name holds "?" or "*": an HTTP address may name no
 // file (the server or a default then names it).
 int HasHttpWildcards(const std::string& text);
+// The same of an address already parsed.
+int HasWildcards(const CUrl& url);
+int HasHttpWildcards(const CUrl& url);

@@ -58,7 +58,7 @@ CFtpExpansion::Outcome CFtpExpansion::Attempt() {
     if (!directory_.empty() && !ftp_.Cwd(directory_)) return Outcome::Retry;
     std::string listing;
     if (!ftp_.ListDirectory("", listing)) return Outcome::Retry;
-    if (DocumentRef doc; doc) AddChildren(*doc.Get(), listing);
+    if (DocumentRef doc(run_.Engine()); doc) AddChildren(*doc.Get(), listing);
     if (!record_.GetFtp().NotSendQuit) ftp_.SendCommand("QUIT\r\n");
     run_.End(CWorker::Ending::Ok);
     return Outcome::End;

@@ -63,7 +63,7 @@ int CHttpProcedure::AskLogin(const std::string& resource) {
     auto question = std::make_shared<LoginQuestion>(url.Url, resource, url.UserName, url.Password);
     {
         // Let go before the wait: the interface may be replaced meanwhile.
-        UserInterfaceRef ui;
+        UserInterfaceRef ui(run_.Engine());
         ui->AskLogin(question);
     }
     std::string user;
@@ -317,14 +317,14 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
 void CHttpProcedure::TakeMetalink() {
     // A document too large for a Metalink is kept as the file it is.
     constexpr std::int64_t kMaxMetalink = 64 * 1024 * 1024;
-    const std::string path = writes_.LocalFileName();
+    const std::string path = record_.LocalFile().LocalFileName();
     std::string text;
     const bool read = record_.GetLocalSize() <= kMaxMetalink && platform::ReadWholeFile(path, text);
     run_.End(CWorker::Ending::Ok, 1025);
     if (!read || run_.Killed()) return;
     log_.AddTextId(1804, kindInfo);
     int added = 0;
-    if (DocumentRef doc; doc) {
+    if (DocumentRef doc(run_.Engine()); doc) {
         for (auto& download : doc->MetalinkDownloads(text, record_, log_)) {
             if (doc->FindUrl(download->Record().GetUrl()) != -1) continue;
             added += run_.AddToQueue(*doc.Get(), std::move(download)) ? 1 : 0;
@@ -516,7 +516,10 @@ CHttpProcedure::Outcome CHttpProcedure::Attempt(std::string& url, int& restart) 
                 run_.End(CWorker::Ending::Ok, 1015);
                 return Outcome::End;
             }
-            log_.AddTextId(1013, kindError);
+            if (complete > 0 && complete < local)  // the file changed there: the row says so
+                log_.AddFormatId(1845, kindError, static_cast<long long>(local), static_cast<long long>(complete));
+            else
+                log_.AddTextId(1013, kindError);
             return Outcome::Retry;
         }
         default:

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "engine/engine_context.h"
 #include "text/format.h"
 #include "platform/registry.h"
 #include "platform/service_slot.h"
@@ -12,11 +13,6 @@
 #include "settings/program_settings.h"
 
 namespace {
-
-platform::ServiceSlot<ISoundPlayer>& PlayerSlot() {
-    static platform::ServiceSlot<ISoundPlayer> slot;
-    return slot;
-}
 
 std::string FindSoundsFolder() {
     const std::string exeFolder = platform::ParentFolder(platform::ExePath());
@@ -30,7 +26,9 @@ std::string FindSoundsFolder() {
 
 }  // namespace
 
-void SetSoundPlayer(ISoundPlayer* player) { PlayerSlot().Set(player); }
+void SetSoundPlayer(ISoundPlayer* player) { SetSoundPlayer(ProgramEngine(), player); }
+
+void SetSoundPlayer(CEngineContext& engine, ISoundPlayer* player) { engine.SoundSlot().Set(player); }
 
 std::string SoundsFolder() {
     static const std::string folder = FindSoundsFolder();
@@ -43,17 +41,21 @@ std::string ResolveSoundFile(const std::string& value) {
     return folder.empty() ? value : folder + "/" + value;
 }
 
-bool PlaySoundValue(const std::string& value) {
+bool PlaySoundValue(const std::string& value) { return PlaySoundValue(ProgramEngine(), value); }
+
+bool PlaySoundValue(CEngineContext& engine, const std::string& value) {
     if (value.empty()) return false;
     // Held while it plays: the player's owner waits for the call to return.
-    platform::ServiceSlot<ISoundPlayer>::Ref player(PlayerSlot());
+    platform::ServiceSlot<ISoundPlayer>::Ref player(engine.SoundSlot());
     return player.Get() && player.Get()->PlayFile(ResolveSoundFile(value));
 }
 
-bool PlaySoundEvent(const std::string& event) {
+bool PlaySoundEvent(const std::string& event) { return PlaySoundEvent(ProgramEngine(), event); }
+
+bool PlaySoundEvent(CEngineContext& engine, const std::string& event) {
     // Without a player (the console program) the settings are not read:
     // every download plays a few events.
-    if (!platform::ServiceSlot<ISoundPlayer>::Ref(PlayerSlot()).Get()) return false;
+    if (!platform::ServiceSlot<ISoundPlayer>::Ref(engine.SoundSlot()).Get()) return false;
     platform::SettingsStore& user = HkeyCurrentUser();
     // "=" cannot be a file name: it tells a missing user choice from an empty one.
     std::string sound =
@@ -65,9 +67,13 @@ bool PlaySoundEvent(const std::string& event) {
                               FormatText("AppEvents\\Schemes\\Apps\\%s\\%s\\.default\\", "Halvo",
                                          event.c_str()),
                               "");
-    return PlaySoundValue(sound);
+    return PlaySoundValue(engine, sound);
 }
 
 bool PlaySoundEventIfEnabled(const ProgramSettings& program, const std::string& event) {
-    return program.DisableSounds == 0 && PlaySoundEvent(event);
+    return PlaySoundEventIfEnabled(ProgramEngine(), program, event);
+}
+
+bool PlaySoundEventIfEnabled(CEngineContext& engine, const ProgramSettings& program, const std::string& event) {
+    return program.DisableSounds == 0 && PlaySoundEvent(engine, event);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CEngineContext;
 struct ProgramSettings;
 
 // Plays sound files. Implementations must be safe to call from any thread.
@@ -31,6 +32,8 @@ public:
 // The player in force (none at first: then nothing plays). Not owned; it must
 // outlive its use.
 void SetSoundPlayer(ISoundPlayer* player);
+// The player of another engine's runs.
+void SetSoundPlayer(CEngineContext& engine, ISoundPlayer* player);
 
 struct SoundEventInfo {
     const char* name;          // the key in the store, never translated
@@ -58,9 +61,13 @@ std::string ResolveSoundFile(const std::string& value);
 // Starts a stored sound value (a file name or a path) now; false when
 // nothing started (empty value, no player, no such file).
 bool PlaySoundValue(const std::string& value);
+bool PlaySoundValue(CEngineContext& engine, const std::string& value);
 
 // Looks the sound of event up and starts it; answers whether a sound was
 // started. Does not look at DisableSounds: callers do (or use the function below).
 bool PlaySoundEvent(const std::string& event);
+bool PlaySoundEvent(CEngineContext& engine, const std::string& event);
 // PlaySoundEvent unless program.DisableSounds is on.
 bool PlaySoundEventIfEnabled(const ProgramSettings& program, const std::string& event);
+// Through the sound player of that engine (the others: the program's).
+bool PlaySoundEventIfEnabled(CEngineContext& engine, const ProgramSettings& program, const std::string& event);

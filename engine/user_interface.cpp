@@ -1,5 +1,7 @@
 #include "engine/user_interface.h"
 
+#include "engine/engine_context.h"
+
 #include <atomic>
 #include <chrono>
 
@@ -62,11 +64,6 @@ void HeadlessUserInterface::AskLogin(std::shared_ptr<LoginQuestion> question) {
 namespace {
 HeadlessUserInterface g_headless;
 std::atomic<IUserInterface*> g_ui{nullptr};
-
-platform::ServiceSlot<IUserInterface>& Slot() {
-    static platform::ServiceSlot<IUserInterface> slot;
-    return slot;
-}
 }  // namespace
 
 IUserInterface& GetUserInterface() {
@@ -76,10 +73,15 @@ IUserInterface& GetUserInterface() {
 
 void SetUserInterface(IUserInterface* ui) {
     g_ui.store(ui);
-    Slot().Set(ui ? ui : &g_headless);
+    SetUserInterface(ProgramEngine(), ui);
 }
 
-UserInterfaceRef::UserInterfaceRef() : ref_(Slot()), ui_(ref_.Get() ? ref_.Get() : &g_headless) {}
+void SetUserInterface(CEngineContext& engine, IUserInterface* ui) { engine.UserInterfaceSlot().Set(ui); }
+
+UserInterfaceRef::UserInterfaceRef() : UserInterfaceRef(ProgramEngine()) {}
+
+UserInterfaceRef::UserInterfaceRef(CEngineContext& engine)
+    : ref_(engine.UserInterfaceSlot()), ui_(ref_.Get() ? ref_.Get() : &g_headless) {}
 
 bool AskYesNo(const std::string& text) { return GetUserInterface().AskYesNo(text); }
 

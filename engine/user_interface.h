@@ -12,6 +12,8 @@
 #include <string>
 
 #include "engine/download_id.h"
+
+class CEngineContext;
 #include "platform/event.h"
 #include "platform/service_slot.h"
 
@@ -86,12 +88,16 @@ public:
 // the one replaced is held. GetUserInterface is for the thread that sets it.
 IUserInterface& GetUserInterface();
 void SetUserInterface(IUserInterface* ui);
+// The interface of another engine's runs (the headless one while none is set).
+void SetUserInterface(CEngineContext& engine, IUserInterface* ui);
 
 // The interface in force, held for the life of the reference: what worker
 // threads use, since the interface's owner may go while they run.
 class UserInterfaceRef {
 public:
     UserInterfaceRef();
+    // The interface of that engine's runs.
+    explicit UserInterfaceRef(CEngineContext& engine);
     IUserInterface* operator->() const { return ui_; }
 
 private:

@@ -59,7 +59,8 @@ const GeneralSettings& CWorker::General() {
 }
 
 bool CWorker::Launch(std::shared_ptr<CDownloadRecord> record) {
-    return thread_.Start([record = std::move(record), self = shared_from_this()] { ThreadProc(record, self); });
+    return thread_.Start([record = std::move(record), self = shared_from_this()] { ThreadProc(record, self); },
+                         engine_.ThreadCount());
 }
 
 void CWorker::MarkKilled() {
@@ -80,7 +81,12 @@ void CWorker::ThreadProc(const std::shared_ptr<CDownloadRecord>& record, const s
 
 void CWorker::Run() {
     if (!writes_.BeginRun()) return;
-    std::string url = record_.GetUrl();
+    std::string url;
+    CUrl parsed;
+    // The address the settings keep, parsed when it was set; a redirect's or
+    // a mirror's is parsed as it comes.
+    bool parses = record_.GetUrlAndParse(url, parsed);
+    std::string parsedText = url;
     int redirects = 0;
     bool nextMirror = false;
     for (;;) {
@@ -89,8 +95,11 @@ void CWorker::Run() {
         nextMirror = false;
         writes_.SetResumeMode(kResumeUnknown);
         if (StopRequested()) break;
-        CUrl parsed;
-        if (!ParseDownloadUrl(url, parsed)) {
+        if (url != parsedText) {
+            parses = ParseDownloadUrl(url, parsed);
+            parsedText = url;
+        }
+        if (!parses) {
             if (IsUnsupportedAddress(url))
                 log_.AddFormatId(1090, kindError, url.c_str());
             else
@@ -103,7 +112,7 @@ void CWorker::Run() {
         writes_.SetParsedUrl(parsed);
         const ProxySettings proxy = record_.GetProxy();
         if (CUrl::IsHttpScheme(parsed.scheme) || (proxy.UseFtpProxy && proxy.FtpProxyType == 0)) {
-            if (parsed.scheme == CUrl::kFtp ? HasWildcards(url) : HasHttpWildcards(url)) {
+            if (parsed.scheme == CUrl::kFtp ? HasWildcards(parsed) : HasHttpWildcards(parsed)) {
                 log_.AddTextId(1056, kindError);
                 End(Ending::Fatal);
                 break;
@@ -124,7 +133,7 @@ void CWorker::Run() {
             }
             continue;
         }
-        if (HasWildcards(url)) {
+        if (HasWildcards(parsed)) {
             CFtpExpansion(*this).ExpandFtp();
         } else if (CFtpProcedure(*this).DownloadFtp(url)) {
             nextMirror = true;
@@ -206,7 +215,7 @@ void CWorker::End(Ending ending, unsigned message) {
 
 void CWorker::NotifyEnded(int state) {
     if (Killed()) return;
-    UserInterfaceRef ui;
+    UserInterfaceRef ui(engine_);
     ui->DownloadEnded(record_.GetId(), state);
 }
 
@@ -217,7 +226,7 @@ void CWorker::SetState(int state) {
 
 void CWorker::PlaySound(const char* event) {
     if (Killed()) return;
-    PlaySoundEventIfEnabled(ProgramWideProgram(), event);
+    PlaySoundEventIfEnabled(engine_, ProgramWideProgram(engine_), event);
 }
 
 bool CWorker::NextMirror(std::string& url) {

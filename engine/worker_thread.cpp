@@ -13,8 +13,6 @@
 
 namespace {
 
-std::atomic<int> g_alive{0};
-
 // Threads that ran a worker wait a while for the next one: a queue of short
 // downloads then starts no thread, and ends none, for each of them.
 class WorkerThreads {
@@ -80,22 +78,20 @@ WorkerThreads& Threads() {
 
 CWorkerThread::~CWorkerThread() { Join(); }
 
-int CWorkerThread::Alive() { return g_alive.load(); }
-
-bool CWorkerThread::Start(std::function<void()> body) {
+bool CWorkerThread::Start(std::function<void()> body, std::shared_ptr<std::atomic<int>> alive) {
     auto run = std::make_shared<Run>();
     run_ = run;
-    g_alive.fetch_add(1);
+    alive->fetch_add(1);
     // body holds its worker, and so this object, until it is let go here;
     // run outlives both, so the end is told after them.
-    const bool started = Threads().Run([run, body = std::move(body)]() mutable {
+    const bool started = Threads().Run([run, alive, body = std::move(body)]() mutable {
         {
             std::lock_guard<std::mutex> lock(run->mutex);
             run->thread = std::this_thread::get_id();
         }
         body();
         body = nullptr;
-        g_alive.fetch_sub(1);
+        alive->fetch_sub(1);
         {
             std::lock_guard<std::mutex> lock(run->mutex);
             run->ended = true;
@@ -104,7 +100,7 @@ bool CWorkerThread::Start(std::function<void()> body) {
         worker_reaper::ThreadEnded();
     });
     if (!started) {
-        g_alive.fetch_sub(1);
+        alive->fetch_sub(1);
         run_.reset();
     }
     return started;

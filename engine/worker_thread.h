@@ -1,11 +1,12 @@
 #pragma once
 // The thread of one worker run: started once, joined once it ended by
 // itself, or left to run out on its own when its worker was killed (the
-// reaper joins it later; engine/worker_reaper.h). The process's count of
-// runs not yet at their last step is kept here. A run takes a thread that
+// reaper joins it later; engine/worker_reaper.h). It counts itself among
+// its engine's live threads until its last step. A run takes a thread that
 // ended an earlier run and waits for the next (a few seconds at most), so a
 // queue of short downloads does not start and end a thread for each.
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -21,17 +22,15 @@ public:
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
 
-    // Runs body on a thread (one that waits for work, else a new one);
-    // false when none could be made. The body's captures are let go before
-    // the run ends.
-    bool Start(std::function<void()> body);
+    // Runs body on a thread (one that waits for work, else a new one),
+    // counted in alive until its last step; false when none could be made.
+    // The body's captures are let go before the run ends.
+    bool Start(std::function<void()> body, std::shared_ptr<std::atomic<int>> alive);
     // Waits for a run that ended by itself (never for the caller's own).
     void Join();
     void Detach();
     // True once the run has done its last step; a join then returns at once.
     bool Ended() const;
-    // Worker runs started and not yet at their last step, killed ones too.
-    static int Alive();
 
 private:
     struct Run {

@@ -104,8 +104,6 @@ int CWorkerWrites::LocalFileWrite(const char* data, int count) {
     return r_.localFile_.Write(data, count, w_.General().SetTime, &w_);
 }
 
-std::string CWorkerWrites::LocalFileName() { return r_.localFile_.LocalFileName(); }
-
 int CWorkerWrites::LocalFileOpen() { return r_.localFile_.Open(&w_); }
 
 int CWorkerWrites::LocalFileCut(std::int64_t size) { return r_.localFile_.Cut(size, &w_); }

@@ -54,8 +54,6 @@ public:
     void MarkTransferStart();
 
     // ---- the local file (engine/download_file.h)
-    // The path of the download's file (CDownloadFile::LocalFileName).
-    std::string LocalFileName();
     // One received block: written, hashed, then the buffer fitted to the
     // BlockSize now in force, all with one read of the general settings.
     // 0 when the write failed (not reported).

@@ -44,7 +44,9 @@ std::int64_t RowSpeed(const DownloadSnapshot& row) {
 std::string RowStatusWords(const DownloadSnapshot& row) {
     const bool failed = row.state == kStateError || row.state == kStateWaiting;
     if (failed && !row.lastError.empty()) return row.lastError;
-    return StateLongName(row.state);
+    // A resumed download is receiving like any other: its long name (the
+    // program's name, which the log keeps) says nothing to a reader of the list.
+    return StateLongName(row.state == kStateHalvo ? kStateDownload : row.state);
 }
 
 std::string RowIntegrityWords(const DownloadSnapshot& row) {

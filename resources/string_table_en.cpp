@@ -187,6 +187,7 @@ constexpr StringEntry kEnglish[] = {
     {1805, "Trying the next mirror: %s"},
     {1806, "Piece %lld (bytes %lld to %lld) is not the one its %s names: it is fetched again from another mirror"},
     {1807, "The download's file has another size here (%lld) than its Metalink gives (%lld)"},
+    {1845, "The local file (%lld bytes) is longer than the server's (%lld bytes)"},
     // How a window writes sizes and speeds, and its labels of them.
     {1860, "B"},
     {1861, "kB"},

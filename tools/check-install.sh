@@ -26,7 +26,7 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 # A user's environment: nothing of the caller's XDG folders or display.
 run_as_user() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME \
-      -u XDG_RUNTIME_DIR -u HALVO_HOME HOME="$home" CMAKE_BUILD_PARALLEL_LEVEL="${HALVO_INSTALL_JOBS:-8}" "$@"
+      -u XDG_RUNTIME_DIR -u HALVO_HOME HOME="$home" CMAKE_BUILD_PARALLEL_LEVEL="${HALVO_INSTALL_JOBS:-${HALVO_JOBS:-8}}" "$@"
 }
 
 echo "=== install check: the README's commands"

@@ -13,13 +13,18 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 
 #include "engine/download.h"
+#include "platform/files.h"
 #include "queue/halvo_doc.h"
 #include "resources/command_ids.h"
 #include "resources/strings.h"
 #include "ui/art.h"
+#include "ui/logic/tooltip_text.h"
 #include "ui/menus.h"
 #include "ui/wx_text.h"
 
@@ -30,6 +35,7 @@ constexpr unsigned kCmdExit = 2;
 constexpr unsigned kCmdCopy = 32796;
 constexpr unsigned kCmdClearAll = 57633;
 constexpr unsigned kIconColumns = 4;
+constexpr std::size_t kTipLineChars = 80;  // the longest run of a tooltip's line without a blank
 
 std::map<DownloadId, CLogWindow*>& Windows() {
     static std::map<DownloadId, CLogWindow*> windows;
@@ -59,26 +65,59 @@ CLogListCtrl::CLogListCtrl(wxWindow* parent, std::vector<LogRow>& rows)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), rows_(rows) {
     SetSmallImages(LogKindImages());
     // A line wider than its column is cut with "...": the pointer over it shows
-    // it whole. The rows are drawn by a child window of the list (the taller
-    // one; the other is the header), which gets the mouse.
+    // it whole. The rows are drawn by a child window of the list, which gets the mouse.
     for (wxWindow* child : GetChildren()) {
         child->Bind(wxEVT_MOTION, [this, child](wxMouseEvent& event) {
             event.Skip();
-            for (wxWindow* other : GetChildren())
-                if (other->GetSize().y > child->GetSize().y) return;
+            if (child != RowsWindow()) return;
             int flags = 0;
-            const long item = HitTest(event.GetPosition(), flags);
-            wxString whole;
-            if (item >= 0 && item < static_cast<long>(rows_.size()) && GetColumnCount() == 5) {
-                const wxString text = Wx(rows_[static_cast<std::size_t>(item)].text);
-                if (child->GetTextExtent(text).x > GetColumnWidth(4) - FromDIP(12)) whole = text;
-            }
+            pointed_ = HitTest(event.GetPosition(), flags);
+            const wxString whole = WholeLineTip(pointed_, *child);
+            // Broken where a word is longer than a line: the toolkit would let it run off the screen.
+            const wxString tip = Wx(BreakLongWords(whole.utf8_string(), kTipLineChars));
             if (whole.empty())
                 child->UnsetToolTip();
-            else if (child->GetToolTipText() != whole)
-                child->SetToolTip(whole);
+            else if (child->GetToolTipText() != tip)
+                child->SetToolTip(tip);
+            DumpLines();
         });
     }
+}
+
+wxWindow* CLogListCtrl::RowsWindow() const {
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : GetChildren())
+        if (!rows || child->GetSize().y > rows->GetSize().y) rows = child;
+    return rows;
+}
+
+wxString CLogListCtrl::WholeLineTip(long item, const wxWindow& rows) const {
+    if (item < 0 || item >= static_cast<long>(rows_.size()) || GetColumnCount() != 5) return wxString();
+    const wxString text = Wx(rows_[static_cast<std::size_t>(item)].text);
+    return rows.GetTextExtent(text).x > GetColumnWidth(4) - FromDIP(12) ? text : wxString();
+}
+
+void CLogListCtrl::DumpLines() const {
+    const char* path = std::getenv("HALVO_TEST_LOG_DUMP");
+    const wxWindow* rows = RowsWindow();
+    if (!path || !*path || !rows || GetColumnCount() != 5) return;
+    std::string out;
+    const long top = GetTopItem();
+    for (long item = top; item < std::min<long>(top + GetCountPerPage(), GetItemCount()); ++item) {
+        wxRect cell;
+        if (!GetSubItemRect(item, 4, cell)) continue;
+        const wxPoint at = ClientToScreen(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
+        out += "line\t" + std::to_string(at.x) + " " + std::to_string(at.y) + "\t" +
+               (WholeLineTip(item, *rows).empty() ? "whole" : "cut") + "\t" +
+               rows_[static_cast<std::size_t>(item)].text + "\n";
+    }
+    if (pointed_ >= 0 && pointed_ < static_cast<long>(rows_.size()))
+        out += "pointer\t" + rows_[static_cast<std::size_t>(pointed_)].text + "\n";
+    // The tooltip line by line as the toolkit has it.
+    std::istringstream tip(rows->GetToolTipText().utf8_string());
+    for (std::string line; std::getline(tip, line);) out += "tip\t" + line + "\n";
+    out += "end\n";
+    platform::WriteFileAtomically(path, out, 0600);
 }
 
 void CLogListCtrl::MakeColumns() {
@@ -237,6 +276,7 @@ void CLogWindow::OnLogChanged() {
     list_->SetItemCount(static_cast<long>(rows_.size()));
     if (update.rebuild) list_->Refresh();
     if (endInView && !rows_.empty()) list_->EnsureVisible(static_cast<long>(rows_.size()) - 1);
+    list_->CallAfter([list = list_] { list->DumpLines(); });
 }
 
 void CLogWindow::Copy() {

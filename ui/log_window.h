@@ -24,13 +24,24 @@ public:
     CLogListCtrl(wxWindow* parent, std::vector<LogRow>& rows);
     void MakeColumns();
     void FitLastColumn();
+    // The whole text of a line that its column cuts with "...", else empty:
+    // what the pointer over the line shows.
+    wxString WholeLineTip(long item, const wxWindow& rows) const;
+    // For the desktop tests (HALVO_TEST_LOG_DUMP): the lines in sight, where
+    // they are on the screen, whether they are cut, the line under the
+    // pointer's last move and the tooltip shown.
+    void DumpLines() const;
 
 private:
+    // The child window that draws the rows (the other one is the header).
+    wxWindow* RowsWindow() const;
+
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemColumnImage(long item, long column) const override;
     int OnGetItemImage(long item) const override { return OnGetItemColumnImage(item, 0); }
 
     std::vector<LogRow>& rows_;
+    long pointed_ = -1;
 };
 
 class CLogWindow : public wxFrame, public ILogView {

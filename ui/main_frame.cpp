@@ -9,6 +9,7 @@
 #include <wx/toolbar.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "engine/sound_event.h"
 #include "log/trace.h"
@@ -90,6 +91,16 @@ CMainFrame::CMainFrame(CHalvoDoc& doc)
 
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUI, this);
+    // For the desktop tests: what an opened menu shows, once its items are brought up to date.
+    if (const char* dump = std::getenv("HALVO_TEST_UI_DUMP"); dump && *dump)
+        Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+            event.Skip();
+            wxMenu* menu = event.GetMenu();
+            CallAfter([this, menu] {
+                UpdateWindowUI();
+                DumpUiTexts(this, view_, menu);
+            });
+        });
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == 'F' && event.GetModifiers() == wxMOD_CONTROL) {
@@ -211,6 +222,7 @@ void CMainFrame::RestorePlacement() {
         place_ = ClampPlace({left, top, right - left, bottom - top}, areas, least.x, least.y);
     }
     SetSize(place_.x, place_.y, place_.width, place_.height);
+    MoveShownWindow(*this, place_.x, place_.y);
     SetMinSize(least);
 }
 

@@ -9,6 +9,7 @@
 #include "settings/options_pages.h"
 #include "ui/option_page_panel.h"
 #include "ui/sounds_dialog.h"
+#include "ui/ui_texts_dump.h"
 
 bool COptionsDialog::ShowModal(OptionsPages& pages) {
     wxPropertySheetDialog sheet;
@@ -62,5 +63,6 @@ bool COptionsDialog::ShowModal(OptionsPages& pages) {
     }, wxID_OK);
     sheet.LayoutDialog();
     sheet.SetMinSize(sheet.GetSize());
+    FollowOptionsPagesDump(sheet, *book);  // for the desktop tests only
     return sheet.ShowModal() == wxID_OK;
 }

@@ -1,6 +1,10 @@
 #include "ui/ui_texts_dump.h"
 
+#include <wx/bookctrl.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/listbook.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/imaglist.h>
@@ -9,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/files.h"
@@ -21,7 +26,8 @@ void DumpMenu(const wxMenu* menu, int depth, std::string& out) {
     for (const wxMenuItem* item : menu->GetMenuItems()) {
         if (item->IsSeparator()) continue;
         out += std::string(static_cast<std::size_t>(depth), ' ') + "item\t" +
-               item->GetItemLabel().utf8_string() + (item->IsCheck() && item->IsChecked() ? "\tchecked" : "") + "\n";
+               item->GetItemLabel().utf8_string() + (item->IsCheck() && item->IsChecked() ? "\tchecked" : "") +
+               (item->IsEnabled() ? "" : "\tdisabled") + "\n";
         if (item->GetSubMenu()) DumpMenu(item->GetSubMenu(), depth + 1, out);
     }
 }
@@ -67,7 +73,7 @@ void DumpRowsView(wxFrame* frame, wxListCtrl* list) {
     platform::WriteFileAtomically(path, out, 0600);
 }
 
-void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
+void DumpUiTexts(wxFrame* frame, wxListCtrl* list, const wxMenu* opened) {
     const char* path = std::getenv("HALVO_TEST_UI_DUMP");
     if (!path || !*path || !frame) return;
     std::string out;
@@ -75,6 +81,7 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
         for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
             out += "menu\t" + bar->GetMenuLabel(i).utf8_string() + "\n";
             DumpMenu(bar->GetMenu(i), 1, out);
+            if (opened && bar->GetMenu(i) == opened) out += "open\t" + bar->GetMenuLabel(i).utf8_string() + "\n";
         }
     if (list) DumpColumns(*list, out);
     if (const wxStatusBar* status = frame->GetStatusBar())
@@ -92,6 +99,12 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
             pictured += size == wxSize(16, 15);
         }
         out += "toolbar\t" + std::to_string(pictured) + "/" + std::to_string(buttons) + "\n";
+        // The buttons by their tooltips, with the ones a user cannot press marked.
+        for (size_t i = 0; i < toolbar->GetToolsCount(); ++i) {
+            const wxToolBarToolBase* tool = toolbar->GetToolByPos(static_cast<int>(i));
+            if (!tool || tool->IsSeparator()) continue;
+            out += "tool\t" + tool->GetShortHelp().utf8_string() + (tool->IsEnabled() ? "" : "\tdisabled") + "\n";
+        }
     }
     // The row images that draw, and the size of one in pixels of the screen.
     if (auto* view = dynamic_cast<CHalvoView*>(list); view && view->RowImageCount() > 0) {
@@ -115,4 +128,31 @@ void DumpUiTexts(wxFrame* frame, wxListCtrl* list) {
     out += "place\t" + std::to_string(place.x) + " " + std::to_string(place.y) + " " + std::to_string(place.width) +
            " " + std::to_string(place.height) + "\n";
     platform::WriteFileAtomically(path, out, 0600);
+}
+
+void FollowOptionsPagesDump(wxDialog& sheet, wxBookCtrlBase& book) {
+    const char* path = std::getenv("HALVO_TEST_SHEET_DUMP");
+    if (!path || !*path) return;
+    auto last = std::make_shared<std::string>();
+    sheet.Bind(wxEVT_IDLE, [&sheet, &book, last, file = std::string(path)](wxIdleEvent& event) {
+        event.Skip();
+        auto* pages = dynamic_cast<wxListbook*>(&book);
+        if (!sheet.IsShownOnScreen() || !pages) return;
+        wxListView* list = pages->GetListView();
+        const wxRect inList = list->GetClientRect();
+        const wxRect onScreen = wxDisplay(&sheet).GetGeometry();
+        std::string out;
+        for (size_t i = 0; i < book.GetPageCount(); ++i) {
+            const wxString name = book.GetPageText(i);
+            wxRect label;
+            bool whole = list->GetItemRect(static_cast<long>(i), label, wxLIST_RECT_LABEL);
+            // The label's rectangle must hold its text, and lie in the list and on the screen.
+            whole = whole && list->GetTextExtent(name).x <= label.width && inList.Contains(label) &&
+                    onScreen.Contains(wxRect(list->ClientToScreen(label.GetTopLeft()), label.GetSize()));
+            out += "page\t" + name.utf8_string() + "\t" + (whole ? "whole" : "cut") + "\n";
+        }
+        if (out == *last) return;
+        *last = out;
+        platform::WriteFileAtomically(file, out, 0600);
+    });
 }

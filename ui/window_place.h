@@ -1,7 +1,8 @@
 #pragma once
-// Puts a shown top-level window at a screen position (its frame's top left).
-// Window managers place a new window as they see fit; a move once it is
-// shown puts it back where the user had it.
+// Puts a top-level window at a screen position (its frame's top left).
+// Window managers place a new window as they see fit, unless it asked for a
+// position before it was shown; a move once it is shown puts it back where
+// the user had it.
 
 class wxTopLevelWindow;
 

@@ -102,7 +102,7 @@ TEST_F(IntegrationTest, SetupSwitchesRunTheModuleWithoutAWindow) {
     // With a copy running, "-UnSetup" still runs (and ends) on its own.
     StartHalvo();
     const auto unsetup = testsupport::RunCommand(HALVO_PROGRAM, {"-UnSetup"}, desk_.Env(), ms(30000));
-    EXPECT_NE(unsetup.exitCode, -1) << unsetup.output;
+    EXPECT_EQ(unsetup.exitCode, 0) << unsetup.output;
     EXPECT_FALSE(std::ifstream(DesktopEntry()).good());
     EXPECT_FALSE(std::ifstream(Manifest()).good());
     EXPECT_EQ(desk_.StoreText().find("Queue Completed"), std::string::npos);

@@ -132,28 +132,32 @@ TEST_F(DesktopTest, ClosingStoresThePlaceAndTheNextStartRestoresIt) {
     StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"CloseAsMinimize\"=dword:00000000\n"));
     std::string window = StartHalvo();
     ASSERT_FALSE(window.empty());
-    // Asked again until it holds: a window still laying itself out after it
-    // was shown may take back its own size once.
-    std::optional<testsupport::WindowGeometry> moved;
-    ASSERT_TRUE(WaitUntil([&] {
-        testsupport::RunCommand("xdotool", {"windowsize", "--sync", window, "700", "420"}, desk_.Env());
-        testsupport::RunCommand("xdotool", {"windowmove", "--sync", window, "150", "120"}, desk_.Env());
-        return (moved = desk_.Geometry(window)) && moved->width == 700 && moved->height == 420;
-    }));
-    ASSERT_TRUE(CloseWindow(window));
-    EXPECT_EQ(WaitExit(), 0);
-    EXPECT_TRUE(desk_.StoreValue("Settings\\WindowPosition", "Right"));
+    // The screen's top-left corner too, where the toolkit believes a new window is.
+    for (const auto& [x, y] : {std::pair{"150", "120"}, std::pair{"0", "0"}}) {
+        SCOPED_TRACE(std::string("moved to ") + x + "," + y);
+        // Asked again until it holds: a window still laying itself out after it
+        // was shown may take back its own size once.
+        std::optional<testsupport::WindowGeometry> moved;
+        ASSERT_TRUE(WaitUntil([&] {
+            testsupport::RunCommand("xdotool", {"windowsize", "--sync", window, "700", "420"}, desk_.Env());
+            testsupport::RunCommand("xdotool", {"windowmove", "--sync", window, x, y}, desk_.Env());
+            return (moved = desk_.Geometry(window)) && moved->width == 700 && moved->height == 420;
+        }));
+        ASSERT_TRUE(CloseWindow(window));
+        EXPECT_EQ(WaitExit(), 0);
+        EXPECT_TRUE(desk_.StoreValue("Settings\\WindowPosition", "Right"));
 
-    window = StartHalvo();
-    ASSERT_FALSE(window.empty());
-    std::optional<testsupport::WindowGeometry> restored;
-    EXPECT_TRUE(WaitUntil([&] {
-        restored = desk_.Geometry(window);
-        return restored && restored->x == moved->x && restored->y == moved->y && restored->width == moved->width &&
-               restored->height == moved->height;
-    })) << "moved to " << moved->x << "," << moved->y << " " << moved->width << "x" << moved->height
-                  << ", restored at " << (restored ? restored->x : -1) << "," << (restored ? restored->y : -1) << " "
-                  << (restored ? restored->width : -1) << "x" << (restored ? restored->height : -1);
+        window = StartHalvo();
+        ASSERT_FALSE(window.empty());
+        std::optional<testsupport::WindowGeometry> restored;
+        EXPECT_TRUE(WaitUntil([&] {
+            restored = desk_.Geometry(window);
+            return restored && restored->x == moved->x && restored->y == moved->y && restored->width == moved->width &&
+                   restored->height == moved->height;
+        })) << "moved to " << moved->x << "," << moved->y << " " << moved->width << "x" << moved->height
+                      << ", restored at " << (restored ? restored->x : -1) << "," << (restored ? restored->y : -1)
+                      << " " << (restored ? restored->width : -1) << "x" << (restored ? restored->height : -1);
+    }
 }
 
 TEST_F(DesktopTest, CloseAsMinimizeHidesTheWindowAndTheProgramRunsOn) {

@@ -112,3 +112,49 @@ TEST_F(OptionsDialogTest, CancelLeavesTheStoreByteIdentical) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ten pages' names in sight at once, whole, in each language: no page
+// behind an arrow or a scroll, no label cut at the list's edge.
+struct PagesCase {
+    const char* module;
+    const char* first;  // the first and the last page's names, in that language
+    const char* last;
+};
+
+class OptionsPagesTest : public DesktopTest, public ::testing::WithParamInterface<PagesCase> {};
+
+TEST_P(OptionsPagesTest, AllTenPageNamesAreInSightAndWhole) {
+    const std::string dump = desk_.LogDir() + "/sheet.txt";
+    StartDesktop(Store("[Software\\Korvel\\Halvo\\Settings]\n\"LangDll\"=\"" + std::string(GetParam().module) + "\"\n"));
+    ASSERT_TRUE(desk_.StartProgram(HALVO_PROGRAM, {}, {{"HALVO_TEST_SHEET_DUMP", dump}}));
+    const std::string main = desk_.WaitForWindow(kMainWindow);
+    ASSERT_FALSE(main.empty()) << desk_.ProgramLog();
+    ASSERT_TRUE(desk_.Key(main, "alt+o"));
+    std::vector<std::string> pages;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        pages.clear();
+        std::istringstream lines(testsupport::ReadFile(dump));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("page\t", 0) == 0) pages.push_back(line.substr(5));
+        return pages.size() == 10;
+    })) << "no sheet with ten pages: " << testsupport::ReadFile(dump);
+    EXPECT_EQ(pages.front(), std::string(GetParam().first) + "\twhole");
+    EXPECT_EQ(pages.back(), std::string(GetParam().last) + "\twhole");
+    for (const std::string& page : pages) EXPECT_TRUE(page.ends_with("\twhole")) << page;
+    const std::string shot = desk_.LogDir() + "/options.png";
+    desk_.Screenshot(shot);
+    if (const char* keep = std::getenv("HALVO_TEST_KEEP_SHOTS"))
+        testsupport::RunCommand("cp", {shot, std::string(keep) + "/options-" + GetParam().module + ".png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OptionsPagesTest,
+                         ::testing::Values(PagesCase{"Halvo.exe", "Program", "Columns"},
+                                           PagesCase{"HalvoRu.dll", "Программа", "Столбцы"},
+                                           PagesCase{"DozevIr.dll", "Programm", "Spalten"}),
+                         [](const ::testing::TestParamInfo<PagesCase>& info) {
+                             return std::string(info.param.module).substr(0, std::string(info.param.module).find('.'));
+                         });
+
+}  // namespace

@@ -306,6 +306,31 @@ TEST_F(HttpTest, EmptyFileAsksFromZeroAndTakesA200) {
     EXPECT_NE(LogOf(d).find("Going to: [Download]"), std::string::npos);
 }
 
+// The address is parsed when it is set and the run starts from that parse:
+// an address the settings took since (a queue file, the properties) is the
+// one fetched, never the parse of the one before.
+TEST_F(HttpTest, ARunFetchesTheAddressTheSettingsHoldNow) {
+    for (const bool block : {false, true}) {
+        ScriptedServer before(Reply(Head("404 Not Found")));
+        ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
+        CDownload d(before.Url("old.bin").c_str());
+        UrlSettings url = d.Record().GetUrlSettings();
+        url.Url = server.Url("f.bin");
+        if (block) {
+            DownloadSettingsBlock settings = d.Record().GetSettingsBlock();
+            settings.url = url;
+            d.Record().SetSettingsBlock(settings);
+        } else {
+            d.Record().SetUrlSettings(url);
+        }
+        ASSERT_TRUE(RunToEnd(d));
+        EXPECT_EQ(d.GetState(), kStateOk) << LogOf(d);
+        EXPECT_EQ(before.ConnectionCount(), 0);
+        EXPECT_TRUE(Local() == source);
+        platform::RemoveFile(PathOf("f.bin"));
+    }
+}
+
 TEST_F(HttpTest, A200WhileDataIsPresentRestartsOrFailsUnderNoOverWrite) {
     for (int noOverWrite : {0, 1}) {
         SCOPED_TRACE(noOverWrite);
@@ -642,6 +667,8 @@ TEST_F(HttpTest, RangeNotSatisfiable) {
         Own(longer, "f.bin");
         ASSERT_TRUE(RunToEnd(longer));
         EXPECT_EQ(longer.GetState(), kStateError);
+        EXPECT_NE(LogOf(longer).find("The local file (20000 bytes) is longer than the server's (100 bytes)"),
+                  std::string::npos) << LogOf(longer);
         EXPECT_EQ(shorter.ConnectionCount(), 2);
         EXPECT_TRUE(Local() == source);
     }

@@ -36,6 +36,13 @@ static_assert(WritesSize<CDownloadRecord> && !WritesSize<const CDownloadRecord>)
 static_assert(OpensItsFile<CDownloadRecord> && !OpensItsFile<const CDownloadRecord>);
 static_assert(std::is_same_v<decltype(std::declval<const CWorker&>().Record()), const CDownloadRecord&>);
 static_assert(!std::is_constructible_v<CWorkerWrites, CDownloadRecord&, CWorker&>);
+// The name is read, never settled, by its getters: a worker and a paint may
+// ask it of a const record.
+template <class D>
+concept NamesItsFile = requires(D& d) { d.GetLocalFileName(); };
+template <class R>
+concept NamesTheRecordsFile = requires(R& r) { r.LocalFile().LocalFileName(); };
+static_assert(NamesItsFile<const CDownload> && NamesTheRecordsFile<const CDownloadRecord>);
 
 TEST_F(RecordTest, SetUrlNormalisesTheAddress) {
     struct Case {

@@ -47,7 +47,7 @@ def main():
         valid = run(["desktop-file-validate", str(entry)])
         check(valid.returncode == 0 and not valid.stdout.strip(), f"desktop-file-validate: {valid.stdout}{valid.stderr}")
         text = entry.read_text(encoding="utf-8")
-        check(re.search(r"^Exec=halvo %[fU]$", text, re.M), f"the entry does not start halvo from PATH:\n{text}")
+        check(re.search(r"^Exec=halvo %U$", text, re.M), f"the entry does not start halvo from PATH with links:\n{text}")
         check("MimeType=application/x-halvo-queue;" in text, "the entry does not open queue files")
 
         package = out / "halvo.xml"

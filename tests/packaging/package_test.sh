@@ -103,7 +103,21 @@ for f in /etc/chromium/native-messaging-hosts/com.korvel.halvo.json \
          /usr/lib/mozilla/native-messaging-hosts/com.korvel.halvo.json; do
   check "$f names /usr/bin/ihalvo" grep -q '"path": "/usr/bin/ihalvo"' "$(installed_file "$f")"
 done
-check "the man pages are installed" test -f "$prefix/usr/share/man/man1/halvo-get.1.gz"
+# Each part where the system, its desktops and browsers look for it.
+missing=()
+for f in /usr/bin/halvo /usr/bin/halvo-get /usr/bin/ihalvo \
+         /usr/lib/halvo/Service.so /usr/lib/halvo/HalvoRu.so /usr/lib/halvo/DozevIr.so \
+         /usr/share/halvo/sounds /usr/share/halvo/help/index.html \
+         /usr/share/halvo/extension/manifest.json /usr/share/halvo/extension-firefox/manifest.json \
+         /usr/share/applications/halvo.desktop /usr/share/mime/packages/halvo.xml \
+         /usr/share/metainfo/com.korvel.halvo.metainfo.xml \
+         /usr/share/man/man1/halvo.1.gz /usr/share/man/man1/halvo-get.1.gz /usr/share/man/man1/ihalvo.1.gz \
+         /usr/share/bash-completion/completions/halvo-get; do
+  [ -e "$prefix$f" ] || missing+=("$f")
+done
+check "every part in its system folder${missing:+ (missing ${missing[*]})}" test "${#missing[@]}" -eq 0
+check "desktop-file-validate accepts the installed entry" \
+  desktop-file-validate "$prefix/usr/share/applications/halvo.desktop"
 missing_icons=()
 for art in "$root"/resources/art/icon-128-*.png "$root"/resources/art/icon-129-*.png; do
   name="$(basename "$art" .png)"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/download_state.h"
+#include "engine/engine_context.h"
 #include "engine/worker.h"
 #include "log/trace.h"
 #include "platform/registry.h"
@@ -264,7 +265,7 @@ TEST_F(DocTest, OperationsTraceTheirNamesAtTheirLevels) {
 // break off.
 TEST_F(DocTest, NoWorkerThreadOutlivesTheDocumentWhileANameServerIsSilent) {
     testsupport::TestNameServer dns;
-    ASSERT_EQ(CWorkerThread::Alive(), 0);
+    ASSERT_EQ(ProgramEngine().ThreadsAlive(), 0);
     CDownload* killed = AddIdle("http://never.answers.test/a.bin");
     CDownload* running = AddIdle("http://never.answers.test/b.bin");
     killed->Start();
@@ -274,7 +275,7 @@ TEST_F(DocTest, NoWorkerThreadOutlivesTheDocumentWhileANameServerIsSilent) {
     running->Start();
 
     doc_.reset();
-    EXPECT_EQ(CWorkerThread::Alive(), 0);
+    EXPECT_EQ(ProgramEngine().ThreadsAlive(), 0);
 }
 
 }  // namespace queuetest

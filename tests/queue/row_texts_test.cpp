@@ -60,6 +60,7 @@ TEST(RowTextsTest, ColumnsFromTheSnapshot) {
         {"quiet", with(Running(), [](auto& s) { s.quiet = 45; }), kColPause, "45"},
         {"not quiet", Running(), kColPause, "-"},
         {"status of a running row", Running(), kColStatus, "Download"},
+        {"status of a resumed row", Running(kStateHalvo), kColStatus, "Download"},
         {"status of a failed row",
          with(Running(kStateError), [](auto& s) { s.lastError = "Server answered 404 Not Found"; }), kColStatus,
          "Server answered 404 Not Found"},
