@@ -35,7 +35,7 @@ std::string CDownloadFileName::RulePathLocked() const {
     if (!saveAs.empty())
         return r_.url_.StoreIn + (NeedsSeparator(r_.url_.StoreIn) ? "/" : "") + std::string(saveAs);
     if (!serverName_.empty()) return r_.url_.StoreIn + serverName_;
-    const CUrl& parsed = r_.ParsedLocked();
+    const CUrl parsed = r_.ParsedLocked();
     const std::string name = parsed.GetFileName();
     // A page address without a file name ("https://host/") still needs one.
     if (name.empty() && CUrl::IsHttpScheme(parsed.scheme)) return r_.url_.StoreIn + kDefaultPageName;
@@ -46,7 +46,7 @@ void CDownloadFileName::LogDefaultName(CLog& log) const {
     bool byDefault;
     {
         std::lock_guard<std::recursive_mutex> lock(r_.mutex_);
-        const CUrl& parsed = r_.ParsedLocked();
+        const CUrl parsed = r_.ParsedLocked();
         byDefault = Trim(r_.url_.SaveAs).empty() && serverName_.empty() && parsed.GetFileName().empty() &&
                     CUrl::IsHttpScheme(parsed.scheme);
     }

@@ -31,19 +31,9 @@ DownloadId NewDownloadId() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-namespace {
 
-// The log line of a change to state, in the language of the moment.
-std::string StateLine(int state) {
-    return FormatText(LoadText(1001).c_str(), StateLongName(state).c_str());
-}
-
-}  // namespace
-
-CDownloadRecord::CDownloadRecord() {
-    const std::time_t now = Now();
-    killDeadline_ = now + kKillDeadlineNone;
-    early_.started = now;
+CDownloadRecord::CDownloadRecord() : log_(Now()) {
+    killDeadline_ = Now() + kKillDeadlineNone;
     // A traced log traces its lines as they come.
     if (TraceLevelOn(CLog::kTraceLevel)) Log();
 }
@@ -54,30 +44,13 @@ CDownloadRecord::~CDownloadRecord() { localFile_.ReleaseClaims(); }
 
 bool RecordWrite::Allowed() const { return !by_ || !by_->Killed(); }
 
-CDownloadLog& CDownloadRecord::Log() {
-    return log_.Make(mutex_, [this] {
-        auto* log = new CDownloadLog(early_.started);
-        if (early_.maxLines >= 0) log->SetMaxLines(early_.maxLines);
-        for (std::size_t i = 0; i < early_.count; ++i)
-            log->AddTextAt(early_.times[i], StateLine(early_.states[i]), kindStatus);
-        early_.count = 0;
-        return log;
-    });
-}
+CDownloadLog& CDownloadRecord::Log() { return log_.Make(mutex_); }
 
 // Every change of the state passes here (SetState, Pause, a worker's end), so
 // it is counted here too.
 void CDownloadRecord::LogStateLocked(int state) {
     CountDownloadStateChange();
-    if (CDownloadLog* log = log_.Get()) {
-        log->AddText(StateLine(state), kindStatus);
-    } else if (early_.count < early_.states.size()) {
-        early_.times[early_.count] = Now();
-        early_.states[early_.count] = static_cast<std::int8_t>(state);
-        ++early_.count;
-    } else {
-        Log().AddText(StateLine(state), kindStatus);
-    }
+    log_.AddStateLocked(state, Now(), mutex_);
 }
 
 std::time_t CDownloadRecord::Now() const { return platform::GetClock().Now(); }
@@ -90,10 +63,7 @@ int CDownloadRecord::Init() {
     const int maxLines = doc ? doc->GetLogSettings().MaxLogLines : LogSettings{}.MaxLogLines;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (CDownloadLog* log = log_.Get())
-            log->SetMaxLines(maxLines);
-        else
-            early_.maxLines = maxLines;
+        log_.SetMaxLinesLocked(maxLines);
     }
     {
         RecordWrite write(*this);

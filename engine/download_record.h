@@ -33,6 +33,7 @@
 #include "engine/download_settings.h"
 #include "engine/download_snapshot.h"
 #include "engine/download_state.h"
+#include "engine/record_log.h"
 #include "log/log.h"
 #include "net/http_date.h"
 #include "platform/made_on_first_use.h"
@@ -137,13 +138,6 @@ private:
     // The file name of the address (record lock), from the parse kept with
     // the settings: a paint does not parse.
     std::string UrlFileNameLocked() const;
-    // Record lock: what only a shown row needs, made when first needed, so
-    // a long queue that nobody looks at pays a pointer per download.
-    struct ShownRow {
-        std::string restoredError;  // the reason a queue file gave back, until the log has one
-    };
-    mutable std::unique_ptr<ShownRow> shown_;
-    ShownRow& ShownLocked() const;
     // Cuts a running worker loose (marked killed, stop set, thread detached);
     // false when none runs.
     bool DetachWorker();
@@ -157,17 +151,7 @@ private:
 
     // The record lock is mutex_ (CDownloadSettings).
     // Made on first use (or at Start, before the worker) under the record lock.
-    platform::MadeOnFirstUse<CDownloadLog> log_;
-    // Record lock: the log's first lines while it is not made, when the
-    // record began and the states it went to.
-    struct EarlyLog {
-        std::time_t started = 0;
-        std::array<std::time_t, 2> times{};
-        std::array<std::int8_t, 2> states{};
-        std::uint8_t count = 0;
-        int maxLines = -1;  // set by Init
-    };
-    EarlyLog early_;
+    CRecordLog log_;
 
     std::string validator_;  // record lock
     std::atomic<int> state_{kStatePause};

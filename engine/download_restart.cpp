@@ -14,9 +14,7 @@ CDownloadRecord::ShownCounters CDownloadRecord::GetShownCounters() const {
     c.integrity = checksum_.Integrity();
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     c.serverName = localFile_.Names().ServerNameLocked();
-    const CDownloadLog* log = log_.Get();
-    c.lastError = log ? log->LastError() : std::string();
-    if (c.lastError.empty() && shown_) c.lastError = shown_->restoredError;
+    c.lastError = log_.LastErrorLocked();
     return c;
 }
 
@@ -24,7 +22,7 @@ void CDownloadRecord::RestoreShownCounters(const ShownCounters& c) {
     localFile_.Names().RestoreServerName(c.serverName);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (!c.lastError.empty() || shown_) ShownLocked().restoredError = c.lastError;
+        log_.RestoreLastErrorLocked(c.lastError);
     }
     checksum_.RestoreIntegrity(c.integrity);
     // The local file counts (when it is the download's own), not what was stored of it.

@@ -20,10 +20,26 @@ std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) 
     return shared;
 }
 
-const CUrl& CDownloadSettings::ParsedLocked() const {
+CDownloadSettings::UrlParse CDownloadSettings::ParseOfUrlLocked(bool keep) const {
+    if (urlParse_) return *urlParse_;
+    UrlParse parse;
+    parse.ok = ParseDownloadUrl(url_.Url, parse.url) != 0;
+    if (keep) urlParse_ = std::make_unique<const UrlParse>(parse);
+    return parse;
+}
+
+CUrl CDownloadSettings::ParsedLocked() const {
+    if (fetched_) return *fetched_;
+    if (!parsedIsUrl_) return CUrl();
+    return ParseOfUrlLocked(false).url;
+}
+
+const CUrl& CDownloadSettings::KeptParsedLocked() const {
     static const CUrl none;
     if (fetched_) return *fetched_;
-    return parsedIsUrl_ && urlParse_ ? *urlParse_ : none;
+    if (!parsedIsUrl_) return none;
+    ParseOfUrlLocked(true);
+    return urlParse_->url;
 }
 
 void CDownloadSettings::KeepParsedLocked() {
@@ -32,13 +48,7 @@ void CDownloadSettings::KeepParsedLocked() {
     parsedIsUrl_ = false;
 }
 
-void CDownloadSettings::ParseUrlTextLocked() {
-    CUrl parsed;
-    if (ParseDownloadUrl(url_.Url, parsed))
-        urlParse_ = std::make_unique<const CUrl>(std::move(parsed));
-    else
-        urlParse_.reset();
-}
+void CDownloadSettings::ParseUrlTextLocked() { urlParse_.reset(); }
 
 void CDownloadSettings::SetSettingsBlock(const DownloadSettingsBlock& block) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -151,7 +161,7 @@ void CDownloadSettings::FitReadBuffer(std::vector<char>& buffer, const GeneralSe
 CDownloadSettings::CDownloadSettings() : engine_(&ProgramEngine()), groups_(ShareGroups({})) {}
 
 bool CDownloadSettings::ParseUrlLocked() {
-    if (!urlParse_) return false;
+    if (!ParseOfUrlLocked(false).ok) return false;
     fetched_.reset();
     parsedIsUrl_ = true;
     return true;
@@ -165,7 +175,8 @@ void CDownloadSettings::SetParsedLocked(const CUrl& url) {
 bool CDownloadSettings::GetUrlAndParse(std::string& url, CUrl& parsed) const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     url = url_.Url;
-    if (!urlParse_) return false;
-    parsed = *urlParse_;
+    const UrlParse& parse = ParseOfUrlLocked(true);
+    if (!parse.ok) return false;
+    parsed = parse.url;
     return true;
 }

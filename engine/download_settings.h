@@ -1,8 +1,9 @@
 #pragma once
 // The settings of one download: its url settings, the four groups it carries
 // of its own (used while it is Advanced, else the document's are), and the
-// parsed address. The address text is parsed once, when it is set, and the
-// parse is kept with it. The first part of CDownloadRecord; it holds the record
+// parsed address. The parse of the address text is kept with it once a row
+// or a run needs it, and made again only when the text changes; a queued
+// download that nobody looks at keeps none. The first part of CDownloadRecord; it holds the record
 // lock, which guards it and most of the record.
 
 #include <cstdint>
@@ -90,7 +91,11 @@ public:
 
 protected:
     // Record lock held for the rest.
-    const CUrl& ParsedLocked() const;
+    // The address as the run fetches it (GetParsedUrl).
+    CUrl ParsedLocked() const;
+    // The same, the parse of the address text kept for the next look (a
+    // row's paint, a run's start).
+    const CUrl& KeptParsedLocked() const;
     // The parse of url_ is kept from now on (the two part).
     void KeepParsedLocked();
     // The address becomes the parse of url_.Url; false when that does not parse.
@@ -106,12 +111,18 @@ protected:
     UrlSettings url_;
     std::shared_ptr<const DownloadGroups> groups_;
 
-    // url_.Url changed: parsed again.
+    // url_.Url changed: its parse goes.
     void ParseUrlTextLocked();
 
 private:
-    // The parse of url_.Url (null when it is not a fetchable address).
-    std::unique_ptr<const CUrl> urlParse_;
+    // The parse of url_.Url once kept; ok when it is a fetchable address.
+    struct UrlParse {
+        CUrl url;
+        bool ok = false;
+    };
+    mutable std::unique_ptr<const UrlParse> urlParse_;
+    // The parse of url_.Url: the kept one, else made (and kept when keep is set).
+    UrlParse ParseOfUrlLocked(bool keep) const;
     // While parsedIsUrl_ is set the parsed address is urlParse_; once the two
     // part (a redirect, or an address text changed other than by SetUrl) it
     // is fetched_.

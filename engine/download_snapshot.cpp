@@ -15,12 +15,7 @@ std::int64_t CDownloadRecord::Elapsed() const {
     return (now > start ? now : start) - start;
 }
 
-CDownloadRecord::ShownRow& CDownloadRecord::ShownLocked() const {
-    if (!shown_) shown_ = std::make_unique<ShownRow>();
-    return *shown_;
-}
-
-std::string CDownloadRecord::UrlFileNameLocked() const { return ParsedLocked().GetFileName(); }
+std::string CDownloadRecord::UrlFileNameLocked() const { return KeptParsedLocked().GetFileName(); }
 
 std::string CDownloadRecord::ShownFileName() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -51,8 +46,7 @@ DownloadSnapshot CDownloadRecord::Snapshot() const {
         s.fileName = localFile_.ShownNameLocked(server.empty() ? UrlFileNameLocked() : server);
         s.url = url_.Url;
         s.info = url_.Info;
-        if (const CDownloadLog* log = log_.Get()) s.lastError = log->LastError();
-        if (s.lastError.empty() && shown_) s.lastError = shown_->restoredError;
+        s.lastError = log_.LastErrorLocked();
     }
     return s;
 }

@@ -79,11 +79,11 @@ void CHttpProcedure::ChooseProxy(const std::string& url) {
     http_.SetTlsTrust(TlsTrust{httpStart.CaFile, httpStart.CaFolder});
     // The Referer is never sent from a secure address to a plain one.
     if (parsed.scheme == CUrl::kHttp) {
-        if (run_.lastScheme == CUrl::kHttps) log_.AddFormatId(1671, kindInfo, url.c_str());
-        if (run_.secureSeen) http_.referer.clear();
+        if (run_.trail.lastScheme == CUrl::kHttps) log_.AddFormatId(1671, kindInfo, url.c_str());
+        if (run_.trail.secureSeen) http_.referer.clear();
     }
-    run_.lastScheme = parsed.scheme;
-    run_.secureSeen = run_.secureSeen || parsed.scheme == CUrl::kHttps;
+    run_.trail.lastScheme = parsed.scheme;
+    run_.trail.secureSeen = run_.trail.secureSeen || parsed.scheme == CUrl::kHttps;
     if (CUrl::IsHttpScheme(parsed.scheme) && proxy.UseHttpProxy) {
         log_.AddFormatId(1007, kindInfo, proxy.HttpProxyAddress.c_str());
         http_.SetProxy(proxy.HttpProxyAddress, proxy.HttpUserName, proxy.HttpPassword);

@@ -47,16 +47,7 @@ SessionSettings CWorker::SessionFor(int timeoutSeconds) {
     return settings;
 }
 
-const GeneralSettings& CWorker::General() {
-    // The generation first: a change made after it was read moves it again.
-    const std::uint64_t generation = SettingsGeneration();
-    if (!generalRead_ || generation != generalGeneration_) {
-        general_ = record_.GetGeneral();
-        generalGeneration_ = generation;
-        generalRead_ = true;
-    }
-    return general_;
-}
+const GeneralSettings& CWorker::General() { return general_.Of(record_); }
 
 bool CWorker::Launch(std::shared_ptr<CDownloadRecord> record) {
     return thread_.Start([record = std::move(record), self = shared_from_this()] { ThreadProc(record, self); },
@@ -232,8 +223,8 @@ void CWorker::PlaySound(const char* event) {
 bool CWorker::NextMirror(std::string& url) {
     const std::vector<std::string> mirrors = record_.MirrorUrls();
     if (mirrors.size() < 2) return false;
-    mirror = (mirror + 1) % static_cast<int>(mirrors.size());
-    url = mirrors[static_cast<std::size_t>(mirror)];
+    trail.mirror = (trail.mirror + 1) % static_cast<int>(mirrors.size());
+    url = mirrors[static_cast<std::size_t>(trail.mirror)];
     log_.AddFormatId(1805, kindInfo, url.c_str());
     // Each server names its versions its own way; the file's sums tell
     // whether the parts are of one file.

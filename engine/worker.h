@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/general_of_the_moment.h"
 #include "engine/worker_log.h"
 #include "engine/worker_thread.h"
 #include "engine/worker_writes.h"
@@ -105,12 +106,13 @@ public:
     // Adds a download to doc's queue unless the run is killed; false when not added.
     bool AddToQueue(IDownloadDocument& doc, std::unique_ptr<CDownload> download);
 
-    // Touched by the run alone: the scheme of the address fetched before (a
-    // redirect), whether the run went through an HTTPS address, the mirror.
-    int lastScheme = -1;
-    bool secureSeen = false;
-    // The mirror of the download's addresses fetched now (0: its Url).
-    int mirror = 0;
+    // Touched by the run alone: where its requests went so far.
+    struct Trail {
+        int lastScheme = -1;      // the scheme of the address fetched before (a redirect)
+        bool secureSeen = false;  // the run went through an HTTPS address
+        int mirror = 0;           // the mirror of the download's addresses fetched now (0: its Url)
+    };
+    Trail trail;
 
 private:
     static void ThreadProc(const std::shared_ptr<CDownloadRecord>& record, const std::shared_ptr<CWorker>& self);
@@ -125,9 +127,7 @@ private:
     std::mutex addGate_;
     CWorkerLog log_;
     // General(): the copy and the settings generation it was read at.
-    GeneralSettings general_;
-    std::uint64_t generalGeneration_ = 0;
-    bool generalRead_ = false;
+    CGeneralOfTheMoment general_;
     // Last: it is joined before anything else of the run goes.
     CWorkerThread thread_;
 };

@@ -81,8 +81,7 @@ bool CWorkerWrites::BeginRun() {
         r_.transferStartTime_ = r_.Now();
         r_.transferStartSize_ = -1;
         // The row's reason is this run's from now on.
-        if (CDownloadLog* log = r_.log_.Get()) log->ClearLastError();
-        if (r_.shown_) r_.shown_->restoredError.clear();
+        r_.log_.ClearLastErrorLocked();
     }
     r_.checksum_.Prepare(r_, &w_);
     r_.checksum_.PreparePieces(r_);

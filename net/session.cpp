@@ -187,8 +187,7 @@ void CSession::Reset() {
     replyCode_ = 0;
     stopReason_ = 0;
     tlsRefused_ = false;
-    lastReceiveTime_ = lastSendTime_ = platform::GetClock().Now();
-    if (settings_.receiveClock) settings_.receiveClock->store(lastReceiveTime_, std::memory_order_relaxed);
+    if (settings_.receiveClock) settings_.receiveClock->store(platform::GetClock().Now(), std::memory_order_relaxed);
     bytesReceived_ = 0;
     bytesSent_ = 0;
 }
@@ -405,8 +404,8 @@ int CSession::ReceiveCounted(int sock, char* buffer, int size, int flags) {
     const int r = RawReceive(sock, buffer, size, flags);
     if (flags == 0 && r > 0) {
         Traffic().AddAllowance(-r);
-        lastReceiveTime_ = Traffic().CountReceived(r);
-        if (settings_.receiveClock) settings_.receiveClock->store(lastReceiveTime_, std::memory_order_relaxed);
+        const std::time_t received = Traffic().CountReceived(r);
+        if (settings_.receiveClock) settings_.receiveClock->store(received, std::memory_order_relaxed);
         bytesReceived_ += r;
     }
     return r;
@@ -628,7 +627,7 @@ int CSession::RawSend(int sock, const char* data, int length, int flags) {
 int CSession::Send(int sock, const char* data, int length, int flags) {
     const int r = RawSend(sock, data, length, flags);
     if (r < 0) return r;
-    lastSendTime_ = Traffic().CountSent(r);
+    Traffic().CountSent(r);
     bytesSent_ += r;
     return r;
 }

@@ -136,8 +136,6 @@ public:
     int MultiLine() const { return multiLine_; }
     std::int64_t BytesReceived() const { return bytesReceived_; }
     std::int64_t BytesSent() const { return bytesSent_; }
-    std::time_t LastReceiveTime() const { return lastReceiveTime_; }
-    std::time_t LastSendTime() const { return lastSendTime_; }
     // Bytes of data the peer announced and ReadData has not yet received, or
     // -1 when unknown: a refill of the read-ahead never receives past them.
     std::int64_t DataLeft() const { return dataLeft_; }
@@ -154,8 +152,6 @@ protected:
     int replyCode_ = 0;
     std::int64_t bytesReceived_ = 0;
     std::int64_t bytesSent_ = 0;
-    std::time_t lastReceiveTime_ = 0;
-    std::time_t lastSendTime_ = 0;
     std::int64_t dataLeft_ = -1;
 
     // Waits until sock is ready for events (POLLIN, POLLOUT); 0 on stop or

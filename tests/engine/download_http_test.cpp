@@ -306,14 +306,15 @@ TEST_F(HttpTest, EmptyFileAsksFromZeroAndTakesA200) {
     EXPECT_NE(LogOf(d).find("Going to: [Download]"), std::string::npos);
 }
 
-// The address is parsed when it is set and the run starts from that parse:
-// an address the settings took since (a queue file, the properties) is the
-// one fetched, never the parse of the one before.
+// The parse of the address is kept once a row or a run needed it, and the run
+// starts from it: an address the settings took since (a queue file, the
+// properties) is the one fetched, never the kept parse of the one before.
 TEST_F(HttpTest, ARunFetchesTheAddressTheSettingsHoldNow) {
     for (const bool block : {false, true}) {
         ScriptedServer before(Reply(Head("404 Not Found")));
         ScriptedServer server(Reply(Head("200 OK", Length(20000)) + source));
         CDownload d(before.Url("old.bin").c_str());
+        EXPECT_EQ(d.Snapshot().fileName, "old.bin");  // a painted row keeps the parse
         UrlSettings url = d.Record().GetUrlSettings();
         url.Url = server.Url("f.bin");
         if (block) {
