@@ -21,18 +21,16 @@ void CTrafficLimiter::SetAllowance(std::int64_t bytes) {
     changed_.notify_all();
 }
 
-std::int64_t CTrafficLimiter::Allowance() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Visible(bytes_);
-}
+std::int64_t CTrafficLimiter::Allowance() const { return Visible(bytes_.load()); }
 
 void CTrafficLimiter::AddAllowance(std::int64_t delta) {
+    if (bytes_.load() == -1) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (bytes_ == -1) return;
-        bytes_ += delta;
+        const std::int64_t bytes = bytes_.load();
+        if (bytes == -1) return;
         // A negative result of consumption must not read as "unlimited".
-        if (bytes_ == -1) bytes_ = -2;
+        bytes_ = bytes + delta == -1 ? -2 : bytes + delta;
     }
     if (delta > 0) changed_.notify_all();
 }
@@ -41,12 +39,16 @@ bool CTrafficLimiter::WaitForAllowance(std::int64_t size, const platform::Event*
     // The stop event has no link to the condition variable, so wait in short
     // slices and look at it between them.
     constexpr auto kSlice = std::chrono::milliseconds(20);
+    if (const std::int64_t now = Visible(bytes_.load()); now >= size) {
+        if (seen) *seen = now;
+        return true;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
-    while (Visible(bytes_) < size) {
+    while (Visible(bytes_.load()) < size) {
         if (stop && stop->IsSet()) return false;
         changed_.wait_for(lock, kSlice);
     }
-    if (seen) *seen = Visible(bytes_);
+    if (seen) *seen = Visible(bytes_.load());
     return true;
 }
 

@@ -40,9 +40,12 @@ public:
     void ResetTotals();
 
 private:
-    mutable std::mutex mutex_;
+    // Changes of the allowance take mutex_, so a wait on changed_ sees them;
+    // a look that needs no wait (the usual case, and always while the
+    // allowance is unlimited) reads it without the lock: a block costs none.
+    std::mutex mutex_;
     std::condition_variable changed_;
-    std::int64_t bytes_ = -1;  // mutex_
+    std::atomic<std::int64_t> bytes_{-1};
     std::atomic<std::int64_t> received_{0};
     std::atomic<std::int64_t> sent_{0};
     std::atomic<std::time_t> lastReceive_;
