@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "app/language/language_modules.h"
 #include "log/trace.h"
 #include "text/format.h"
 #include "platform/version.h"
@@ -105,8 +106,12 @@ std::string MailAddress() {
 
 std::string ManualPath() {
     // The build tree has the same layout: build/app/halvo, build/share/halvo/help.
-    const std::string path = platform::ParentFolder(platform::ParentFolder(platform::ExePath())) + "/share/halvo/help/index.html";
-    return platform::FileExists(path) ? path : std::string();
+    const std::string folder = platform::ParentFolder(platform::ParentFolder(platform::ExePath())) + "/share/halvo/help/";
+    // The manual of the language in force (index.ru.html), else the English one.
+    const std::string locale = LanguageModules().CurrentLocale();
+    if (locale != "en" && platform::FileExists(folder + "index." + locale + ".html"))
+        return folder + "index." + locale + ".html";
+    return platform::FileExists(folder + "index.html") ? folder + "index.html" : std::string();
 }
 
 void OpenManual(wxWindow* owner) {

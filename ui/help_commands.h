@@ -8,8 +8,8 @@
 class wxWindow;
 
 void ShowAboutBox(wxWindow* owner);
-// The manual (share/halvo/help/index.html beside the program's folder) in the
-// desktop's browser; without it the page "DocPage" names, else a message.
+// The manual (share/halvo/help/index.html beside the program's folder, or the
+// index.LANG.html of the language in force) in the desktop's browser; without it the page "DocPage" names, else a message.
 void OpenManual(wxWindow* owner);
 void OpenHomePage();
 void MailAuthor();
@@ -20,5 +20,6 @@ bool IsHelpCommandEnabled(unsigned command);
 std::string HomePageAddress();
 std::string DocumentationAddress();
 std::string MailAddress();
-// The manual's file, "" when it is not installed.
+// The manual's file in the language in force (index.LANG.html), the English
+// one when that language has none; "" when neither is installed.
 std::string ManualPath();

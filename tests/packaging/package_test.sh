@@ -95,6 +95,9 @@ listing() {
 }
 listing >"$work/files" 2>/dev/null
 check "the package lists its files" grep -qx /usr/bin/halvo "$work/files"
+for manual in index.html index.ru.html index.de.html; do
+  check "the package lists the manual $manual" grep -qx "/usr/share/halvo/help/$manual" "$work/files"
+done
 
 version="$(timeout 30 "$prefix/usr/bin/halvo-get" --version 2>&1)"
 check "halvo-get --version ($version)" bash -c '[[ "$1" == "Halvo version "* ]]' _ "$version"
