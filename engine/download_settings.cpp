@@ -6,16 +6,12 @@
 #include "engine/engine_context.h"
 #include "engine/file_url.h"
 
-std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups) {
-    // The last copy made is kept for the next download: a queue of downloads
-    // with the same settings then holds them once.
-    static std::mutex mutex;
-    static std::weak_ptr<const DownloadGroups> last;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::shared_ptr<const DownloadGroups> shared = last.lock();
+std::shared_ptr<const DownloadGroups> CSharedGroups::Share(const DownloadGroups& groups) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<const DownloadGroups> shared = last_.lock();
     if (!shared || !(*shared == groups)) {
         shared = std::make_shared<const DownloadGroups>(groups);
-        last = shared;
+        last_ = shared;
     }
     return shared;
 }
@@ -56,7 +52,7 @@ void CDownloadSettings::SetSettingsBlock(const DownloadSettingsBlock& block) {
     if (changed) KeepParsedLocked();
     url_ = block.url;
     if (changed) ParseUrlTextLocked();
-    groups_ = ShareGroups({block.general, block.ftp, block.proxy, block.http});
+    groups_ = engine_->Groups().Share({block.general, block.ftp, block.proxy, block.http});
     NoteSettingsChanged();
 }
 
@@ -158,7 +154,7 @@ void CDownloadSettings::FitReadBuffer(std::vector<char>& buffer, const GeneralSe
     if (buffer.size() != size) buffer.assign(size, 0);
 }
 
-CDownloadSettings::CDownloadSettings() : engine_(&ProgramEngine()), groups_(ShareGroups({})) {}
+CDownloadSettings::CDownloadSettings() : engine_(&ProgramEngine()), groups_(engine_->Groups().Share({})) {}
 
 bool CDownloadSettings::ParseUrlLocked() {
     if (!ParseOfUrlLocked(false).ok) return false;

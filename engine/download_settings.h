@@ -43,7 +43,16 @@ struct DownloadGroups {
 
     bool operator==(const DownloadGroups&) const = default;
 };
-std::shared_ptr<const DownloadGroups> ShareGroups(const DownloadGroups& groups);
+// The last copy made, kept for the next download of an engine: a queue of
+// downloads with the same settings then holds them once.
+class CSharedGroups {
+public:
+    std::shared_ptr<const DownloadGroups> Share(const DownloadGroups& groups);
+
+private:
+    std::mutex mutex_;
+    std::weak_ptr<const DownloadGroups> last_;
+};
 
 class CDownloadSettings {
 public:

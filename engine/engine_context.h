@@ -20,6 +20,7 @@
 #include "net/traffic.h"
 #include "platform/service_slot.h"
 
+class CSharedGroups;
 class IDownloadDocument;
 class ISoundPlayer;
 class IUserInterface;
@@ -27,11 +28,14 @@ class IUserInterface;
 class CEngineContext {
 public:
     // traffic: the limiter of this engine's sessions (not owned).
-    explicit CEngineContext(CTrafficLimiter& traffic) : traffic_(traffic) {}
+    explicit CEngineContext(CTrafficLimiter& traffic);
+    ~CEngineContext();
     CEngineContext(const CEngineContext&) = delete;
     CEngineContext& operator=(const CEngineContext&) = delete;
 
     CTrafficLimiter& Traffic() const { return traffic_; }
+    // The groups its downloads share (engine/download_settings.h).
+    CSharedGroups& Groups() const { return *groups_; }
     // Workers started and not yet ended or killed: kept as a number, so that
     // asking costs nothing however long the queue.
     int Running() const { return running_.load(); }
@@ -60,6 +64,7 @@ public:
 
 private:
     CTrafficLimiter& traffic_;
+    const std::unique_ptr<CSharedGroups> groups_;
     std::atomic<int> running_{0};
     std::atomic<std::uint64_t> started_{0};
     std::atomic<std::uint64_t> noticeRound_{1};  // 0 is no round: a record holds none back at first
