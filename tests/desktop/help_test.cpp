@@ -65,6 +65,10 @@ TEST_P(HelpManualTest, F1OpensTheManualOfTheLanguageInForce) {
                                 "console", "browser", "files"})
         EXPECT_NE(page.find(std::string("<h2 id=\"") + section + "\">"), std::string::npos) << section;
     for (const char* topic : GetParam().topics) EXPECT_NE(page.find(topic), std::string::npos) << topic;
+    // The stylesheets it links ship beside it.
+    static const std::regex link("<link rel=\"stylesheet\" href=\"([^\"]+)\">");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE(std::filesystem::exists(ShippedManual((*it)[1].str()))) << (*it)[1].str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HelpManualTest,

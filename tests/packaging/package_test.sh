@@ -95,7 +95,7 @@ listing() {
 }
 listing >"$work/files" 2>/dev/null
 check "the package lists its files" grep -qx /usr/bin/halvo "$work/files"
-for manual in index.html index.ru.html index.de.html; do
+for manual in index.html index.ru.html index.de.html manual.css; do
   check "the package lists the manual $manual" grep -qx "/usr/share/halvo/help/$manual" "$work/files"
 done
 
