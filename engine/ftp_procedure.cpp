@@ -1,6 +1,9 @@
 #include "engine/ftp_procedure.h"
 
+#include <algorithm>
+
 #include "engine/download_record.h"
+#include "engine/pieces/piece_download.h"
 #include "engine/worker.h"
 
 CFtpProcedure::CFtpProcedure(CWorker& run)
@@ -37,6 +40,7 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
         run_.End(CWorker::Ending::Ok, 1015);
         return Outcome::End;
     }
+    if (PiecesWanted(ftpSettings)) return Pieces(record_.GetTotalSize());
 
     std::int64_t announced = -1;
     int restartAccepted = 1;
@@ -62,6 +66,45 @@ CFtpProcedure::Outcome CFtpProcedure::Attempt() {
         run_.SetState(kStateDownload);
     }
     return Receive(ftpSettings.AsciiMode);
+}
+
+bool CFtpProcedure::PiecesWanted(const FtpSettings& ftp) {
+    const GeneralSettings& general = run_.General();
+    if (general.Connections <= 1 || ftp.AsciiMode || restartIgnored_ || record_.GetLocalSize() != 0 ||
+        record_.GetResumeMode() != kResumeYes)
+        return false;
+    // A size the listing did not give (a link) may come from SIZE.
+    if (record_.GetTotalSize() <= 0) {
+        const std::int64_t size = ftp_.Size(fileName_);
+        if (size > 0) writes_.SetTotalSize(size);
+    }
+    return record_.GetTotalSize() >= 2 * CPieceDownload::SmallestPiece(general);
+}
+
+CFtpProcedure::Outcome CFtpProcedure::Pieces(std::int64_t total) {
+    const GeneralSettings& general = run_.General();
+    const int connections = std::clamp(general.Connections, 1, GeneralSettings::kMaxConnections);
+    writes_.MarkTransferStart();
+    CPieceDownload download(run_, record_.GetUrl());
+    const CPieceDownload::Result result = download.RunFtp(
+        ftp_, total, connections, CPieceDownload::SmallestPiece(general),
+        [this](CFtp& ftp) { return Connect(ftp) && (directory_.empty() || ftp.Cwd(directory_)) ? 1 : 0; },
+        fileName_);
+    record_.LogSummary(log_);
+    if (!record_.GetFtp().NotSendQuit && ftp_.Socket() > 0) ftp_.SendCommand("QUIT\r\n");
+    switch (result) {
+    case CPieceDownload::Result::Ok:
+        run_.End(CWorker::Ending::Ok, 1025);
+        return Outcome::End;
+    case CPieceDownload::Result::Stopped:
+        run_.End(CWorker::Ending::Stopped);
+        return Outcome::End;
+    case CPieceDownload::Result::OtherVersion:
+        return Outcome::Retry;
+    case CPieceDownload::Result::Fatal:
+        break;
+    }
+    return Outcome::Fatal;
 }
 
 CFtpProcedure::Outcome CFtpProcedure::Receive(bool asciiMode) {

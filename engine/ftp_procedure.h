@@ -22,6 +22,11 @@ private:
     // The data connection's bytes into the local file, to the end of the
     // data, and the transfer's reply.
     Outcome Receive(bool asciiMode);
+    // Whether the file (none of it on disk yet) comes over several logins:
+    // the server resumes, its size is known and room is there for pieces.
+    bool PiecesWanted(const FtpSettings& ftp);
+    // The file of total bytes over several logins (engine/pieces/).
+    Outcome Pieces(std::int64_t total);
 
     std::string fileName_;
     std::string directory_;

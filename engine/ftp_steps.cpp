@@ -21,15 +21,15 @@ CFtpSteps::~CFtpSteps() {
     writes_.SetConnection(nullptr);
 }
 
-int CFtpSteps::Connect() {
+int CFtpSteps::Connect(CFtp& ftp) {
     const FtpSettings settings = record_.GetFtp();
     const ProxySettings proxy = record_.GetProxy();
-    ftp_.Reset();
-    ftp_.SetPassive(settings.PasvMode);
-    ftp_.SetAnonymousPassword(settings.AnonymousPassword);
+    ftp.Reset();
+    ftp.SetPassive(settings.PasvMode);
+    ftp.SetAnonymousPassword(settings.AnonymousPassword);
     if (proxy.UseFtpProxy)
-        ftp_.SetProxy(proxy.FtpProxyType, proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
-    return ftp_.Connect(url_.host, url_.port, user_, password_);
+        ftp.SetProxy(proxy.FtpProxyType, proxy.FtpProxyAddress, proxy.FtpUserName, proxy.FtpPassword);
+    return ftp.Connect(url_.host, url_.port, user_, password_);
 }
 
 bool CFtpSteps::RunAttempts(const std::function<Outcome()>& attempt, std::string* url) {

@@ -28,7 +28,9 @@ protected:
 
     // Resets the connection to the effective settings (mode, anonymous
     // password, proxy) and logs in to the address's server.
-    int Connect();
+    int Connect() { return Connect(ftp_); }
+    // The same for another connection of the run (several at once).
+    int Connect(CFtp& ftp);
     // The attempt loop: a Retry is followed by another attempt while the rules
     // allow it; a stop ends the procedure as stopped, a Fatal as an error.
     // With url, a Retry of a download with mirrors ends the loop with the

@@ -38,12 +38,6 @@ unsigned ProxyRefusal(const std::string& replyText) {
     return replyText.find("Basic") == std::string::npos ? 2313 : 2312;
 }
 
-// The smallest piece a file is cut into for several connections (a stored
-// value below the settings range would cut a file into countless pieces).
-std::int64_t SmallestPiece(const GeneralSettings& general) {
-    return std::max<std::int64_t>(general.MinPieceSize, GeneralSettings::kMinMinPieceSize);
-}
-
 }  // namespace
 
 CHttpProcedure::CHttpProcedure(CWorker& run)
@@ -202,7 +196,7 @@ CHttpProcedure::Outcome CHttpProcedure::Body(int status, std::int64_t knownTotal
         // The whole file in one answer that gives its length: the rest may
         // come over several connections.
         const GeneralSettings& general = run_.General();
-        const std::int64_t minPiece = SmallestPiece(general);
+        const std::int64_t minPiece = CPieceDownload::SmallestPiece(general);
         pieces = general.Connections > 1 && !multipart && !chunked && local == 0 && wholeFile &&
                  total >= 2 * minPiece;
         if (!whole) run_.SetState(local != 0 ? kStateHalvo : kStateDownload);
@@ -340,7 +334,7 @@ CHttpProcedure::Outcome CHttpProcedure::Pieces(std::int64_t total) {
     const int connections = std::clamp(general.Connections, 1, GeneralSettings::kMaxConnections);
     CPieceDownload download(run_, url_, [this](CHttp& http) { PrepareConnection(http); });
     const CPieceDownload::Result result =
-        download.Run(http_, total, record_.GetValidator(), connections, SmallestPiece(general));
+        download.Run(http_, total, record_.GetValidator(), connections, CPieceDownload::SmallestPiece(general));
     record_.LogSummary(log_);
     switch (result) {
     case CPieceDownload::Result::Ok:

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 namespace {
 
@@ -89,6 +90,7 @@ bool CLocalFile::Open(const std::string& path, std::int64_t& length) {
     fd_ = fd;
     path_ = path;
     failed_ = false;
+    error_ = 0;
     lastFlush_ = CoarseNow();
     length = FileLength(fd_);
     return true;
@@ -104,17 +106,24 @@ std::string CLocalFile::Path() const {
     return path_;
 }
 
+bool CLocalFile::Failed() {
+    errno = error_ != 0 ? error_ : EIO;
+    return false;
+}
+
 bool CLocalFile::Write(const char* data, std::size_t count, const std::atomic<bool>* killed) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ < 0 || failed_ || (killed && killed->load())) return false;
+    if (fd_ < 0 || (killed && killed->load())) return false;
+    if (failed_) return Failed();
     if (count >= kGatherSize / 2) {
         // Whatever waits came before this block, so it goes first.
-        if (pendingSize_ > 0 && !FlushLocked()) return false;
+        if (!FlushLocked()) return false;
         if (WriteAll(fd_, data, count)) return true;
         failed_ = true;  // what follows would leave a gap
+        error_ = errno;
         return false;
     }
-    if (pendingSize_ + count > kGatherSize && !FlushLocked()) return false;
+    if (pendingSize_ + count > kGatherSize && !HandOffLocked(true)) return false;
     if (pendingSize_ + count > pendingCapacity_) {
         // A small file gathers little; a large one reaches the gather size
         // after a few blocks.
@@ -127,7 +136,7 @@ bool CLocalFile::Write(const char* data, std::size_t count, const std::atomic<bo
     }
     std::memcpy(pending_.get() + pendingSize_, data, count);
     pendingSize_ += count;
-    if (CoarseNow() - lastFlush_ >= kFlushInterval) return FlushLocked();
+    if (CoarseNow() - lastFlush_ >= kFlushInterval) return HandOffLocked(false);
     return true;
 }
 
@@ -136,13 +145,74 @@ bool CLocalFile::Flush() {
     return FlushLocked();
 }
 
+void CLocalFile::WaitWrittenLocked() {
+    const std::uint64_t queued = queued_.load(std::memory_order_relaxed);
+    for (std::uint64_t w; (w = written_.load(std::memory_order_acquire)) != queued;) written_.wait(w);
+    if (const int error = writerError_.exchange(0)) {
+        failed_ = true;
+        error_ = error;
+    }
+}
+
 bool CLocalFile::FlushLocked() {
+    WaitWrittenLocked();
     lastFlush_ = CoarseNow();
-    if (pendingSize_ == 0 || fd_ < 0) return !failed_;
+    if (failed_) {
+        pendingSize_ = 0;  // written after the failed bytes, they would leave a gap
+        return Failed();
+    }
+    if (pendingSize_ == 0 || fd_ < 0) return true;
     const bool ok = WriteAll(fd_, pending_.get(), pendingSize_);
     pendingSize_ = 0;
-    if (!ok) failed_ = true;
+    if (!ok) {
+        failed_ = true;
+        error_ = errno;
+    }
     return ok;
+}
+
+bool CLocalFile::HandOffLocked(bool full) {
+    if (!writer_.joinable() && full) {
+        try {
+            writerFd_ = fd_;
+            writer_ = std::thread(&CLocalFile::WriterLoop, this);
+        } catch (const std::system_error&) {
+            // Without a writer the gathers are written here, as for a small file.
+        }
+    }
+    if (!writer_.joinable()) return FlushLocked();
+    lastFlush_ = CoarseNow();
+    if (pendingSize_ == 0) return !failed_;
+    const std::uint64_t queued = queued_.load(std::memory_order_relaxed);
+    // A free slot: the writer is at most kQueue gathers behind.
+    for (std::uint64_t w; queued - (w = written_.load(std::memory_order_acquire)) >= kQueue;) written_.wait(w);
+    if (writerError_.load() != 0) WaitWrittenLocked();
+    if (failed_) {
+        pendingSize_ = 0;
+        return Failed();
+    }
+    Slot& slot = slots_[queued % kQueue];
+    std::swap(slot.data, pending_);
+    std::swap(slot.capacity, pendingCapacity_);
+    slot.size = pendingSize_;
+    pendingSize_ = 0;
+    queued_.store(queued + 1, std::memory_order_release);
+    queued_.notify_one();
+    return true;
+}
+
+void CLocalFile::WriterLoop() {
+    for (std::uint64_t next = 0;; ++next) {
+        std::uint64_t q;
+        while ((q = queued_.load(std::memory_order_acquire)) == next) queued_.wait(q);
+        if (q == kStopped) return;
+        const Slot& slot = slots_[next % kQueue];
+        // After a failure nothing more is written: it would leave a gap.
+        if (writerError_.load(std::memory_order_relaxed) == 0 && !WriteAll(writerFd_, slot.data.get(), slot.size))
+            writerError_.store(errno != 0 ? errno : EIO);
+        written_.store(next + 1, std::memory_order_release);
+        written_.notify_all();
+    }
 }
 
 bool CLocalFile::Reopen(const SystemTime* stamp, const std::atomic<bool>* killed) {
@@ -152,6 +222,7 @@ bool CLocalFile::Reopen(const SystemTime* stamp, const std::atomic<bool>* killed
     if (stamp) StampFileTime(fd_, *stamp);
     ::close(fd_);
     fd_ = OpenForAppend(path_);
+    writerFd_ = fd_;  // the writer is idle: it wrote everything queued
     return fd_ >= 0 && !failed_;
 }
 
@@ -165,7 +236,10 @@ bool CLocalFile::Cut(std::int64_t size, const SystemTime* stamp, const std::atom
     const bool within = size <= FileLength(fd_);
     if (!within) errno = EIO;
     const bool ok = within && ::ftruncate(fd_, size) == 0;
-    if (ok) failed_ = false;
+    if (ok) {
+        failed_ = false;
+        error_ = 0;
+    }
     if (stamp) StampFileTime(fd_, *stamp);
     return ok;
 }
@@ -192,11 +266,21 @@ std::int64_t CLocalFile::Close(const CutRule& cut, const SystemTime* stamp, bool
 }
 
 void CLocalFile::CloseLocked() {
-    if (fd_ < 0) return;
-    FlushLocked();
-    ::close(fd_);
-    fd_ = -1;
+    if (fd_ >= 0) {
+        FlushLocked();
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (writer_.joinable()) {
+        // Idle now (the flush waited for it), it ends once told.
+        queued_.store(kStopped);
+        queued_.notify_one();
+        writer_.join();
+        queued_.store(0);
+        written_.store(0);
+    }
     pending_.reset();
     pendingCapacity_ = 0;
     pendingSize_ = 0;
+    for (Slot& slot : slots_) slot = Slot();
 }

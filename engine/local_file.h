@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "net/http_date.h"
 
@@ -54,7 +55,14 @@ public:
 
 private:
     bool FlushLocked();
+    // Queues the gathered bytes for the writer (started on the first full
+    // gather), or writes them here when there is none.
+    bool HandOffLocked(bool full);
+    // Waits until the writer wrote every queued gather and takes its result.
+    void WaitWrittenLocked();
+    bool Failed();  // errno set from the failed write
     void CloseLocked();
+    void WriterLoop();
 
     mutable std::mutex mutex_;
     int fd_ = -1;
@@ -64,5 +72,22 @@ private:
     std::size_t pendingCapacity_ = 0;
     std::size_t pendingSize_ = 0;
     bool failed_ = false;  // a gathered write failed: the next Write says so
+    int error_ = 0;        // its errno
+    // Full gathers queued for the writer, which takes no lock: queued_ and
+    // written_ count them, the slot of gather n is n % kQueue, and a slot
+    // belongs to the writer from its queuing until written_ passes it.
+    static constexpr std::size_t kQueue = 4;
+    struct Slot {
+        std::unique_ptr<char[]> data;
+        std::size_t capacity = 0;
+        std::size_t size = 0;
+    };
+    Slot slots_[kQueue];
+    int writerFd_ = -1;
+    alignas(64) std::atomic<std::uint64_t> queued_{0};
+    alignas(64) std::atomic<std::uint64_t> written_{0};
+    std::atomic<int> writerError_{0};  // set by the writer, which then writes no more
+    static constexpr std::uint64_t kStopped = ~std::uint64_t{0};  // queued_ when the writer is to end
+    std::thread writer_;
     std::chrono::steady_clock::time_point lastFlush_{};
 };

@@ -31,17 +31,46 @@ std::string CanonicalFolder(const std::string& folder) {
     return full;
 }
 
+// The canonical form of one of the program's folders. Every claim compares
+// with both, so a form found is kept for as long as the folder's name stays
+// (the settings may move it); one not found yet is looked for again.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(std::string (*name)()) : name_(name) {}
+    std::string Canonical() {
+        const std::string name = name_();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!found_ || name != named_) {
+            char resolved[PATH_MAX];
+            found_ = ::realpath(name.c_str(), resolved) != nullptr;
+            named_ = name;
+            canonical_ = found_ ? std::string(resolved) : CanonicalFolder(name);
+        }
+        return canonical_;
+    }
+
+private:
+    std::string (*name_)();
+    std::mutex mutex_;
+    bool found_ = false;
+    std::string named_;
+    std::string canonical_;
+};
+
 // The program's own files: the settings store and its key and lock (the
 // whole configuration folder), the trace, the crash report and the default
 // queue of the data folder, and the description file of
 // any folder, which the program writes itself.
 bool IsProgramFile(const std::string& canonical) {
+    static ProgramFolder config(platform::ConfigDirPath);
+    static ProgramFolder data(platform::DataDirPath);
     const std::string folder = PathFolder(canonical);
     const std::string name = canonical.substr(folder.size());
     if (EqualsNoCase(name, "descript.ion")) return true;
-    const std::string parent = CanonicalFolder(folder);
-    if (parent == CanonicalFolder(platform::ConfigDir())) return true;
-    if (parent == CanonicalFolder(platform::DataDir()))
+    // The folder of a canonical path is canonical itself.
+    const std::string parent = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    if (parent == config.Canonical()) return true;
+    if (parent == data.Canonical())
         for (const char* own : {"Halvo.log", "Halvo.RPT", "Default.dlq"})
             if (EqualsNoCase(name, own)) return true;
     return false;

@@ -53,6 +53,9 @@ bool PlaySoundValue(CEngineContext& engine, const std::string& value) {
 bool PlaySoundEvent(const std::string& event) { return PlaySoundEvent(ProgramEngine(), event); }
 
 bool PlaySoundEvent(CEngineContext& engine, const std::string& event) {
+    // Without a player (the console program) the settings are not read:
+    // every download plays a few events.
+    if (!platform::ServiceSlot<ISoundPlayer>::Ref(engine.SoundSlot()).Get()) return false;
     platform::SettingsStore& user = HkeyCurrentUser();
     // "=" cannot be a file name: it tells a missing user choice from an empty one.
     std::string sound =

@@ -119,6 +119,12 @@ int CWorkerWrites::SettleLocalFile(int status, const CHttpHeaders& headers) {
     return r_.localFile_.Settle(status, headers, &w_);
 }
 
+bool CWorkerWrites::ChecksumWanted() const { return r_.checksum_.Wanted(); }
+
+void CWorkerWrites::HashPieceBytes(const char* data, std::size_t count, std::int64_t before) {
+    r_.checksum_.HashBlock(r_, data, static_cast<int>(count), before, &w_);
+}
+
 int CWorkerWrites::VerifyChecksum() { return r_.checksum_.Verify(r_, &w_); }
 
 bool CWorkerWrites::TakeBadPiece(CDownloadChecksum::BadPiece& piece) { return r_.checksum_.TakeBadPiece(r_, piece); }

@@ -77,6 +77,11 @@ public:
     // The whole file is now under the final path: opened again as the
     // download's own, of length total. 0 (logged) when it cannot be opened.
     int EndPieces(std::int64_t total);
+    // Whether the file is to have a sum, which then takes the part file's
+    // bytes through HashPieceBytes: count bytes after its first before, in
+    // their order, so that the file is not read again at the end.
+    bool ChecksumWanted() const;
+    void HashPieceBytes(const char* data, std::size_t count, std::int64_t before);
 
     // ---- the checksum (engine/download_checksum.cpp)
     // At the end of a complete transfer: 1 when no sum is wanted or the file

@@ -22,6 +22,8 @@ struct ServerKindRow {
 constexpr ServerKindRow kServerKinds[] = {{"Baikonur", 1}, {"WAR-FTPD", 6}};
 
 constexpr int kListReceiveSize = 999;
+// How long an ABOR's second reply is waited for when the first may have been its only one.
+constexpr unsigned kAbortReplyWaitMs = 2000;
 
 // The port of an EPSV reply, "229 Entering Extended Passive Mode (|||6446|)":
 // the field between the third and fourth delimiter; 0 when there is none.
@@ -411,6 +413,55 @@ int CFtp::Abort() {
     }
     CloseDataSockets();
     return result;
+}
+
+int CFtp::FinishTransfer(bool dataEnded) {
+    if (dataEnded) {
+        CloseDataSockets();
+        const int code = ReadReply();
+        return code == 226 || code == 250 ? 1 : 0;
+    }
+    if (!CanContinue()) return 0;
+    static const char kInterrupt[] = {'\xff', '\xf4'};
+    static const char kDataMark[] = {'\xff', '\xf2'};
+    Send(socket_, kInterrupt, 2, 0);
+    Send(socket_, kDataMark, 2, MSG_OOB);
+    // The transfer's own reply (226 when it ended meanwhile, 426 when cut)
+    // may be here already; the ABOR then gets one reply (225 or 226).
+    bool transferReplied = false;
+    while (IsReadyToRead(socket_)) {
+        const int code = ReadReply();
+        if (code < 200) return 0;
+        transferReplied = true;
+    }
+    if (!WriteStr("ABOR\r\n")) return 0;
+    int code = ReadReply();
+    if (!transferReplied && code != 225) {
+        // The transfer's reply came first: the ABOR's follows. A server that
+        // gives only one is not waited for long.
+        const unsigned saved = settings_.timeout;
+        if (code == 226 && (saved == 0 || saved > kAbortReplyWaitMs)) settings_.timeout = kAbortReplyWaitMs;
+        code = ReadReply();
+        settings_.timeout = saved;
+    }
+    CloseDataSockets();
+    return code == 225 || code == 226 ? 1 : 0;
+}
+
+std::int64_t CFtp::Size(const std::string& name) {
+    if (!CanContinue() || !CheckArgument(name, "CFtp::Size")) return -1;
+    // The size of the bytes as sent, so in binary mode.
+    SendCommand("TYPE I\r\n");
+    if (SendCommandFormat("SIZE %s\r\n", name.c_str()) != 213) return -1;
+    std::size_t i = 3;
+    while (i < replyText_.size() && replyText_[i] == ' ') ++i;
+    std::int64_t size = 0;
+    const std::size_t digits = i;
+    for (; i < replyText_.size() && replyText_[i] >= '0' && replyText_[i] <= '9'; ++i) {
+        if (size > (INT64_MAX - 9) / 10) return -1;
+        size = size * 10 + (replyText_[i] - '0');
+    }
+    return i > digits ? size : -1;
 }
 
 int CFtp::ListDirectory(const std::string& path, std::string& listing) {

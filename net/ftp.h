@@ -41,6 +41,12 @@ public:
     int ReadData(char* buffer, int& count);
     using CSession::ReadData;
     int Abort();
+    // Ends the transfer that Retr opened: after its data ended, the reply is
+    // read; before, it is aborted. 1 when the control connection is left
+    // ready for the next command.
+    int FinishTransfer(bool dataEnded);
+    // The size the server gives for name (SIZE), -1 when it gives none.
+    std::int64_t Size(const std::string& name);
 
     int ListDirectory(const std::string& path, std::string& listing);
     int ReadDataToBuffer(std::string& text);

@@ -35,8 +35,10 @@ std::atomic<PeerWaitHook> g_peerWaitHook{nullptr};
 constexpr int kPeekSize = 999;  // peeks fill a 1000-byte buffer, room for a zero
 constexpr int kPauseMs = 50;
 // Bytes one refill of the read-ahead may receive. Small blocks then cost a
-// copy instead of a readiness poll and a receive each.
-constexpr int kReadAhead = 256 * 1024;
+// copy instead of a readiness poll and a receive each; a large refill takes
+// what came while the disk was written, in fewer receives (1 MiB measured
+// faster than 256 and 512 KiB for a large file in blocks of 1000).
+constexpr int kReadAhead = 1024 * 1024;
 
 std::int64_t NowMs() {
     using namespace std::chrono;

@@ -61,13 +61,17 @@ bool OwnPrivateTmpFolder(const std::string& dir) {
 
 }  // namespace
 
-std::string ConfigDir() { return Private(XdgBase("XDG_CONFIG_HOME", "/.config") + "/Halvo"); }
+std::string ConfigDirPath() { return XdgBase("XDG_CONFIG_HOME", "/.config") + "/Halvo"; }
 
-std::string DataDir() {
+std::string ConfigDir() { return Private(ConfigDirPath()); }
+
+std::string DataDirPath() {
     std::string home = EnvValue("HALVO_HOME");
-    if (!home.empty()) return Private(home);
-    return Private(XdgBase("XDG_DATA_HOME", "/.local/share") + "/Halvo");
+    if (!home.empty()) return home;
+    return XdgBase("XDG_DATA_HOME", "/.local/share") + "/Halvo";
 }
+
+std::string DataDir() { return Private(DataDirPath()); }
 
 std::string RuntimeDir() {
     std::string runtime = EnvValue("XDG_RUNTIME_DIR");

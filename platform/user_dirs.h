@@ -12,6 +12,9 @@ std::string ConfigDir();
 std::string DataDir();
 // $XDG_RUNTIME_DIR/Halvo, fallback /tmp/halvo-<uid>: lock files, hand-off sockets.
 std::string RuntimeDir();
+// The paths of ConfigDir and DataDir, not created: for comparing with them.
+std::string ConfigDirPath();
+std::string DataDirPath();
 // Full path of the running program file (/proc/self/exe).
 std::string ExePath();
 

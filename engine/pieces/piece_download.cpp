@@ -18,7 +18,9 @@
 #include "engine/rollback.h"
 #include "engine/validator.h"
 #include "engine/worker.h"
-#include "net/http.h"
+#include "engine/pieces/piece_checks.h"
+#include "engine/pieces/piece_mirrors.h"
+#include "engine/piece_sums.h"
 #include "net/session.h"
 #include "platform/event.h"
 #include "text/text.h"
@@ -38,6 +40,7 @@ struct Slot {
     bool retired = false;   // the server would not have another connection
     std::chrono::steady_clock::time_point restartAt{};
     bool restartDue = false;
+    std::unique_ptr<CPieceSource> source;  // used by its thread alone
 };
 
 }  // namespace
@@ -47,14 +50,12 @@ struct PieceShared {
     CWorker& run;
     const CDownloadRecord& record;
     const std::string& url;
-    const CPieceDownload::Prepare& prepare;
     CPartFile part;
     std::int64_t total;
     std::string validator;
     std::int64_t holdBack = 0;  // bytes a proxy's error page may take (rollback)
     bool smartRollback = false;
     std::string proxyError;
-    int timeoutSeconds = 0;
     // Ends every connection's waits: set for the user's stop and when the
     // run fails for good.
     platform::Event stop;
@@ -68,10 +69,12 @@ struct PieceShared {
     int writeError = 0;  // the lock
     // An answer showed that the server has another version of the file now.
     std::atomic<bool> otherVersion{false};
+    // Made before the connections start.
+    std::unique_ptr<CPieceChecks> checks;
 
-    PieceShared(CWorker& r, const std::string& u, const CPieceDownload::Prepare& p, const std::string& finalPath,
-                std::int64_t t, const std::string& v, std::int64_t minPiece)
-        : run(r), record(r.Record()), url(u), prepare(p), part(finalPath), total(t), validator(v),
+    PieceShared(CWorker& r, const std::string& u, const std::string& finalPath, std::int64_t t, const std::string& v,
+                std::int64_t minPiece)
+        : run(r), record(r.Record()), url(u), part(finalPath), total(t), validator(v),
           plan(t, minPiece) {}
 
     bool Finished() {
@@ -82,21 +85,26 @@ struct PieceShared {
 
 namespace {
 
-// The reason a request or a read failed, for the connection's log line.
-std::string FailureText(const CHttp& http, int status, const CHttpHeaders& headers) {
-    if (status != 0) return std::to_string(status) + " " + headers.statusText;
-    if (http.StopReason() == 1) return "time-out";
-    const int error = GetLastSocketError();
-    return error != 0 ? std::string(std::strerror(error)) : std::string("connection closed");
+// A piece that has another sum than the Metalink's: logged, cut from the
+// plan to be fetched again, and its source is left for another mirror. True
+// when there was one.
+bool FetchAgain(PieceShared& s, CPieceSource& source, const CPieceChecks::Bad& bad) {
+    if (bad.index < 0) return false;
+    s.run.Log().AddFormatId(1806, kindError, static_cast<long long>(bad.index), static_cast<long long>(bad.range.begin),
+                            static_cast<long long>(bad.range.end - 1), HashAlgorithmTitle(s.checks->PieceAlgorithm()));
+    source.Distrust();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.plan.Forget(bad.range);
+    s.changed.notify_all();
+    return true;
 }
 
-// One connection: takes pieces and fetches them until nothing is left to
-// take, a failure or a stop. first, when given, is an answer from byte 0 on
-// whose body is not read yet, for the piece held (from byte 0).
-void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
+// One connection: takes pieces and fetches them through its source until
+// nothing is left to take, a failure or a stop. held, when not -1, is the
+// piece at byte 0 whose transfer the source holds open already.
+void RunConnection(PieceShared& s, int conn, int held) {
     CLog& log = s.run.Log();
-    std::unique_ptr<CHttp> own;
-    CHttp* http = first;
+    CPieceSource& source = *s.slots[static_cast<std::size_t>(conn)].source;
     std::vector<char> buffer;
     Ending ending = Ending::Idle;
     bool anyData = false;
@@ -112,67 +120,42 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
             piece = held >= 0 ? held : s.plan.Take(conn);
             held = -1;
             if (piece < 0) {
-                if (s.plan.Complete() || s.writeFailed) break;
+                if (s.writeFailed) break;
+                if (s.plan.Complete()) {
+                    lock.unlock();
+                    // Pieces of the part file that no block of this run completed.
+                    if (FetchAgain(s, source, s.checks->CheckDone())) ending = Ending::Failed;
+                    break;
+                }
                 // Another connection's piece may come free (it failed).
                 s.changed.wait_for(lock, kTick);
                 continue;
             }
             from = s.plan.At(piece).next;
             to = s.plan.At(piece).end;
-            // The first answer runs from byte 0: it serves the piece there only.
-            if (first && from != 0) first = nullptr;
         }
-        CHttpHeaders headers;
-        int status = 206;
-        if (!first) {
-            if (!own) {
-                SessionSettings settings = SessionSettingsOf(nullptr, &s.stop, static_cast<unsigned>(s.timeoutSeconds));
-                settings.traffic = &s.run.Engine().Traffic();
-                own = std::make_unique<CHttp>(std::move(settings));
-                s.prepare(*own);
+        std::string why;
+        const CPieceSource::Start start = source.Begin(from, to, why);
+        if (start != CPieceSource::Start::Ok) {
+            if (s.stop.IsSet()) {
+                ending = Ending::Stopped;
+            } else if (start == CPieceSource::Start::OtherVersion) {
+                s.otherVersion = true;
+                ending = Ending::Stopped;
+            } else {
+                const bool refused = start == CPieceSource::Start::Refused && !anyData;
+                log.AddFormatId(refused ? 1743 : 1742, refused ? kindInfo : kindError, conn + 1, why.c_str());
+                ending = refused ? Ending::Refused : Ending::Failed;
             }
-            http = own.get();
-            http->SetRange(from, to - 1);
-            http->ifRange = s.validator;
-            status = http->SendRequest(s.url, "GET", headers);
-            ContentRange range;
-            const bool fits = status == 206 && headers.GetContentRange(range) && range.first == from &&
-                              range.last >= to - 1 && range.complete == s.total &&
-                              PartIsSameVersion(s.validator, headers) &&
-                              !StartsWithNoCase(headers.Get("Content-Type"), "multipart/");
-            if (!fits) {
-                // The whole file to a range that named its version, or a
-                // part of another: the pieces on disk are of the old one.
-                const bool changed = !s.validator.empty() &&
-                                     (status == 200 || (status == 206 && !PartIsSameVersion(s.validator, headers)));
-                if (s.stop.IsSet()) {
-                    ending = Ending::Stopped;
-                } else if (changed) {
-                    const std::string now = PartValidator(s.validator, headers);
-                    log.AddFormatId(1701, kindError, now.c_str(), s.validator.c_str());
-                    std::lock_guard<std::mutex> lock(s.mutex);
-                    s.otherVersion = true;
-                    ending = Ending::Stopped;
-                } else {
-                    // A server that has no room for one more connection says
-                    // so before any data: 503, or a reset.
-                    const bool refused = !anyData && (status == 503 || status == 0 || status == 200);
-                    log.AddFormatId(refused ? 1743 : 1742, refused ? kindInfo : kindError, conn + 1,
-                                    FailureText(*http, status, headers).c_str());
-                    http->Reset();
-                    ending = refused ? Ending::Refused : Ending::Failed;
-                }
-                std::lock_guard<std::mutex> lock(s.mutex);
-                s.plan.Release(piece);
-                break;
-            }
-            http->SetDataLeft(range.last - from + 1);
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.plan.Release(piece);
+            break;
         }
-        first = nullptr;
         log.AddFormatId(1741, kindInfo, conn + 1, static_cast<long long>(from), static_cast<long long>(to - 1));
-        CDownloadRecord::FitReadBuffer(buffer, s.record.GetGeneral());
+    CDownloadRecord::FitReadBuffer(buffer, s.record.GetGeneral());
         std::int64_t fetched = 0;  // bytes of this answer written
         bool failed = false;
+        bool badPiece = false;
         for (;;) {
             std::int64_t next = 0, end = 0;
             {
@@ -183,7 +166,7 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
             if (next >= end) break;  // done, or the rest was taken over
             const int want = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), end - next));
             int got = 0;
-            if (!http->ReadData(buffer.data(), want, got) || got <= 0) {
+            if (!source.Read(buffer.data(), want, got, why)) {
                 failed = true;
                 break;
             }
@@ -206,8 +189,15 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
             }
             anyData = true;
             fetched += got;
-            std::lock_guard<std::mutex> lock(s.mutex);
-            s.plan.Advance(piece, got);
+            {
+                std::lock_guard<std::mutex> lock(s.mutex);
+                s.plan.Advance(piece, got);
+            }
+            if (s.checks->Wanted() && got > 0 &&
+                FetchAgain(s, source, s.checks->Written(next, buffer.data(), static_cast<std::size_t>(got)))) {
+                badPiece = true;
+                break;
+            }
         }
         if (s.writeFailed) break;
         if (s.run.Killed() || s.stop.IsSet()) {
@@ -216,9 +206,15 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
             s.plan.Release(piece);
             break;
         }
-        if (failed) log.AddFormatId(1742, kindError, conn + 1, FailureText(*http, 0, headers).c_str());
-        // Whatever is left of this answer belongs to other pieces.
-        http->Reset();
+        if (failed) log.AddFormatId(1742, kindError, conn + 1, why.c_str());
+        source.End();
+        if (badPiece) {
+            // An attempt of the download, as with one connection.
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.plan.Release(piece);
+            ending = Ending::Failed;
+            break;
+        }
         if (!failed) continue;
         std::int64_t cut = 0;
         if (s.holdBack > 0 && fetched > 0) {
@@ -250,16 +246,66 @@ void RunConnection(PieceShared& s, int conn, CHttp* first, int held) {
 
 }  // namespace
 
+namespace {
+
+// The sum of the whole file, when the download wants one, takes the bytes
+// of the part file in their order.
+// The settings of a new connection's session: the run's time-out and
+// traffic allowance, no log of its own, the pieces' stop event.
+SessionSettings SessionOf(CWorker& run, int timeoutSeconds, platform::Event& stop) {
+    SessionSettings settings = run.SessionFor(timeoutSeconds);
+    settings.log = nullptr;
+    settings.stopEvent = &stop;
+    return settings;
+}
+
+CPieceChecks::InOrder FileHashOf(CWorker& run) {
+    if (!run.Writes().ChecksumWanted()) return {};
+    return [&run](const char* data, std::size_t count, std::int64_t before) {
+        run.Writes().HashPieceBytes(data, count, before);
+    };
+}
+
+}  // namespace
+
 CPieceDownload::CPieceDownload(CWorker& run, std::string url, Prepare prepare)
     : run_(run), url_(std::move(url)), prepare_(std::move(prepare)) {}
 
 CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, const std::string& validator,
                                            int connections, std::int64_t minPiece) {
+    // The mirror fetched now first, then the others by priority.
+    std::vector<std::string> urls{url_};
+    for (const std::string& mirror : run_.Record().MirrorUrls())
+        if (mirror != url_) urls.push_back(mirror);
+    CPieceMirrors mirrors(std::move(urls));
+    std::unique_ptr<CHttpPieceSource::Context> context;
+    return Run(total, validator, connections, minPiece, [&](int conn, platform::Event& stop) {
+        if (!context)
+            context.reset(new CHttpPieceSource::Context{run_.Log(), mirrors, prepare_, validator, total,
+                                                        SessionOf(run_, run_.Record().GetHttp().HttpTimeout, stop)});
+        return std::make_unique<CHttpPieceSource>(*context, conn, conn == 0 ? &first : nullptr);
+    });
+}
+
+CPieceDownload::Result CPieceDownload::RunFtp(CFtp& first, std::int64_t total, int connections, std::int64_t minPiece,
+                                              CFtpPieceSource::Login login, const std::string& fileName) {
+    std::unique_ptr<CFtpPieceSource::Context> context;
+    const FtpSettings ftp = run_.Record().GetFtp();
+    return Run(total, std::string(), connections, minPiece, [&](int conn, platform::Event& stop) {
+        if (!context)
+            context.reset(new CFtpPieceSource::Context{login, fileName, total, SessionOf(run_, ftp.FtpTimeOut, stop),
+                                                       !ftp.NotSendQuit});
+        return std::make_unique<CFtpPieceSource>(*context, conn == 0 ? &first : nullptr);
+    });
+}
+
+CPieceDownload::Result CPieceDownload::Run(std::int64_t total, const std::string& validator, int connections,
+                                           std::int64_t minPiece, const MakeSource& make) {
     const CDownloadRecord& record = run_.Record();
     CLog& log = run_.Log();
     const std::string finalPath = run_.Writes().BeginPieces();
     if (finalPath.empty()) return Result::Fatal;
-    PieceShared s(run_, url_, prepare_, finalPath, total, validator, minPiece);
+    PieceShared s(run_, url_, finalPath, total, validator, minPiece);
     std::vector<ByteRange> done;
     if (!s.part.Open(total, validator, done)) {
         run_.ReportError(0, "CreateFile");
@@ -279,24 +325,39 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
         s.smartRollback = proxy.SmartRollback != 0;
         s.proxyError = proxy.ProxyError;
     }
-    s.timeoutSeconds = std::max(0, record.GetHttp().HttpTimeout);
+    PieceSums sums;
+    if (!ParsePieceSums(record.GetUrlSettings().Pieces, sums)) sums = PieceSums{};
+    s.checks = std::make_unique<CPieceChecks>(
+        sums, total, FileHashOf(run_), s.part,
+        [&s](std::int64_t at) {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            return s.plan.DoneFrom(at, s.holdBack);
+        },
+        s.holdBack == 0);
+    if (!done.empty()) {
+        // The pieces an earlier run left are checked once, before any
+        // connection builds on them; the whole sum takes their prefix.
+        for (CPieceChecks::Bad bad; (bad = s.checks->CheckDone()).index >= 0;) {
+            log.AddFormatId(1806, kindError, static_cast<long long>(bad.index), static_cast<long long>(bad.range.begin),
+                            static_cast<long long>(bad.range.end - 1), HashAlgorithmTitle(sums.algorithm));
+            s.plan.Forget(bad.range);
+        }
+        s.checks->CatchUp();
+    }
     run_.Writes().SetPieceProgress(s.plan.DoneBytes());
     s.slots.resize(static_cast<std::size_t>(connections));
-    // The first answer's waits end with the others'; given back at the end.
-    platform::Event* const firstStop = first.Settings().stopEvent;
-    first.SetStopEvent(&s.stop);
-    first.SetDataLeft(total);
-    if (!done.empty()) first.Reset();
+    for (int c = 0; c < connections; ++c) s.slots[static_cast<std::size_t>(c)].source = make(c, s.stop);
+    CPieceSource& firstSource = *s.slots[0].source;
+    // A transfer from byte 0 that the first source holds is read for the
+    // piece there, unless its first bytes are on disk already.
+    if (!done.empty()) firstSource.DropStart();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        // The first answer is read by the first connection for the piece
-        // at byte 0, unless its first bytes are on disk already.
-        const int firstPiece = done.empty() ? s.plan.Take(0) : -1;
+        const int firstPiece = firstSource.HoldsStart() ? s.plan.Take(0) : -1;
         for (int c = 0; c < connections; ++c) {
             Slot& slot = s.slots[static_cast<std::size_t>(c)];
             slot.alive = true;
-            slot.thread = std::thread(RunConnection, std::ref(s), c, c == 0 && firstPiece >= 0 ? &first : nullptr,
-                                      c == 0 ? firstPiece : -1);
+            slot.thread = std::thread(RunConnection, std::ref(s), c, c == 0 ? firstPiece : -1);
         }
     }
     run_.SetState(kStateDownload);
@@ -357,7 +418,7 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
                 if (slot.restartDue && now >= slot.restartAt && result == Result::Ok && !run_.StopRequested()) {
                     slot.restartDue = false;
                     slot.alive = true;
-                    slot.thread = std::thread(RunConnection, std::ref(s), static_cast<int>(c), nullptr, -1);
+                    slot.thread = std::thread(RunConnection, std::ref(s), static_cast<int>(c), -1);
                 }
                 anyAlive = anyAlive || slot.alive;
                 anyWaiting = anyWaiting || slot.restartDue;
@@ -372,10 +433,10 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
         if (ending) s.stop.Set();
         if (!anyAlive && (!anyWaiting || ending)) break;
     }
-    for (Slot& slot : s.slots)
+    for (Slot& slot : s.slots) {
         if (slot.thread.joinable()) slot.thread.join();
-    first.Reset();
-    first.SetStopEvent(firstStop);
+        slot.source.reset();
+    }
     if (run_.Killed()) return Result::Stopped;
     if (s.writeFailed) {
         errno = s.writeError;
@@ -394,6 +455,7 @@ CPieceDownload::Result CPieceDownload::Run(CHttp& first, std::int64_t total, con
         if (result == Result::Fatal) return result;
         return Result::Stopped;
     }
+    s.checks->CatchUp();
     if (!s.part.Finish()) {
         run_.ReportError(0, "MoveFile");
         return Result::Fatal;

@@ -111,3 +111,37 @@ std::vector<ByteRange> CPiecePlan::Done(std::int64_t holdBack) const {
     }
     return done;
 }
+
+std::int64_t CPiecePlan::DoneFrom(std::int64_t at, std::int64_t holdBack) const {
+    for (const ByteRange& r : Done(holdBack)) {
+        if (r.end <= at) continue;
+        return r.begin <= at ? r.end : at;
+    }
+    return at;
+}
+
+void CPiecePlan::Forget(ByteRange range) {
+    range.begin = std::clamp<std::int64_t>(range.begin, 0, total_);
+    range.end = std::clamp<std::int64_t>(range.end, range.begin, total_);
+    // Only bytes that are all done: a connection may be writing past them.
+    if (range.Size() == 0 || DoneFrom(range.begin) < range.end) return;
+    const std::size_t made = pieces_.size();
+    for (std::size_t i = 0; i < made; ++i) {
+        Piece& p = pieces_[i];
+        const std::int64_t from = std::max(p.begin, range.begin);
+        const std::int64_t to = std::min(p.next, range.end);
+        if (from >= to) continue;
+        if (from > p.begin) {
+            // The done bytes before the range stay done, as a piece of their own.
+            pieces_.push_back({p.begin, from, from, -1});
+        }
+        Piece& q = pieces_[i];  // the push may have moved it
+        if (to == q.end) {
+            q.begin = q.next = q.end;  // nothing of it is left
+        } else {
+            q.begin = to;  // its owner goes on from where it is
+            q.next = std::max(q.next, to);
+        }
+    }
+    pieces_.push_back({range.begin, range.begin, range.end, -1});
+}

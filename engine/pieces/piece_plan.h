@@ -66,6 +66,12 @@ public:
     // holdBack bytes at the end of each piece a connection is fetching are
     // left out (they may yet be cut back).
     std::vector<ByteRange> Done(std::int64_t holdBack = 0) const;
+    // The first byte from at on that is not done (as Done(holdBack) has it).
+    std::int64_t DoneFrom(std::int64_t at, std::int64_t holdBack = 0) const;
+    // The bytes of range, all done, are to be fetched again (they were found
+    // bad): they become an unowned piece of their own; a connection fetching
+    // past them goes on where it is. A range not all done is left as it is.
+    void Forget(ByteRange range);
 
 private:
     std::int64_t total_;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +150,11 @@ protected:
 
     std::string Folder() const { return root_ + "/files/"; }
     std::string PathOf(const std::string& name) const { return Folder() + name; }
+    // How often pattern (a regular expression) matches in text.
+    static int CountMatches(const std::string& text, const std::string& pattern) {
+        const std::regex re(pattern);
+        return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+    }
 
     // Starts d and waits (bounded) until its worker has ended.
     static bool RunToEnd(CDownload& d, std::chrono::milliseconds limit = std::chrono::seconds(20)) {

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <random>
 
@@ -99,54 +101,70 @@ protected:
 };
 
 // Random writes of 1 byte to 1 MiB (the sizes around the gathering's limits
-// among them), with flushes, cuts, reopens and a close and open now and then.
+// among them), with flushes, cuts, reopens and a close and open now and then;
+// then mostly small writes, as BlockSize 1000 gives, which fill gathers for
+// the writer thread while the next ones come.
 TEST_F(LocalFileOrderTest, TheDiskAlwaysHoldsWhatWasWrittenInOrder) {
     constexpr std::size_t kMaxWrite = 1 << 20;
     constexpr std::int64_t kMaxFile = 8 << 20;
-    constexpr int kSteps = 400;
     const std::size_t edges[] = {1, 131071, 131072, 131073, 262143, 262144, 262145, kMaxWrite};
     const std::uint32_t seed = testsupport::TestSeed();
     SCOPED_TRACE(testsupport::SeedNote(seed));
     std::mt19937 random(seed);
     // Writes are slices of random bytes: a slice out of place shows.
     const std::string pool = testsupport::RandomBytes(4 * kMaxWrite, seed);
-    std::uniform_real_distribution<double> magnitude(0.0, std::log(static_cast<double>(kMaxWrite)));
-
-    const std::string path = PathOf("model.bin");
-    CLocalFile file;
-    std::int64_t length = -1;
-    ASSERT_TRUE(file.Open(path, length));
-    ASSERT_EQ(length, 0);
-    WrittenModel model(path);
-    for (int step = 0; step < kSteps; ++step) {
-        const unsigned op = random() % 100;
-        if (op < 80 && model.Size() < kMaxFile) {
-            std::size_t n = op < 8 ? edges[random() % std::size(edges)]
-                                   : static_cast<std::size_t>(std::exp(magnitude(random)));
-            n = std::clamp<std::size_t>(n, 1, kMaxWrite);
-            const char* data = pool.data() + random() % (pool.size() - n);
-            ASSERT_TRUE(file.Write(data, n, nullptr)) << "step " << step;
-            model.Append(data, n);
-            ASSERT_TRUE(model.Check(false)) << "step " << step << ": a write of " << n;
-        } else if (op < 85) {
-            ASSERT_TRUE(file.Flush());
-            ASSERT_TRUE(model.Check(true)) << "step " << step << ": a flush";
-        } else if (op < 90 || model.Size() >= kMaxFile) {
-            const std::int64_t size = static_cast<std::int64_t>(random() % (model.Size() + 1));
-            ASSERT_TRUE(file.Cut(size, nullptr, nullptr));
-            model.Cut(size);
-            ASSERT_TRUE(model.Check(true)) << "step " << step << ": a cut to " << size;
-        } else if (op < 95) {
-            ASSERT_TRUE(file.Reopen(nullptr, nullptr));
-            ASSERT_TRUE(model.Check(true)) << "step " << step << ": a reopen";
-        } else {
-            bool cutFailed = true;
-            ASSERT_EQ(file.Close({}, nullptr, cutFailed), model.Size()) << "step " << step;
-            EXPECT_FALSE(cutFailed);
-            ASSERT_TRUE(model.Check(true)) << "step " << step << ": a close";
-            ASSERT_TRUE(file.Open(path, length));
-            ASSERT_EQ(length, model.Size());
+    struct Mode {
+        std::size_t largest;
+        int steps;
+        unsigned writes;  // in a thousand steps
+    };
+    for (const Mode mode : {Mode{kMaxWrite, 400, 800}, Mode{4000, 40000, 999}}) {
+        SCOPED_TRACE(::testing::Message() << "writes up to " << mode.largest);
+        std::uniform_real_distribution<double> magnitude(0.0, std::log(static_cast<double>(mode.largest)));
+        const std::string path = PathOf("model.bin");
+        platform::RemoveFile(path);
+        CLocalFile file;
+        std::int64_t length = -1;
+        ASSERT_TRUE(file.Open(path, length));
+        ASSERT_EQ(length, 0);
+        WrittenModel model(path);
+        for (int step = 0; step < mode.steps; ++step) {
+            const unsigned op = random() % 1000;
+            if (op < mode.writes && model.Size() < kMaxFile) {
+                std::size_t n = op < 80 && mode.largest == kMaxWrite ? edges[random() % std::size(edges)]
+                                                                    : static_cast<std::size_t>(std::exp(magnitude(random)));
+                n = std::clamp<std::size_t>(n, 1, mode.largest);
+                const char* data = pool.data() + random() % (pool.size() - n);
+                ASSERT_TRUE(file.Write(data, n, nullptr)) << "step " << step;
+                model.Append(data, n);
+                ASSERT_TRUE(model.Check(false)) << "step " << step << ": a write of " << n;
+                continue;
+            }
+            // The rest of the steps, alike: a flush, a cut (always when the file is full), a reopen, a close.
+            const unsigned other = model.Size() >= kMaxFile ? 1 : op % 4;
+            if (other == 0) {
+                ASSERT_TRUE(file.Flush());
+                ASSERT_TRUE(model.Check(true)) << "step " << step << ": a flush";
+            } else if (other == 1) {
+                const std::int64_t size = static_cast<std::int64_t>(random() % (model.Size() + 1));
+                ASSERT_TRUE(file.Cut(size, nullptr, nullptr));
+                model.Cut(size);
+                ASSERT_TRUE(model.Check(true)) << "step " << step << ": a cut to " << size;
+            } else if (other == 2) {
+                ASSERT_TRUE(file.Reopen(nullptr, nullptr));
+                ASSERT_TRUE(model.Check(true)) << "step " << step << ": a reopen";
+            } else {
+                bool cutFailed = true;
+                ASSERT_EQ(file.Close({}, nullptr, cutFailed), model.Size()) << "step " << step;
+                EXPECT_FALSE(cutFailed);
+                ASSERT_TRUE(model.Check(true)) << "step " << step << ": a close";
+                ASSERT_TRUE(file.Open(path, length));
+                ASSERT_EQ(length, model.Size());
+            }
         }
+        bool cutFailed = true;
+        ASSERT_EQ(file.Close({}, nullptr, cutFailed), model.Size());
+        ASSERT_TRUE(model.Check(true)) << "the last close";
     }
 }
 
@@ -188,6 +206,63 @@ TEST_F(LocalFileOrderTest, AFailedWriteIsNeverLostNorItsGapFilled) {
     bool cutFailed = true;
     EXPECT_EQ(file.Close({}, nullptr, cutFailed), 160000);
     EXPECT_TRUE(testsupport::ReadFile(path) == pool.substr(0, 160000));
+}
+
+// Small blocks past a limit: the gathers that fail are the writer thread's,
+// and the failure with its reason comes at a later write or the flush.
+TEST_F(LocalFileOrderTest, TheWriterThreadsFailureIsTheNextWritesOrTheFlushs) {
+    const std::string pool = testsupport::RandomBytes(3 << 20, 4);
+    const std::string path = PathOf("threaded.bin");
+    for (const rlim_t at : {rlim_t{300000}, rlim_t{1000000}, rlim_t{2 << 20}}) {
+        SCOPED_TRACE(::testing::Message() << "limit " << at);
+        platform::RemoveFile(path);
+        CLocalFile file;
+        std::int64_t length = -1;
+        ASSERT_TRUE(file.Open(path, length));
+        bool refused = false;
+        int error = 0;
+        {
+            FileSizeLimit limit(at);
+            ASSERT_TRUE(limit.Ok());
+            for (std::size_t i = 0; !refused && i + 1000 <= pool.size(); i += 1000) {
+                errno = 0;
+                refused = !file.Write(pool.data() + i, 1000, nullptr);
+            }
+            if (!refused) refused = !file.Flush();
+            error = errno;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(error, EFBIG);
+        EXPECT_FALSE(file.Write(pool.data(), 10, nullptr));
+        EXPECT_FALSE(file.Flush());
+        // Only the bytes that fit, in order; none of the later gathers.
+        EXPECT_TRUE(testsupport::ReadFile(path) == pool.substr(0, at));
+        ASSERT_TRUE(file.Cut(1000, nullptr, nullptr));
+        ASSERT_TRUE(file.Write(pool.data() + 1000, 300000, nullptr));
+        bool cutFailed = true;
+        EXPECT_EQ(file.Close({}, nullptr, cutFailed), 301000);
+        EXPECT_TRUE(testsupport::ReadFile(path) == pool.substr(0, 301000));
+    }
+}
+
+// After a kill no write is taken; what was taken before still reaches the
+// disk, in order, at the kill's close.
+TEST_F(LocalFileOrderTest, AKilledWriteIsRefusedAndTheCloseKeepsWhatCameBefore) {
+    const std::string pool = testsupport::RandomBytes(3 << 20, 6);
+    const std::string path = PathOf("killed.bin");
+    CLocalFile file;
+    std::int64_t length = -1;
+    ASSERT_TRUE(file.Open(path, length));
+    std::atomic<bool> killed{false};
+    std::size_t written = 0;
+    for (; written < (2 << 20) + 12345; written += 1000) ASSERT_TRUE(file.Write(pool.data() + written, 1000, &killed));
+    killed = true;
+    EXPECT_FALSE(file.Write(pool.data() + written, 1000, &killed));
+    EXPECT_FALSE(file.Reopen(nullptr, &killed));
+    EXPECT_FALSE(file.Cut(0, nullptr, &killed));
+    bool cutFailed = true;
+    EXPECT_EQ(file.Close({}, nullptr, cutFailed), static_cast<std::int64_t>(written));
+    EXPECT_TRUE(testsupport::ReadFile(path) == pool.substr(0, written));
 }
 
 // The whole body came in small blocks, still gathered when the disk refuses

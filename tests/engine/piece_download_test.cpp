@@ -24,11 +24,6 @@ using testsupport::ScriptedServer;
 
 constexpr std::int64_t kKiB = 1024;
 
-int CountMatches(const std::string& text, const std::string& pattern) {
-    const std::regex re(pattern);
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
-
 class PieceDownloadTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
@@ -184,13 +179,17 @@ TEST_F(PieceDownloadTest, AConnectionCutInEachPieceIsFetchedAgainFromWhereItStop
     ExpectNoPartLeft("f.bin");
     const std::string log = LogOf(d);
     // Each piece had an answer cut; a cut past where a take-over moved the
-    // piece's end is no failure, and one that comes as the last piece ends
-    // needs no attempt; every other one is an attempt.
+    // piece's end is no failure, and one that the other connections overtake
+    // (the file is whole before the failure is looked at, as under a slow
+    // machine) needs no attempt; every other one is an attempt, logged.
+    // Every first connection was cut, so the file needed another.
     EXPECT_EQ(cutPieces.size(), static_cast<std::size_t>(pieces));
     const int failures = CountMatches(log, "Connection [0-9]+ failed");
+    const int attempts = d.Record().GetAttempt();
     EXPECT_GE(failures, 2) << log;
-    EXPECT_GE(d.Record().GetAttempt(), failures) << log;
-    EXPECT_LE(d.Record().GetAttempt(), 1 + failures) << log;
+    EXPECT_GE(attempts, 2) << log;
+    EXPECT_LE(attempts, 1 + failures) << log;
+    EXPECT_EQ(CountMatches(log, "Attempt N [0-9]+"), attempts) << log;
 }
 
 // The file is replaced on the server between two runs: the new run's answer

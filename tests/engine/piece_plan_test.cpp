@@ -17,7 +17,8 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 // The pieces' ranges [begin, end) sorted by begin.
 std::vector<ByteRange> Ranges(const CPiecePlan& plan) {
     std::vector<ByteRange> out;
-    for (int i = 0; i < plan.Pieces(); ++i) out.push_back({plan.At(i).begin, plan.At(i).end});
+    for (int i = 0; i < plan.Pieces(); ++i)
+        if (plan.At(i).end > plan.At(i).begin) out.push_back({plan.At(i).begin, plan.At(i).end});
     std::sort(out.begin(), out.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
     return out;
 }
@@ -234,4 +235,44 @@ TEST(PiecePlan, ATakeOverNeverCutsIntoAWriteOnItsWay) {
     plan.Advance(a, 20);
     plan.Advance(b, 20);
     EXPECT_TRUE(plan.Complete());
+}
+
+// Bytes found bad become a piece of their own to fetch again; what is around
+// them stays done, and a connection fetching past them goes on where it is.
+TEST(PiecePlan, ForgottenBytesAreFetchedAgainAndNothingElseIs) {
+    struct Case {
+        const char* name;
+        ByteRange forget;
+        std::vector<ByteRange> done;  // after
+    };
+    // Piece A [0, 500) is being fetched, at 400; piece B [500, 1000) is done.
+    const Case cases[] = {
+        {"inside A's done bytes", {100, 200}, {{0, 100}, {200, 400}, {500, 1000}}},
+        {"A's done head", {0, 400}, {{500, 1000}}},
+        {"all of B", {500, 1000}, {{0, 400}}},
+        {"across both, all done", {300, 400}, {{0, 300}, {500, 1000}}},
+        {"reaching bytes not done: left", {300, 600}, {{0, 400}, {500, 1000}}},
+        {"nothing done: left", {400, 500}, {{0, 400}, {500, 1000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPiecePlan plan(1000, 100);
+        plan.Split(2);
+        const int a = plan.Take(0);
+        const int b = plan.Take(1);
+        ASSERT_EQ(plan.At(a).begin, 0);
+        plan.Advance(a, 400);
+        plan.Advance(b, 500);
+        plan.Forget(c.forget);
+        ExpectCover(plan);
+        EXPECT_EQ(plan.Done(), c.done);
+        // A's connection goes on at 400 whatever was cut before it.
+        EXPECT_EQ(plan.At(a).next, 400);
+        EXPECT_EQ(plan.At(a).end, 500);
+        // Every byte is fetched once more at most, and then the file is whole.
+        for (int p; (p = plan.Take(2)) >= 0;) plan.Advance(p, plan.At(p).Rest());
+        plan.Advance(a, plan.At(a).Rest());
+        EXPECT_TRUE(plan.Complete());
+        ExpectCover(plan);
+    }
 }

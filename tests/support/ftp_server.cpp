@@ -43,6 +43,13 @@ testing::AssertionResult FtpServer::Start()
             cmd.args.push_back("--permit-privileged-ports");
         if (options_.ipv6)
             cmd.args.insert(cmd.args.end(), {"--address", "::1"});
+        if (options_.maxLogins > 0)
+            cmd.args.insert(cmd.args.end(), {"--max-logins", std::to_string(options_.maxLogins)});
+        if (options_.cutTransfers > 0)
+            cmd.args.insert(cmd.args.end(), {"--cut-transfers", std::to_string(options_.cutTransfers), "--cut-after",
+                                             std::to_string(options_.cutAfter)});
+        if (options_.noRest) cmd.args.push_back("--no-rest");
+        if (options_.rate > 0) cmd.args.insert(cmd.args.end(), {"--rate", std::to_string(options_.rate)});
         return cmd;
     };
     if (!std::filesystem::exists("/usr/bin/python3"))

@@ -23,6 +23,17 @@ struct FtpServerOptions {
     bool permitPrivilegedPorts = false;
     // Listen on ::1 instead of 127.0.0.1.
     bool ipv6 = false;
+    // Control connections allowed from one address, 0 any: beyond them the
+    // greeting is "421 Too many connections".
+    int maxLogins = 0;
+    // The first cutTransfers RETRs end their data connection after cutAfter bytes.
+    int cutTransfers = 0;
+    long long cutAfter = 0;
+    // REST is refused (502).
+    bool noRest = false;
+    // Bytes a second each data connection sends, 0 no limit (pyftpdlib lets
+    // the first two seconds' worth through at once).
+    long long rate = 0;
 };
 
 // Files go in with PutFile, PutRandomFile and PutSparseFile (ServedFolder).

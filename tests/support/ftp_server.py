@@ -12,7 +12,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import ActiveDTP, FTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -25,6 +25,23 @@ class HandOverActiveDTP(ActiveDTP):
     def handle_connect(self):
         super().handle_connect()
         self._fileno = None
+
+
+class CuttingDTP(ThrottledDTPHandler):
+    """Sends at most write_limit bytes a second (0: no limit) and ends the
+    data connection of a RETR after cut_after bytes when its control
+    connection marked the transfer to be cut."""
+
+    def send(self, data):
+        cut = getattr(self.cmd_channel, "cut_after", 0)
+        if cut:
+            room = cut - self.tot_bytes_sent
+            if room <= 0:
+                self.cmd_channel.cut_after = 0
+                self.close()
+                return 0
+            data = data[:room]
+        return super().send(data)
 
 
 def watch_parent(parent):
@@ -47,6 +64,16 @@ def main():
     ap.add_argument("--permit-privileged-ports", action="store_true")
     ap.add_argument("--banner", default="Halvo test FTP server ready.")
     ap.add_argument("--address", default="127.0.0.1")
+    ap.add_argument("--max-logins", type=int, default=0,
+                    help="control connections allowed from one address (421 beyond)")
+    ap.add_argument("--cut-transfers", type=int, default=0,
+                    help="the first N RETRs end their data connection early")
+    ap.add_argument("--cut-after", type=int, default=0,
+                    help="the bytes a cut RETR sends")
+    ap.add_argument("--no-rest", action="store_true",
+                    help="REST is refused (502)")
+    ap.add_argument("--rate", type=int, default=0,
+                    help="bytes a second each data connection sends (0: no limit)")
     args = ap.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.DEBUG,
@@ -62,8 +89,24 @@ def main():
     lock = threading.Lock()
     transfer_commands = ("LIST", "NLST", "MLSD", "RETR", "STOR", "STOU", "APPE")
 
+    cuts_left = [args.cut_transfers]
+
     class LoggingHandler(FTPHandler):
         _in_transfer = False
+        cut_after = 0
+
+        def ftp_REST(self, line):
+            if args.no_rest:
+                self.respond("502 REST not implemented.")
+                return
+            return super().ftp_REST(line)
+
+        def ftp_RETR(self, file):
+            with lock:
+                if cuts_left[0] > 0:
+                    cuts_left[0] -= 1
+                    self.cut_after = args.cut_after
+            return super().ftp_RETR(file)
 
         def process_command(self, cmd, *args, **kwargs):
             self._in_transfer = cmd in transfer_commands
@@ -94,6 +137,9 @@ def main():
 
     LoggingHandler.authorizer = authorizer
     LoggingHandler.active_dtp = HandOverActiveDTP
+    if args.cut_transfers or args.rate:
+        CuttingDTP.write_limit = args.rate
+        LoggingHandler.dtp_handler = CuttingDTP
     LoggingHandler.banner = args.banner
     LoggingHandler.permit_foreign_addresses = args.permit_foreign_addresses
     LoggingHandler.permit_privileged_ports = args.permit_privileged_ports
@@ -103,6 +149,7 @@ def main():
 
     threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
     server = FTPServer((args.address, args.port), LoggingHandler)
+    server.max_cons_per_ip = args.max_logins
     server.serve_forever()
 
 
