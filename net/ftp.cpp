@@ -407,7 +407,13 @@ int CFtp::Abort() {
     int result = 0;
     const int code = SendCommand("ABOR\r\n");
     if (code == 225) {
-        result = ReadReply() == 426;
+        // A transfer that had already ended gets no 426 after the 225: that
+        // one is not waited for the whole time-out.
+        const unsigned saved = settings_.timeout;
+        if (saved == 0 || saved > kAbortReplyWaitMs) settings_.timeout = kAbortReplyWaitMs;
+        const int next = ReadReply();
+        settings_.timeout = saved;
+        result = next == 426 || next <= 0 ? 1 : 0;
     } else if (code == 426) {
         result = ReadReply() == 226;
     }

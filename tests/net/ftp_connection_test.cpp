@@ -280,6 +280,21 @@ TEST_F(FtpConnection, ArgumentsThatWouldAddCommandsAreRefused) {
     EXPECT_NE(server.Received(0).find("NOOP"), std::string::npos);
 }
 
+// A transfer that ended before the ABOR gets 225 and nothing after it: the
+// stop must not wait out the connection's time-out for a 426.
+TEST_F(FtpConnection, AbortOfAnEndedTransferDoesNotWaitForA426) {
+    Script s = Login();
+    s.Expect("ABOR\r\n").Send("225 no transfer to abort\r\n").WaitClientClose();
+    ScriptedServer server(s);
+    CFtp patient{&log, &stop, 120};
+    ASSERT_EQ(patient.Connect("127.0.0.1", server.Port(), "", ""), 1);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(patient.Abort(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    patient.CSession::Reset();
+    EXPECT_TRUE(server.WaitDone(5s));
+}
+
 TEST_F(FtpConnection, AbortSendsTelnetInterruptUrgentMarkAndAbor) {
     Script s = Login();
     s.Expect("ABOR\r\n").Send("426 aborted\r\n226 closed\r\n");
