@@ -33,7 +33,7 @@ DownloadId NewDownloadId() {
 
 
 CDownloadRecord::CDownloadRecord() : log_(Now()) {
-    killDeadline_ = Now() + kKillDeadlineNone;
+    workers_.killDeadline = Now() + kKillDeadlineNone;
     // A traced log traces its lines as they come.
     if (TraceLevelOn(CLog::kTraceLevel)) Log();
 }
@@ -70,8 +70,8 @@ int CDownloadRecord::Init() {
         attempt_ = 0;
         resumeMode_ = kResumeUnknown;
         totalSize_ = 0;
-        killDeadline_ = Now() + kKillDeadlineNone;
-        connection_ = nullptr;
+        workers_.killDeadline = Now() + kKillDeadlineNone;
+        workers_.connection = nullptr;
     }
     return SetUrl();
 }
@@ -110,12 +110,12 @@ int CDownloadRecord::SetUrl() {
 int CDownloadRecord::Start() {
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (worker_) return 0;
+        if (workers_.current) return 0;
     }
     // A worker that ended by itself may still be returning from its entry.
-    if (lastWorker_) {
-        lastWorker_->Thread().Join();
-        lastWorker_.reset();
+    if (workers_.last) {
+        workers_.last->Thread().Join();
+        workers_.last.reset();
     }
     // Made before the worker exists: the kill's lock of the log then always
     // waits for the worker's line in progress.
@@ -124,19 +124,19 @@ int CDownloadRecord::Start() {
     auto worker = std::make_shared<CWorker>(*this, *engine_);
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        worker_ = worker;
+        workers_.current = worker;
         engine_->CountRunning(1);
     }
     if (!worker->Launch(shared_from_this())) {
         {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
-            worker_.reset();
+            workers_.current.reset();
             engine_->CountRunning(-1);
         }
         Log().AddTextId(2310, kindError);
         return 0;
     }
-    lastWorker_ = worker;
+    workers_.last = worker;
     UpdateView();
     return 1;
 }
@@ -145,7 +145,7 @@ int CDownloadRecord::Pause() {
     bool stopped = false;
     {
         RecordWrite write(*this);
-        if (worker_) {
+        if (workers_.current) {
             // Stop goes in before the worker can see the event, both under the
             // record lock: a worker that ends at once then leaves its own Pause
             // (or WorkerEnded settles the Stop), never a Stop with no worker.
@@ -153,8 +153,8 @@ int CDownloadRecord::Pause() {
                 state_ = kStateStop;
                 LogStateLocked(kStateStop);
             }
-            worker_->Stop();
-            killDeadline_ = Now() + kKillDelay;
+            workers_.current->Stop();
+            workers_.killDeadline = Now() + kKillDelay;
             stopped = true;
         }
     }
@@ -183,7 +183,7 @@ bool CDownloadRecord::DetachWorker() {
     std::shared_ptr<CWorker> worker;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        worker = worker_;
+        worker = workers_.current;
     }
     if (!worker) return false;
     // Outermost, before the record lock: an expansion holds the add gate
@@ -196,36 +196,36 @@ bool CDownloadRecord::DetachWorker() {
         // worker's log, the local file). The stop stays set so its waits end.
         RecordWrite write(*this);
         worker->Stop();
-        if (worker_ != worker) return false;  // it ended by itself meanwhile
-        worker_.reset();
+        if (workers_.current != worker) return false;  // it ended by itself meanwhile
+        workers_.current.reset();
         engine_->CountRunning(-1);
     }
-    if (lastWorker_ == worker) lastWorker_.reset();
+    if (workers_.last == worker) workers_.last.reset();
     worker_reaper::Adopt(std::move(worker));
     return true;
 }
 
 int CDownloadRecord::Kill() {
-    if (killDeadline_.load() >= Now()) return 0;
+    if (workers_.killDeadline.load() >= Now()) return 0;
     if (DetachWorker()) {
         Log().AddTextId(2311, kindError);
         localFile_.Close(false, nullptr);
-        connection_ = nullptr;
+        workers_.connection = nullptr;
         SetState(kStatePause);
         PlaySoundEventIfEnabled(*engine_, ProgramWideProgram(*engine_), "HalvoDlPause");
         UpdateView();
     }
-    killDeadline_ = Now() + kKillDeadlineNone;
+    workers_.killDeadline = Now() + kKillDeadlineNone;
     return 1;
 }
 
 void CDownloadRecord::Abandon() {
     if (DetachWorker()) {
         localFile_.Close(false, nullptr);
-        connection_ = nullptr;
-    } else if (lastWorker_) {
-        lastWorker_->Thread().Join();
-        lastWorker_.reset();
+        workers_.connection = nullptr;
+    } else if (workers_.last) {
+        workers_.last->Thread().Join();
+        workers_.last.reset();
     }
     // The row is gone: its files are nobody's now.
     localFile_.ReleaseClaims();
@@ -233,7 +233,7 @@ void CDownloadRecord::Abandon() {
 
 bool CDownloadRecord::IsActive() const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return worker_ != nullptr;
+    return workers_.current != nullptr;
 }
 
 // No lock: the state is set last, after the file is closed, and the atomic
@@ -271,25 +271,16 @@ void CDownloadRecord::SetTotalSize(std::int64_t size) {
     totalSize_ = size;
 }
 
-std::string CDownloadRecord::GetValidator() const {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return validator_;
-}
-
-void CDownloadRecord::SetValidator(const std::string& validator) {
-    RecordWrite write(*this);
-    validator_ = validator;
-}
 
 void CDownloadRecord::WorkerEnded(const CWorker& worker) {
     int settle = -1;
     {
         RecordWrite write(*this);
         // A killed worker is no longer the record's: Kill already cleared it.
-        if (worker_.get() != &worker) return;
-        killDeadline_ = Now() + kKillDeadlineNone;
-        connection_ = nullptr;
-        worker_.reset();
+        if (workers_.current.get() != &worker) return;
+        workers_.killDeadline = Now() + kKillDeadlineNone;
+        workers_.connection = nullptr;
+        workers_.current.reset();
         engine_->CountRunning(-1);
         // A pause that came after the worker's last check leaves Stop behind
         // with no worker to end it: keep the worker's own ending instead.
@@ -318,22 +309,4 @@ void CDownloadRecord::MarkTransferStart(CWorker* by) {
         lastActivity_ = now;
     }
     UpdateView(false, by);
-}
-
-void CDownloadRecord::LogSummary(CLog& log) const {
-    const std::time_t start = transferStartTime_.load();
-    const std::time_t end = std::max(lastActivity_.load(), start);
-    const std::int64_t duration = end - start;
-    const std::int64_t bytes = localSize_.load() - transferStartSize_.load();
-    const std::int64_t day = duration % 86400;
-    const std::string hms = FormatText("%02lld:%02lld:%02lld", static_cast<long long>(day / 3600),
-                                       static_cast<long long>(day / 60 % 60),
-                                       static_cast<long long>(day % 60));
-    const std::int64_t speed = bytes / (duration + 1);
-    // In the window's units, so the log reads as the row does.
-    const int sizes = ProgramWideColumns().NumberFormat;
-    if (IsReadableSizeFormat(sizes))
-        log.AddFormatId(1882, kindInfo, hms.c_str(), FormatSize(bytes, sizes).c_str(), FormatSpeed(speed, sizes).c_str());
-    else
-        log.AddFormatId(1027, kindInfo, hms.c_str(), static_cast<long long>(bytes), static_cast<long long>(speed));
 }

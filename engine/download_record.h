@@ -8,6 +8,8 @@
 //   CDownloadFile      the local file and its rules (download_file.h)
 //   CDownloadChecksum  the sum of the local file (download_checksum.h)
 //   CWorkerWrites      what a running worker writes (worker_writes.h)
+//   CRecordView        the row's snapshot, what the queue keeps (record_view.h)
+//   RecordWorkerSlot   the running worker, its connection and kill deadline
 // The record itself holds the state machine, the worker's lifetime and the log.
 //
 // Threads. The user-interface thread creates, starts, pauses, kills and
@@ -33,6 +35,7 @@
 #include "engine/download_settings.h"
 #include "engine/download_snapshot.h"
 #include "engine/download_state.h"
+#include "engine/record_view.h"
 #include "engine/record_log.h"
 #include "log/log.h"
 #include "net/http_date.h"
@@ -50,9 +53,20 @@ using IsOkPair = std::pair<int, int>;
 inline constexpr std::int64_t kKillDeadlineNone = 100000000;  // seconds ahead
 inline constexpr std::int64_t kKillDelay = 30;                // seconds after Pause
 
+// The worker's lifetime: current is set from Start until the worker ends or
+// is killed (record lock); last, the last one started and not killed, is kept
+// so that its thread is joined (user-interface thread only).
+struct RecordWorkerSlot {
+    std::atomic<std::time_t> killDeadline{0};
+    std::atomic<CSession*> connection{nullptr};
+    std::shared_ptr<CWorker> current;
+    std::shared_ptr<CWorker> last;
+};
+
 class CDownloadRecord : public std::enable_shared_from_this<CDownloadRecord>,
                         public CDownloadSettings,
-                        public DownloadCounters {
+                        public DownloadCounters,
+                        public CRecordView {
 public:
     CDownloadRecord();
     ~CDownloadRecord();
@@ -85,27 +99,10 @@ public:
     void UpdateView(bool pastBudget = false) { UpdateView(pastBudget, nullptr); }
     // The size a download has before it runs (a listing gave it).
     void SetTotalSize(std::int64_t size);
-    // The server's validator of the version the local file holds (an ETag or
-    // a Last-Modified, engine/validator.h; "" unknown), kept by the queue.
-    std::string GetValidator() const;
-    void SetValidator(const std::string& validator);
     IsOkPair GetIsOk() const;
     bool IsActive() const;
     // The worker's end: the record lets go of it (unless a kill did already).
     void WorkerEnded(const CWorker& worker);
-
-    // What the row shows, as the counters give it now (engine/download_snapshot.cpp).
-    DownloadSnapshot Snapshot() const;
-    // The name of the local file as the naming rules give it now.
-    std::string ShownFileName() const;
-
-    // ---- counters over a restart (engine/download_restart.cpp)
-    ShownCounters GetShownCounters() const;
-    // Takes them back after a restart, before the download runs; the local
-    // size is measured again from the local file they name.
-    void RestoreShownCounters(const ShownCounters& counters);
-    // The transfer's line: its time, bytes and speed.
-    void LogSummary(CLog& log) const;
 
     // The log, made on first use: a download that never ran nor was shown
     // keeps only the dates of the lines it would hold.
@@ -126,6 +123,7 @@ private:
     friend class CDownloadFileName;
     friend class CDownloadChecksum;
     friend class CWorkerWrites;
+    friend class CRecordView;
     // by: the worker that writes, null on the user-interface thread; nothing
     // from a killed one.
     void SetState(int state, CWorker* by);
@@ -133,11 +131,6 @@ private:
     // A new transfer count from the local size now.
     void MarkTransferStart(CWorker* by);
     std::time_t Now() const;
-    std::time_t DisplayNow() const;
-    std::int64_t Elapsed() const;
-    // The file name of the address (record lock), from the parse kept with
-    // the settings: a paint does not parse.
-    std::string UrlFileNameLocked() const;
     // Cuts a running worker loose (marked killed, stop set, thread detached);
     // false when none runs.
     bool DetachWorker();
@@ -153,16 +146,8 @@ private:
     // Made on first use (or at Start, before the worker) under the record lock.
     CRecordLog log_;
 
-    std::string validator_;  // record lock
     std::atomic<int> state_{kStatePause};
-    std::atomic<std::time_t> killDeadline_{0};
-    std::atomic<CSession*> connection_{nullptr};
-
-    // The worker: worker_ is set from Start until the worker ends or is
-    // killed (record lock); lastWorker_, the last one started and not killed,
-    // is kept so that its thread is joined (user-interface thread only).
-    std::shared_ptr<CWorker> worker_;
-    std::shared_ptr<CWorker> lastWorker_;
+    RecordWorkerSlot workers_;
 
     // Declared last: they reach the members above.
     CDownloadFile localFile_{*this};

@@ -51,7 +51,7 @@ void CWorkerWrites::SetParsedUrl(const CUrl& url) {
 void CWorkerWrites::SetConnection(CSession* session) {
     RecordWrite write(r_, &w_);
     if (!write.Allowed()) return;
-    r_.connection_ = session;
+    r_.workers_.connection = session;
     if (session) {
         r_.lastReceive_ = r_.Now();
         // Each request's reset and every receive of the connection set it.
