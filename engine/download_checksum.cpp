@@ -47,9 +47,12 @@ void CDownloadChecksum::HashBlock(CDownloadRecord& r, const char* data, int coun
     std::lock_guard<std::mutex> lock(state.mutex);
     // The bytes before this block are read once when the hash has not seen
     // them; gathered ones must be on the disk first.
-    if (state.hash.NeedsRead(before)) r.localFile_.Flush(by);
-    // A failure is read again, and reported, by the check at the end.
-    state.hash.Add(r.localFile_.OpenPath(), before, data, static_cast<std::size_t>(count));
+    const bool read = state.hash.NeedsRead(before);
+    if (read) r.localFile_.Flush(by);
+    // A failure is read again, and reported, by the check at the end. The
+    // path is asked for only when there is something to read: a copy per
+    // block would cost an allocation per block.
+    state.hash.Add(read ? r.localFile_.OpenPath() : std::string(), before, data, static_cast<std::size_t>(count));
 }
 
 int CDownloadChecksum::Verify(CDownloadRecord& r, CWorker* by) {
