@@ -1,13 +1,7 @@
 #include "net/session.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include <strings.h>
 
@@ -21,16 +15,9 @@
 
 #include "log/log.h"
 #include "text/format.h"
-#include "net/name_lookup.h"
-#include "net/traffic.h"
-#include "platform/clock.h"
 #include "platform/event.h"
-#include "resources/strings.h"
 
 namespace {
-
-thread_local int t_socketError = 0;
-std::atomic<PeerWaitHook> g_peerWaitHook{nullptr};
 
 constexpr int kPeekSize = 999;  // peeks fill a 1000-byte buffer, room for a zero
 constexpr int kPauseMs = 50;
@@ -40,67 +27,11 @@ constexpr int kPauseMs = 50;
 // faster than 256 and 512 KiB for a large file in blocks of 1000).
 constexpr int kReadAhead = 1024 * 1024;
 
-std::int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int PollOnce(int sock, short events, const platform::Event* stop, int waitMs, bool& sockReady) {
-    sockReady = false;
-    if (sock <= 0) {  // no socket: never poll descriptor 0
-        errno = ENOTSOCK;
-        return -1;
-    }
-    pollfd fds[2] = {{sock, events, 0}, {stop ? stop->Fd() : -1, POLLIN, 0}};
-    int r;
-    do {
-        r = ::poll(fds, stop ? 2 : 1, waitMs);
-    } while (r < 0 && errno == EINTR);
-    sockReady = r > 0 && fds[0].revents != 0;
-    return r;
-}
-
 // True when the peer has closed its side: bytes still waiting are all there
 // will ever be.
 bool PeerClosed(int sock) {
     pollfd fd = {sock, POLLRDHUP, 0};
     return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP)) != 0;
-}
-
-// The system's text for an error number; the string table's for the numbers of
-// the socket-error range, which the system does not know.
-std::string SocketErrorText(int error) {
-    if (error > 10000 && error < 11999) {
-        std::string text = LoadText(static_cast<unsigned>(error));
-        if (!text.empty()) return text;
-    }
-    char buffer[1000];
-    std::string text = strerror_r(error, buffer, sizeof buffer);
-    if (text.size() > 999) text.resize(999);
-    for (char& c : text) {
-        if (c == '\r' || c == '\n') c = ' ';
-    }
-    return text;
-}
-
-// A new socket never takes descriptors 0-2, so 0 can mean "no socket".
-int NewSocket(int family) {
-    int s = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (s < 0) {
-        SetLastSocketError(errno);
-        return kSocketError;
-    }
-    if (s < 3) {
-        int moved = ::fcntl(s, F_DUPFD_CLOEXEC, 3);
-        int saved = errno;
-        ::close(s);
-        if (moved < 0) {
-            SetLastSocketError(saved);
-            return kSocketError;
-        }
-        s = moved;
-    }
-    return s;
 }
 
 // "PASS secret" is logged without its argument.
@@ -111,49 +42,24 @@ std::string MaskCommand(const std::string& command) {
     return command;
 }
 
+std::int64_t NowMs() { return CSessionControl::MonotonicMs(); }
+
 }  // namespace
 
-std::int64_t CSession::MonotonicMs() { return NowMs(); }
-
-std::int64_t CSession::WaitLimit(std::int64_t startMs) const {
-    std::int64_t limit = static_cast<std::int64_t>(settings_.timeout);
-    if (settings_.deadlineMs != 0) limit = std::min(limit, settings_.deadlineMs - startMs);
-    return limit;
-}
-
-void SetPeerWaitHook(PeerWaitHook hook) { g_peerWaitHook.store(hook); }
-
-int GetLastSocketError() { return t_socketError; }
-void SetLastSocketError(int error) { t_socketError = error; }
+CSession::CSession(SessionSettings settings) : CSessionSocket(std::move(settings)) {}
 
 CSession::CSession(CLog* logTo, platform::Event* stop, unsigned timeoutSeconds)
     : CSession(SessionSettingsOf(logTo, stop, timeoutSeconds)) {}
 
-SessionSettings SessionSettingsOf(CLog* log, platform::Event* stopEvent, unsigned timeoutSeconds) {
-    SessionSettings settings;
-    settings.log = log;
-    settings.stopEvent = stopEvent;
-    settings.timeout = timeoutSeconds * 1000u;
-    return settings;
-}
-
-CSession::CSession(SessionSettings settings) : settings_(std::move(settings)) {
-    Reset();
-    if (settings_.log) {
-        utsname u{};
-        std::string status = ::uname(&u) == 0 ? std::string(u.sysname) + " " + u.release
-                                              : std::string("Running");
-        settings_.log->AddFormatId(1602, kindInfo, "BSD sockets", status.c_str());
-    }
-}
-
-CSession::~CSession() { CloseSocket(); }
-
-void CSession::CloseSocket() {
-    tls_.reset();
-    if (socket_ > 0) ::close(socket_);
-    socket_ = 0;
+void CSession::ForgetReads() {
     DropReadAhead();
+    multiLine_ = 0;
+    replyText_.clear();
+    replyCode_ = 0;
+}
+
+bool CSession::Buffered(int sock) const {
+    return (TlsOn(sock) && tls_->Pending()) || (sock == aheadSock_ && aheadBegin_ < aheadEnd_);
 }
 
 void CSession::DropReadAhead() {
@@ -180,138 +86,10 @@ void CSession::AdoptConnection(IdleConnection c) {
     if (tls_) tls_->Rebind([this](short events) { return WaitForSocket(socket_, events); });
 }
 
-void CSession::Reset() {
-    CloseSocket();
-    multiLine_ = 0;
-    replyText_.clear();
-    replyCode_ = 0;
-    stopReason_ = 0;
-    tlsRefused_ = false;
-    if (settings_.receiveClock) settings_.receiveClock->store(platform::GetClock().Now(), std::memory_order_relaxed);
-    bytesReceived_ = 0;
-    bytesSent_ = 0;
-}
-
-CTrafficLimiter& CSession::Traffic() const { return settings_.traffic ? *settings_.traffic : ProgramTraffic(); }
-
-bool CSession::StopSet() const { return settings_.stopEvent && settings_.stopEvent->IsSet(); }
-
-bool CSession::CanContinue() {
-    if (stopReason_ != 0) return false;
-    if (StopSet()) {
-        stopReason_ = 2;
-        return false;
-    }
-    return true;
-}
-
-int CSession::CheckOk(int ok, const char* place) {
-    if (ok) return ok;
-    if (StopSet()) return 0;  // the user stopped: not an error
-    const int error = GetLastSocketError();
-    if (settings_.log) {
-        const std::string reason = SocketErrorText(error);
-        settings_.log->AddFormatId(1603, kindError, error, reason.c_str(), place);
-        settings_.log->SetErrorReason(reason);  // the row says "Connection refused", not where
-    }
-    return 0;
-}
-
-int CSession::Connect(const std::string& host, int port) {
-    Reset();
-    if (!CanContinue()) return 0;
-    if (port == 0) return 0;
-
-    // Each address is tried in the resolver's order.
-    std::vector<LookedUpAddress> found;
-    const LookupEnd lookup = LookUpHost(host, settings_.stopEvent, static_cast<int>(settings_.timeout), found);
-    // A worker stopped or killed during the look-up writes no line after the stop.
-    if (!CanContinue() || lookup == LookupEnd::Stopped) return 0;
-    if (lookup != LookupEnd::Found) {
-        if (settings_.log) settings_.log->AddTextId(1607, kindError);
-        SetLastSocketError(10022);
-        return 0;
-    }
-    int connected = 0;
-    for (auto a = found.begin(); a != found.end() && !connected; ++a) {
-        CloseSocket();
-        socket_ = NewSocket(a->family);
-        if (socket_ == kSocketError) {
-            socket_ = 0;
-            CheckOk(0, "CSession::Connect->connect");
-            continue;
-        }
-        sockaddr_storage address = a->address;
-        if (a->family == AF_INET) {
-            auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-            v4->sin_port = htons(static_cast<std::uint16_t>(port));
-            const auto* b = reinterpret_cast<const unsigned char*>(&v4->sin_addr);
-            if (settings_.log) settings_.log->AddFormatId(1605, kindInfo, host.c_str(), b[0], b[1], b[2], b[3], port);
-        } else {
-            auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-            v6->sin6_port = htons(static_cast<std::uint16_t>(port));
-            char text[INET6_ADDRSTRLEN] = "";
-            ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-            if (settings_.log) settings_.log->AddFormatId(1670, kindInfo, host.c_str(), text, port);
-        }
-        connected = CheckOk(ConnectWithin(socket_, &address, static_cast<unsigned>(a->length)),
-                            "CSession::Connect->connect");
-        if (!CanContinue()) break;
-    }
-    if (!connected) return 0;
-    sockaddr_storage local{};
-    socklen_t length = sizeof local;
-    if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        SetLastSocketError(errno);
-        return CheckOk(0, "CSession::Connect->getsockname");
-    }
-    return 1;
-}
-
-// A non-blocking connect, so that the stop event and the time-out break it off.
-int CSession::ConnectWithin(int sock, const void* address, unsigned addressLength) {
-    const int flags = ::fcntl(sock, F_GETFL);
-    ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
-    int r = ::connect(sock, static_cast<const sockaddr*>(address), addressLength);
-    int error = r == 0 ? 0 : errno;
-    if (r != 0 && (error == EINPROGRESS || error == EINTR)) {
-        const std::int64_t start = NowMs();
-        for (;;) {
-            const std::int64_t left = static_cast<std::int64_t>(settings_.timeout) - (NowMs() - start);
-            bool ready = false;
-            if (PollOnce(sock, POLLOUT, settings_.stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0,
-                         ready) < 0) {
-                error = errno;
-                break;
-            }
-            if (!CanContinue()) {
-                error = EINTR;
-                break;
-            }
-            if (ready) {
-                socklen_t length = sizeof error;
-                if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-                break;
-            }
-            if (NowMs() - start > static_cast<std::int64_t>(settings_.timeout)) {
-                error = ETIMEDOUT;
-                break;
-            }
-        }
-    }
-    ::fcntl(sock, F_SETFL, flags);
-    if (error != 0) {
-        SetLastSocketError(error);
-        return 0;
-    }
-    return 1;
-}
-
 int CSession::IsReadyToRead(int sock) {
-    if (TlsOn(sock) && tls_->Pending()) return 1;
-    if (sock == aheadSock_ && aheadBegin_ < aheadEnd_) return 1;
+    if (Buffered(sock)) return 1;
     bool ready = false;
-    if (PollOnce(sock, POLLIN, nullptr, 0, ready) < 0) {
+    if (PollSocket(sock, POLLIN, nullptr, 0, ready) < 0) {
         SetLastSocketError(errno);
         return CheckOk(0, "CFtp::IsReadyToRead");
     }
@@ -323,35 +101,13 @@ int CSession::WaitForData(int sock) {
     // a clock read only while a deadline runs.
     const bool inTime = settings_.deadlineMs == 0 || NowMs() <= settings_.deadlineMs;
     if (inTime) {
-        if (TlsOn(sock) && tls_->Pending()) return 1;
-        if (sock == aheadSock_ && aheadBegin_ < aheadEnd_) return 1;
+        if (Buffered(sock)) return 1;
         bool ready = false;
-        if (PollOnce(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
+        if (PollSocket(sock, POLLIN, nullptr, 0, ready) > 0 && ready) return 1;
     }
     if (settings_.beforeBlockingWait) settings_.beforeBlockingWait();
-    if (const PeerWaitHook hook = g_peerWaitHook.load(std::memory_order_relaxed)) hook(sock);
+    if (const PeerWaitHook hook = GetPeerWaitHook()) hook(sock);
     return WaitForSocket(sock, POLLIN);
-}
-
-int CSession::WaitForSocket(int sock, short events) {
-    const std::int64_t start = NowMs();
-    const std::int64_t limit = WaitLimit(start);
-    for (;;) {
-        const std::int64_t left = limit - (NowMs() - start);
-        bool ready = false;
-        if (PollOnce(sock, events, settings_.stopEvent, left > 0 ? static_cast<int>(left) + 1 : 0, ready) <
-            0) {
-            SetLastSocketError(errno);
-            return CheckOk(0, "CFtp::IsReadyToRead");
-        }
-        if (!CanContinue()) return 0;
-        if (ready) return 1;
-        if (NowMs() - start > limit) {
-            if (settings_.log) settings_.log->AddTextId(1604, kindError);
-            stopReason_ = 1;
-            return 0;
-        }
-    }
 }
 
 int CSession::PauseForMore(std::int64_t sinceMs) {
@@ -367,48 +123,6 @@ int CSession::PauseForMore(std::int64_t sinceMs) {
         return 0;
     }
     return 1;
-}
-
-int CSession::RawReceive(int sock, char* buffer, int size, int flags) {
-    if (sock <= 0) {
-        SetLastSocketError(ENOTSOCK);
-        return kSocketError;
-    }
-    ssize_t r;
-    if (TlsOn(sock)) {
-        r = tls_->Receive(buffer, size, (flags & MSG_PEEK) != 0);
-        if (r < 0) return kSocketError;
-    } else {
-        do {
-            r = ::recv(sock, buffer, static_cast<std::size_t>(size > 0 ? size : 0), flags);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0) {
-            SetLastSocketError(errno);
-            return kSocketError;
-        }
-    }
-    return static_cast<int>(r);
-}
-
-int CSession::ReceiveCounted(int sock, char* buffer, int size, int flags) {
-    // Wait for some allowance rather than for all of size, and take no more
-    // than is allowed: a buffer larger than what a slow limit ever grants
-    // would otherwise wait for good. Peeks consume nothing and are not cut.
-    if (settings_.beforeBlockingWait && Traffic().Allowance() < 1) settings_.beforeBlockingWait();
-    std::int64_t allowed = 0;
-    if (!Traffic().WaitForAllowance(1, settings_.stopEvent, &allowed)) {
-        stopReason_ = 2;
-        return kSocketError;
-    }
-    if (flags == 0 && allowed > 0 && allowed < size) size = static_cast<int>(allowed);
-    const int r = RawReceive(sock, buffer, size, flags);
-    if (flags == 0 && r > 0) {
-        Traffic().AddAllowance(-r);
-        const std::time_t received = Traffic().CountReceived(r);
-        if (settings_.receiveClock) settings_.receiveClock->store(received, std::memory_order_relaxed);
-        bytesReceived_ += r;
-    }
-    return r;
 }
 
 int CSession::Recv(int sock, char* buffer, int size, int flags) {
@@ -604,32 +318,6 @@ int CSession::ReadData(char* buffer, int size, int& count, int sock) {
     }
     count = Recv(sock, buffer, size, 0);
     return 1;
-}
-
-int CSession::RawSend(int sock, const char* data, int length, int flags) {
-    if (sock <= 0) {
-        SetLastSocketError(ENOTSOCK);
-        return kSocketError;
-    }
-    ssize_t r;
-    if (TlsOn(sock)) {
-        r = tls_->SendAll(data, length);
-    } else {
-        do {
-            r = ::send(sock, data, static_cast<std::size_t>(length > 0 ? length : 0),
-                       flags | MSG_NOSIGNAL);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0) SetLastSocketError(errno);
-    }
-    return r < 0 ? kSocketError : static_cast<int>(r);
-}
-
-int CSession::Send(int sock, const char* data, int length, int flags) {
-    const int r = RawSend(sock, data, length, flags);
-    if (r < 0) return r;
-    Traffic().CountSent(r);
-    bytesSent_ += r;
-    return r;
 }
 
 int CSession::WriteStr(const std::string& text) {

@@ -1,11 +1,11 @@
 // TLS on a session's connected socket: the handshake and its log lines. The
-// reads and writes go through the transport from CSession::Recv and Send.
+// reads and writes go through the transport from CSessionSocket's receive and send.
 #include <cerrno>
 
 #include "log/log.h"
-#include "net/session.h"
+#include "net/session_socket.h"
 
-int CSession::StartTls(const std::string& host) {
+int CSessionSocket::StartTls(const std::string& host) {
     tlsRefused_ = false;
     if (!CanContinue()) return 0;
     if (socket_ <= 0) {
