@@ -138,6 +138,21 @@ TEST_F(PieceDownloadTest, AServerThatAllowsTwoConnectionsGetsTwo) {
     EXPECT_GE(CountMatches(web.AccessLogWith(" 503 "), "\" 503 "), 1) << web.AccessLog();
 }
 
+// Reads a request and the range it asks of a file of size bytes (the whole
+// file without a Range header).
+static bool ReadRange(testsupport::ScriptIo& io, std::int64_t size, std::int64_t& first, std::int64_t& last) {
+    std::string request;
+    if (!io.ReadUntil("\r\n\r\n", &request)) return false;
+    std::smatch m;
+    first = 0;
+    last = size - 1;
+    if (std::regex_search(request, m, std::regex("Range: bytes=([0-9]+)-([0-9]*)"))) {
+        first = std::stoll(m[1]);
+        if (m[2].length() > 0) last = std::min<std::int64_t>(last, std::stoll(m[2]));
+    }
+    return true;
+}
+
 // The first answer in every piece is cut in the middle of its data: each
 // cut is an attempt, the piece goes on from what reached the disk, and the
 // file ends exact.
@@ -149,14 +164,8 @@ TEST_F(PieceDownloadTest, AConnectionCutInEachPieceIsFetchedAgainFromWhereItStop
     std::set<std::int64_t> cutPieces;
     ScriptedServer server;
     server.SetDefault(testsupport::Script().Do([&](testsupport::ScriptIo& io) {
-        std::string request;
-        if (!io.ReadUntil("\r\n\r\n", &request)) return;
-        std::smatch m;
-        std::int64_t first = 0, last = static_cast<std::int64_t>(source.size()) - 1;
-        if (std::regex_search(request, m, std::regex("Range: bytes=([0-9]+)-([0-9]*)"))) {
-            first = std::stoll(m[1]);
-            if (m[2].length() > 0) last = std::min<std::int64_t>(last, std::stoll(m[2]));
-        }
+        std::int64_t first = 0, last = 0;
+        if (!ReadRange(io, static_cast<std::int64_t>(source.size()), first, last)) return;
         const std::int64_t length = last - first + 1;
         io.Send("HTTP/1.1 206 Partial Content\r\nETag: \"p1\"\r\nContent-Length: " + std::to_string(length) +
                 "\r\nContent-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
@@ -235,14 +244,8 @@ TEST_F(PieceDownloadTest, RollbackCutsAProxysErrorPageOffTheConnectionsPiece) {
     bool paged = false;
     ScriptedServer origin;
     origin.SetDefault(testsupport::Script().Do([&](testsupport::ScriptIo& io) {
-        std::string request;
-        if (!io.ReadUntil("\r\n\r\n", &request)) return;
-        std::smatch m;
-        std::int64_t first = 0, last = static_cast<std::int64_t>(source.size()) - 1;
-        if (std::regex_search(request, m, std::regex("Range: bytes=([0-9]+)-([0-9]*)"))) {
-            first = std::stoll(m[1]);
-            if (m[2].length() > 0) last = std::min<std::int64_t>(last, std::stoll(m[2]));
-        }
+        std::int64_t first = 0, last = 0;
+        if (!ReadRange(io, static_cast<std::int64_t>(source.size()), first, last)) return;
         const std::int64_t length = last - first + 1;
         io.Send("HTTP/1.0 206 Partial Content\r\nContent-Length: " + std::to_string(length) +
                 "\r\nContent-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
